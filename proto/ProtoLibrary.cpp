@@ -1,0 +1,2 @@
+// Anchor of the velqor-proto library; the generated protocol code is added
+// beside it by the build.

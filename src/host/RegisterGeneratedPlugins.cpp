@@ -1,0 +1,42 @@
+#include "host/RegisterGeneratedPlugins.h"
+
+#include "platform/plugins/PluginRegistry.h"
+
+namespace velqor::host {
+
+std::vector<PluginEntry> generatedPlugins() {
+    // Services whose real implementation comes later are published by their
+    // own registration functions here as they land.
+    return {
+        {QStringLiteral("app_links"), {}},
+        {QStringLiteral("dynamic_color"), {}},
+        {QStringLiteral("file_selector"), {}},
+        {QStringLiteral("secure_storage"), {}},
+        {QStringLiteral("google_sign_in"), {}},  // no Linux counterpart
+        {QStringLiteral("in_app_review"), {}},   // no Linux counterpart
+        {QStringLiteral("mobile_scanner"), {}},  // no Linux counterpart
+        {QStringLiteral("network_info"), {}},
+        {QStringLiteral("package_info"), {}},
+        {QStringLiteral("screen_retriever"), {}},
+        {QStringLiteral("error_reporting"), {}},
+        {QStringLiteral("share"), {}},
+        {QStringLiteral("shared_preferences"), {}},
+        {QStringLiteral("apple_sign_in"), {}},  // no Linux counterpart
+        {QStringLiteral("sqlite3"), {}},        // registrar only
+        {QStringLiteral("tray_manager"), {}},
+        {QStringLiteral("url_launcher"), {}},
+        {QStringLiteral("webview"), {}},  // no Linux counterpart
+        {QStringLiteral("window_manager"), {}},
+    };
+}
+
+void RegisterGeneratedPlugins(platform::PluginRegistry& registry) {
+    for (const auto& plugin : generatedPlugins()) {
+        auto registrar = registry.registrarFor(plugin.key);
+        if (plugin.registerWith) {
+            plugin.registerWith(*registrar);
+        }
+    }
+}
+
+}  // namespace velqor::host

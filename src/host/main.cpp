@@ -1,0 +1,47 @@
+#include <QCoreApplication>
+#include <QQuickStyle>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+
+#include "host/AppDelegate.h"
+#include "host/AppLoader.h"
+#include "host/DBusNotificationAuthorizer.h"
+#include "host/MainWindow.h"
+#include "host/RegisterGeneratedPlugins.h"
+#include "host/VelqorApplication.h"
+#include "platform/channel/InProcessMessenger.h"
+#include "platform/host/HostContext.h"
+#include "platform/login/XdgAutostartService.h"
+#include "platform/plugins/PluginRegistry.h"
+
+int main(int argc, char** argv) {
+    using namespace velqor;
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
+    host::VelqorApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(
+        host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+
+    platform::InProcessMessenger messenger;
+    platform::PluginRegistry registry(&messenger);
+    platform::XdgAutostartService loginItems(QCoreApplication::applicationFilePath());
+
+    host::MainWindow window(registry, loginItems, host::RegisterGeneratedPlugins);
+    window.setUp();
+
+    QTextStream out(stdout);
+    host::DBusNotificationAuthorizer authorizer;
+    QTimer::singleShot(0, &app, [&authorizer, &out]() {
+        host::AppDelegate::applicationDidFinishLaunching(authorizer, out);
+    });
+
+    platform::HostContext context{&window, &messenger, &registry};
+    QString error;
+    if (host::loadAndRunApp(QCoreApplication::applicationDirPath(), context, error) < 0) {
+        std::fprintf(stderr, "velqor: cannot start the application library: %s\n",
+                     qPrintable(error));
+        return 1;
+    }
+    return app.exec();
+}
