@@ -1,38 +1,48 @@
 #include "core/logger/Logger.h"
 
 #include <QHash>
-#include <cstdio>
 #include <memory>
+#include <mutex>
+
+#include "core/logger/LogRoot.h"
 
 namespace velqor {
 
-// Interim sink until the logger controller lands: one line on stdout.
-namespace {
-void print(const char* level, const QString& name, const QString& message) {
-    std::fprintf(stdout, "[%s] [%s] %s\n", level, qPrintable(name), qPrintable(message));
-}
-}  // namespace
-
 Logger& Logger::named(const QString& name) {
-    static QHash<QString, std::shared_ptr<Logger>> loggers;
-    auto& slot = loggers[name];
+    // Loggers live until the process ends; references handed out stay valid.
+    static std::mutex mutex;
+    static auto* loggers = new QHash<QString, std::shared_ptr<Logger>>();
+    std::lock_guard lock(mutex);
+    auto& slot = (*loggers)[name];
     if (!slot) {
         slot = std::make_shared<Logger>(name);
     }
     return *slot;
 }
 
-void Logger::debug(const QString& m, const std::optional<AnyError>&, const QString&) const {
-    print("DEBUG", name_, m);
+void Logger::log(LoggerLevel level, const QString& message, const std::optional<AnyError>& error,
+                 const QString& stackTrace) const {
+    LogRoot::publish(level, name_, message, error, stackTrace);
 }
-void Logger::info(const QString& m, const std::optional<AnyError>&, const QString&) const {
-    print("INFO", name_, m);
+
+void Logger::debug(const QString& message, const std::optional<AnyError>& error,
+                   const QString& stackTrace) const {
+    log(LoggerLevel::debug, message, error, stackTrace);
 }
-void Logger::warning(const QString& m, const std::optional<AnyError>&, const QString&) const {
-    print("WARNING", name_, m);
+
+void Logger::info(const QString& message, const std::optional<AnyError>& error,
+                  const QString& stackTrace) const {
+    log(LoggerLevel::info, message, error, stackTrace);
 }
-void Logger::error(const QString& m, const std::optional<AnyError>&, const QString&) const {
-    print("ERROR", name_, m);
+
+void Logger::warning(const QString& message, const std::optional<AnyError>& error,
+                     const QString& stackTrace) const {
+    log(LoggerLevel::warning, message, error, stackTrace);
+}
+
+void Logger::error(const QString& message, const std::optional<AnyError>& error,
+                   const QString& stackTrace) const {
+    log(LoggerLevel::error, message, error, stackTrace);
 }
 
 }  // namespace velqor

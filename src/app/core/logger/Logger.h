@@ -4,17 +4,26 @@
 #include <optional>
 
 #include "core/error/AnyError.h"
+#include "core/logger/LoggerLevel.h"
 
 namespace velqor {
 
 // A named logger. Asking twice for the same name gives the same logger; every
-// record goes to the root configuration's printer (see LoggerController).
-// Messages put variable parts in square brackets; callers never pass secrets.
+// record goes to the root configuration's printer (see LogRoot and
+// LoggerController).
+//
+// Messages put variable parts in square brackets. Callers never pass secrets
+// (tokens, secret core options, the options document): neither in the message
+// nor in the error or stack trace.
 class Logger {
   public:
     static Logger& named(const QString& name);
 
     const QString& name() const { return name_; }
+
+    void log(LoggerLevel level, const QString& message,
+             const std::optional<AnyError>& error = std::nullopt,
+             const QString& stackTrace = {}) const;
 
     void debug(const QString& message, const std::optional<AnyError>& error = std::nullopt,
                const QString& stackTrace = {}) const;
