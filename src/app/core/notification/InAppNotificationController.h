@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+
+#include "core/notification/Toast.h"
+
+namespace velqor {
+
+// Shows toasts: short messages that need no decision. One toast is on screen
+// at a time: each show first asks the view to dismiss every toast on screen,
+// then to show the new one at the window's bottom start corner for its
+// duration. The toast overlay of the root view listens to the two signals.
+class InAppNotificationController : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr std::chrono::milliseconds infoDuration{3000};
+    static constexpr std::chrono::milliseconds errorDuration{5000};
+    static constexpr std::chrono::milliseconds successDuration{3000};
+
+    explicit InAppNotificationController(QObject* parent = nullptr);
+
+    Toast showInfoToast(const QString& message, std::chrono::milliseconds duration = infoDuration);
+    Toast showErrorToast(const QString& message);
+    Toast showSuccessToast(const QString& message);
+
+  signals:
+    // Every toast on screen is to disappear now.
+    void dismissAllRequested();
+    // `toast` is to be shown; it disappears by itself after its duration.
+    void toastRequested(const velqor::Toast& toast);
+
+  private:
+    Toast show(const QString& message, NotificationType type, std::chrono::milliseconds duration);
+
+    quint64 nextId_ = 1;
+};
+
+}  // namespace velqor
