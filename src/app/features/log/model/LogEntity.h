@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+#include "features/log/model/LogLevel.h"
+
+namespace velqor {
+
+// One record of the core's log, as the logs page shows it.
+struct LogEntity {
+    LogLevel level = LogLevel::info;
+    // UTC, to the microsecond.
+    std::chrono::sys_time<std::chrono::microseconds> time;
+    QString message;
+
+    friend bool operator==(const LogEntity&, const LogEntity&) = default;
+
+    // "LogEntity(level: LogLevel.info, time: 1970-01-01 00:00:01.000001Z, message: ...)";
+    // the microseconds are shown only when not zero.
+    QString toString() const;
+};
+
+}  // namespace velqor
