@@ -1,6 +1,8 @@
 #include "host/RegisterGeneratedPlugins.h"
 
+#include "platform/launcher/DesktopUrlLauncher.h"
 #include "platform/plugins/PluginRegistry.h"
+#include "platform/share/FileManagerShareService.h"
 
 namespace velqor::host {
 
@@ -19,12 +21,20 @@ std::vector<PluginEntry> generatedPlugins() {
         {QStringLiteral("package_info"), {}},
         {QStringLiteral("screen_retriever"), {}},
         {QStringLiteral("error_reporting"), {}},
-        {QStringLiteral("share"), {}},
+        {QStringLiteral("share"),
+         [](platform::PluginRegistrar& registrar) {
+             registrar.publish<platform::ShareService>(
+                 std::make_shared<platform::FileManagerShareService>());
+         }},
         {QStringLiteral("shared_preferences"), {}},
         {QStringLiteral("apple_sign_in"), {}},  // no Linux counterpart
         {QStringLiteral("sqlite3"), {}},        // registrar only
         {QStringLiteral("tray_manager"), {}},
-        {QStringLiteral("url_launcher"), {}},
+        {QStringLiteral("url_launcher"),
+         [](platform::PluginRegistrar& registrar) {
+             registrar.publish<platform::UrlLauncher>(
+                 std::make_shared<platform::DesktopUrlLauncher>());
+         }},
         {QStringLiteral("webview"), {}},  // no Linux counterpart
         {QStringLiteral("window_manager"), {}},
     };
