@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+namespace velqor::platform {
+
+// Runs one program directly (no shell) and awaits its end on the event loop.
+class ProcessRunner {
+  public:
+    // Starts `program` with `arguments`, standard input and output detached and
+    // standard error passed through, and waits for it to end: at most `limit`,
+    // or without limit when none is given. Gives the exit code when the program
+    // ended normally in time; nothing when it could not be started, crashed or
+    // outlived the limit. A program that outlives the limit is not stopped: only
+    // the waiting ends; it keeps running and is cleaned up once it ends.
+    static QCoro::Task<std::optional<int>> run(
+        QString program, QStringList arguments,
+        std::optional<std::chrono::milliseconds> limit = std::nullopt);
+};
+
+}  // namespace velqor::platform

@@ -1,0 +1,165 @@
+#include "HelperDaemon.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTcpSocket>
+#include <cerrno>
+
+#include "HelperControl.h"
+
+namespace velqor::helper {
+
+namespace {
+
+constexpr int kWatchIntervalMs = 200;
+constexpr qint64 kMaxRequestBytes = 256;
+
+bool processExists(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+HelperDaemon::HelperDaemon(HelperCommand run, QObject* parent)
+    : QObject(parent),
+      run_(std::move(run)),
+      recordPath_(qEnvironmentVariable("VELQOR_HELPER_RECORD")) {
+    allowedUsers_.insert(0);
+    allowedUsers_.insert(::getuid());
+    struct stat owner {};
+    const QByteArray procPath = "/proc/" + QByteArray::number(run_.watchPid);
+    if (::stat(procPath.constData(), &owner) == 0) {
+        allowedUsers_.insert(owner.st_uid);
+    }
+}
+
+bool HelperDaemon::start(QString* error) {
+    if (!processExists(run_.watchPid)) {
+        *error = QStringLiteral("watched process %1 is not running").arg(run_.watchPid);
+        return false;
+    }
+    if (!liveness_.listen(QHostAddress(QHostAddress::LocalHost), HelperControl::kLivenessPort)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                     .arg(HelperControl::kLivenessPort)
+                     .arg(liveness_.errorString());
+        return false;
+    }
+    control_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!control_.listen(HelperControl::socketName())) {
+        *error = QStringLiteral("cannot open the control socket: %1").arg(control_.errorString());
+        liveness_.close();
+        return false;
+    }
+    connect(&liveness_, &QTcpServer::newConnection, this, &HelperDaemon::acceptLiveness);
+    connect(&control_, &QLocalServer::newConnection, this, &HelperDaemon::acceptControl);
+    connect(&watch_, &QTimer::timeout, this, &HelperDaemon::checkWatchedProcess);
+    watch_.start(kWatchIntervalMs);
+    // Out of the launching terminal's session: its hang-ups and interrupts
+    // are not ours.
+    ::setsid();
+    record(run_.describe());
+    return true;
+}
+
+void HelperDaemon::acceptLiveness() {
+    while (auto* socket = liveness_.nextPendingConnection()) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void HelperDaemon::acceptControl() {
+    while (auto* socket = control_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
+        if (socket->canReadLine()) {
+            serve(socket);
+        }
+    }
+}
+
+void HelperDaemon::serve(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxRequestBytes) {
+            socket->abort();
+        }
+        return;
+    }
+    const QString line = QString::fromUtf8(socket->readLine(kMaxRequestBytes)).trimmed();
+    const auto peer = HelperControl::peerUid(socket->socketDescriptor());
+    QString reply;
+    bool exitAfterReply = false;
+    if (!peer || allowedUsers_.count(*peer) == 0) {
+        record(QStringLiteral("refused uid %1: %2")
+                   .arg(peer ? QString::number(*peer) : QStringLiteral("unknown"), line));
+        reply = QStringLiteral("refused");
+    } else if (const auto command = HelperCommand::fromRequestLine(line)) {
+        reply = handle(*command);
+        exitAfterReply = command->kind == HelperCommand::Kind::exit;
+    } else {
+        record(QStringLiteral("bad request: ") + line);
+        reply = QStringLiteral("failed bad request");
+    }
+    socket->write(reply.toUtf8() + '\n');
+    socket->flush();
+    if (exitAfterReply) {
+        socket->waitForBytesWritten(1000);
+        QCoreApplication::quit();
+        return;
+    }
+    socket->disconnectFromServer();
+}
+
+QString HelperDaemon::handle(const HelperCommand& command) {
+    switch (command.kind) {
+        case HelperCommand::Kind::activate:
+            if (command.failActivate) {
+                record(command.describe() + QStringLiteral(": failed"));
+                return QStringLiteral("failed activate refused by test switch");
+            }
+            tunnelUp_ = true;
+            record(command.describe() + QStringLiteral(": ok"));
+            return QStringLiteral("ok");
+        case HelperCommand::Kind::deactivate:
+            tunnelUp_ = false;
+            record(command.describe() + QStringLiteral(": ok"));
+            return QStringLiteral("ok");
+        case HelperCommand::Kind::exit:
+            // The port closes before the caller hears back, so a probe right
+            // after a successful exit finds no helper.
+            tunnelUp_ = false;
+            liveness_.close();
+            record(command.describe() + QStringLiteral(": ok"));
+            return QStringLiteral("ok");
+        case HelperCommand::Kind::run:
+            break;
+    }
+    return QStringLiteral("failed bad request");
+}
+
+void HelperDaemon::checkWatchedProcess() {
+    if (processExists(run_.watchPid)) {
+        return;
+    }
+    record(QStringLiteral("watched process %1 is gone").arg(run_.watchPid));
+    liveness_.close();
+    control_.close();
+    QCoreApplication::quit();
+}
+
+void HelperDaemon::record(const QString& line) const {
+    if (recordPath_.isEmpty()) {
+        return;
+    }
+    QFile file(recordPath_);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        file.write(line.toUtf8() + '\n');
+    }
+}
+
+}  // namespace velqor::helper

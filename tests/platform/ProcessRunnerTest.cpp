@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/process/ProcessRunner.h"
+#include "support/EventLoop.h"
+#include "support/RunTask.h"
+#include "support/ScriptFile.h"
+
+using namespace std::chrono_literals;
+using velqor::platform::ProcessRunner;
+using velqor::testing::processEventsUntil;
+using velqor::testing::runTask;
+using velqor::testing::writeScript;
+
+TEST(ProcessRunner, GivesTheExitCodeOfANormalEndOnly) {
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        std::optional<int> exitCode;
+    } cases[] = {
+        {"success", "/bin/sh", {"-c", "exit 0"}, 0},
+        {"failure status", "/bin/sh", {"-c", "exit 7"}, 7},
+        {"killed by a signal", "/bin/sh", {"-c", "kill -9 $$"}, std::nullopt},
+        {"no such program", "/nonexistent/velqor-helper", {}, std::nullopt},
+        {"not executable", "/etc/hostname", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto result = runTask(ProcessRunner::run(c.program, c.arguments));
+        ASSERT_TRUE(result.has_value()) << c.name << ": did not end";
+        EXPECT_EQ(*result, c.exitCode) << c.name;
+    }
+}
+
+TEST(ProcessRunner, ArgumentsReachTheProgramUnchanged) {
+    QTemporaryDir dir;
+    const auto out = dir.filePath("args");
+    const QStringList arguments = {"it's", "a \"b\" \\c", "$HOME", "", "--x=y z"};
+    auto script = QStringLiteral("printf '%s\\n' \"$@\" > ") + "'" + out + "'";
+    const auto result =
+        runTask(ProcessRunner::run("/bin/sh", QStringList{"-c", script, "sh"} + arguments));
+    ASSERT_EQ(result, std::optional<std::optional<int>>(0));
+    EXPECT_EQ(velqor::testing::readLines(out), arguments);
+}
+
+TEST(ProcessRunner, AProgramOutlivingTheLimitIsNotStopped) {
+    QTemporaryDir dir;
+    const auto marker = dir.filePath("done");
+    const auto program = dir.filePath("slow");
+    ASSERT_TRUE(writeScript(program, "sleep 0.3\ntouch '" + marker + "'"));
+
+    const auto result = runTask(ProcessRunner::run(program, {}, 20ms));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_FALSE(QFile::exists(marker));
+    // The waiting stopped; the program itself runs to its end.
+    EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(marker); }, 5000));
+}
