@@ -2,6 +2,8 @@
 
 #include "platform/launcher/DesktopUrlLauncher.h"
 #include "platform/plugins/PluginRegistry.h"
+#include "platform/preferences/JsonFilePreferenceStore.h"
+#include "platform/preferences/SecureStoreSelector.h"
 #include "platform/share/FileManagerShareService.h"
 
 namespace velqor::host {
@@ -13,7 +15,11 @@ std::vector<PluginEntry> generatedPlugins() {
         {QStringLiteral("app_links"), {}},
         {QStringLiteral("dynamic_color"), {}},
         {QStringLiteral("file_selector"), {}},
-        {QStringLiteral("secure_storage"), {}},
+        {QStringLiteral("secure_storage"),
+         [](platform::PluginRegistrar& registrar) {
+             registrar.publish<platform::SecureStore>(
+                 platform::SecureStoreSelector::fromEnvironment());
+         }},
         {QStringLiteral("google_sign_in"), {}},  // no Linux counterpart
         {QStringLiteral("in_app_review"), {}},   // no Linux counterpart
         {QStringLiteral("mobile_scanner"), {}},  // no Linux counterpart
@@ -26,7 +32,12 @@ std::vector<PluginEntry> generatedPlugins() {
              registrar.publish<platform::ShareService>(
                  std::make_shared<platform::FileManagerShareService>());
          }},
-        {QStringLiteral("shared_preferences"), {}},
+        {QStringLiteral("shared_preferences"),
+         [](platform::PluginRegistrar& registrar) {
+             registrar.publish<platform::PreferenceStore>(
+                 std::make_shared<platform::JsonFilePreferenceStore>(
+                     platform::JsonFilePreferenceStore::defaultPath()));
+         }},
         {QStringLiteral("apple_sign_in"), {}},  // no Linux counterpart
         {QStringLiteral("sqlite3"), {}},        // registrar only
         {QStringLiteral("tray_manager"), {}},

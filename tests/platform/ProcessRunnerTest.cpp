@@ -30,8 +30,7 @@ TEST(ProcessRunner, GivesTheExitCodeOfANormalEndOnly) {
     };
     for (const auto& c : cases) {
         const auto result = runTask(ProcessRunner::run(c.program, c.arguments));
-        ASSERT_TRUE(result.has_value()) << c.name << ": did not end";
-        EXPECT_EQ(*result, c.exitCode) << c.name;
+        EXPECT_EQ(result, c.exitCode) << c.name;
     }
 }
 
@@ -42,7 +41,7 @@ TEST(ProcessRunner, ArgumentsReachTheProgramUnchanged) {
     auto script = QStringLiteral("printf '%s\\n' \"$@\" > ") + "'" + out + "'";
     const auto result =
         runTask(ProcessRunner::run("/bin/sh", QStringList{"-c", script, "sh"} + arguments));
-    ASSERT_EQ(result, std::optional<std::optional<int>>(0));
+    ASSERT_EQ(result, std::optional<int>(0));
     EXPECT_EQ(velqor::testing::readLines(out), arguments);
 }
 
@@ -53,8 +52,7 @@ TEST(ProcessRunner, AProgramOutlivingTheLimitIsNotStopped) {
     ASSERT_TRUE(writeScript(program, "sleep 0.3\ntouch '" + marker + "'"));
 
     const auto result = runTask(ProcessRunner::run(program, {}, 20ms));
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(result, std::nullopt);
     EXPECT_FALSE(QFile::exists(marker));
     // The waiting stopped; the program itself runs to its end.
     EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(marker); }, 5000));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <tl/expected.hpp>
+
+#include "platform/preferences/PreferenceValue.h"
+
+namespace velqor::platform {
+
+// The platform's key-value preference store. `open` loads every key into a
+// snapshot; reads are answered from it synchronously. A write or removal
+// changes the snapshot and persists it; when persisting fails the snapshot is
+// put back as it was and the error is answered. Nothing here throws.
+class PreferenceStore {
+  public:
+    using Result = tl::expected<void, QString>;
+
+    virtual ~PreferenceStore() = default;
+
+    // Loads the store. Success carries notes on what could not be loaded
+    // (for the caller to log); failure means the store cannot be used.
+    virtual QCoro::Task<tl::expected<QStringList, QString>> open() = 0;
+
+    virtual std::optional<PreferenceValue> get(const QString& key) const = 0;
+    virtual QStringList keys() const = 0;
+
+    virtual QCoro::Task<Result> set(QString key, PreferenceValue value) = 0;
+    // Removing an absent key succeeds.
+    virtual QCoro::Task<Result> remove(QString key) = 0;
+    virtual QCoro::Task<Result> clear() = 0;
+};
+
+}  // namespace velqor::platform

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "host/RegisterGeneratedPlugins.h"
+#include "platform/channel/InProcessMessenger.h"
+#include "platform/plugins/PluginRegistry.h"
+#include "platform/preferences/InMemorySecureStore.h"
+#include "platform/preferences/JsonFilePreferenceStore.h"
+
+using namespace velqor;
+
+TEST(RegisterGeneratedPlugins, PublishesThePreferenceAndSecureStores) {
+    platform::InProcessMessenger messenger;
+    platform::PluginRegistry registry(&messenger);
+    host::RegisterGeneratedPlugins(registry);
+
+    const auto preferences = std::dynamic_pointer_cast<platform::JsonFilePreferenceStore>(
+        registry.service<platform::PreferenceStore>());
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->path(), platform::JsonFilePreferenceStore::defaultPath());
+    // The tests run with VELQOR_SECURE_STORE=memory.
+    EXPECT_NE(std::dynamic_pointer_cast<platform::InMemorySecureStore>(
+                  registry.service<platform::SecureStore>()),
+              nullptr);
+}
