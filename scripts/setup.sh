@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qt-labs-platform qml6-module-qt5compat-graphicaleffects
   qcoro-qt6-dev libexpected-dev nlohmann-json3-dev libfmt-dev
-  libsqlite3-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev
+  libsqlite3-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev qt6-translations-l10n
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri dbus dbus-x11 fonts-dejavu-core fonts-noto-core

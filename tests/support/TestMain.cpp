@@ -11,6 +11,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    if (qEnvironmentVariableIsEmpty("VELQOR_BUILD_DIR")) {
+        qputenv("VELQOR_BUILD_DIR", VELQOR_TEST_BUILD_DIR);
+    }
+    if (qEnvironmentVariableIsEmpty("VELQOR_SOURCE_DIR")) {
+        qputenv("VELQOR_SOURCE_DIR", VELQOR_TEST_SOURCE_DIR);
+    }
     qputenv("VELQOR_SECURE_STORE", "memory");
     qputenv("VELQOR_ELEVATION", "none");
     QTemporaryDir sandbox;
