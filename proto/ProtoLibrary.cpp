@@ -1,2 +1,0 @@
-// Anchor of the velqor-proto library; the generated protocol code is added
-// beside it by the build.

@@ -1,0 +1,41 @@
+#pragma once
+
+// Bridge-internal: includes the gRPC headers. Only the client sources of this
+// directory include it.
+
+#include <grpcpp/grpcpp.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "tavrincore/client/GrpcError.h"
+
+namespace velqor {
+
+struct GrpcSupport {
+    // A plaintext HTTP/2 channel to "host:port". Proxy settings of the
+    // environment are ignored: the core is on this machine, and a proxy
+    // pointing at the core's own port must not carry the calls that start it.
+    static std::shared_ptr<grpc::Channel> openChannel(const QString& target);
+
+    static GrpcError toError(const grpc::Status& status);
+
+    // Runs `work` on the UI thread, later, through the application object.
+    // From any thread. When the application is already gone the work is
+    // neither run nor destroyed: it may hold the last reference to a channel,
+    // and releasing that on a gRPC thread joins the thread itself.
+    template <typename Work>
+    static void postToUi(Work&& work) {
+        if (auto* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::QueuedConnection);
+        } else {
+            (void)new std::decay_t<Work>(std::forward<Work>(work));
+        }
+    }
+};
+
+}  // namespace velqor

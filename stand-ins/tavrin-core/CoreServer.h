@@ -1,0 +1,48 @@
+#pragma once
+
+#include <grpcpp/grpcpp.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "CoreDirectories.h"
+#include "CoreEngine.h"
+#include "CoreServiceImpl.h"
+#include "HelloServiceImpl.h"
+
+namespace velqor::standin {
+
+// The stand-in core's gRPC server: hello.Hello and tvcore.Core over
+// plaintext HTTP/2 on one address. Destroying it shuts it down.
+class CoreServer {
+  public:
+    static constexpr std::chrono::milliseconds shutdownDeadline{2000};
+
+    CoreServer(CoreDirectories directories, bool debug);
+    ~CoreServer();
+    CoreServer(const CoreServer&) = delete;
+    CoreServer& operator=(const CoreServer&) = delete;
+
+    // Binds `address` ("host:port"; port 0 picks a free one) and serves.
+    // Returns "" once the server accepts, else the error text.
+    std::string start(const std::string& address);
+
+    // Ends the open streams, then stops; calls still running after
+    // `deadline` are cancelled.
+    void shutdown(std::chrono::milliseconds deadline = shutdownDeadline);
+
+    const std::string& address() const { return address_; }
+    int port() const { return port_; }
+    CoreEngine& engine() { return engine_; }
+
+  private:
+    CoreEngine engine_;
+    HelloServiceImpl hello_;
+    CoreServiceImpl core_;
+    std::unique_ptr<grpc::Server> server_;
+    std::string address_;
+    int port_ = 0;
+};
+
+}  // namespace velqor::standin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+
+#include "CoreEngine.h"
+#include "tvcore.grpc.pb.h"
+
+namespace velqor::standin {
+
+// tvcore.Core on the synchronous server API. Every call is recorded (test
+// hook) and answered by the engine; a stream handler polls its feed and
+// returns as soon as the client cancels or the engine closes.
+class CoreServiceImpl final : public tvcore::Core::Service {
+  public:
+    explicit CoreServiceImpl(CoreEngine& engine) : engine_(engine) {}
+
+    grpc::Status Start(grpc::ServerContext*, const tvcore::StartRequest* request,
+                       tvcore::CoreInfoResponse* reply) override;
+    grpc::Status Restart(grpc::ServerContext*, const tvcore::StartRequest* request,
+                         tvcore::CoreInfoResponse* reply) override;
+    grpc::Status Stop(grpc::ServerContext*, const tvcommon::Empty* request,
+                      tvcore::CoreInfoResponse* reply) override;
+    grpc::Status ChangeTavrinSettings(grpc::ServerContext*,
+                                      const tvcore::ChangeTavrinSettingsRequest* request,
+                                      tvcore::CoreInfoResponse* reply) override;
+    grpc::Status Parse(grpc::ServerContext*, const tvcore::ParseRequest* request,
+                       tvcore::ParseResponse* reply) override;
+    grpc::Status GenerateWarpConfig(grpc::ServerContext*,
+                                    const tvcore::GenerateWarpConfigRequest* request,
+                                    tvcore::WarpGenerationResponse* reply) override;
+    grpc::Status SelectOutbound(grpc::ServerContext*, const tvcore::SelectOutboundRequest* request,
+                                tvcommon::Response* reply) override;
+    grpc::Status UrlTest(grpc::ServerContext*, const tvcore::UrlTestRequest* request,
+                         tvcommon::Response* reply) override;
+    grpc::Status CoreInfoListener(grpc::ServerContext* context, const tvcommon::Empty* request,
+                                  grpc::ServerWriter<tvcore::CoreInfoResponse>* writer) override;
+    grpc::Status LogListener(grpc::ServerContext* context, const tvcore::LogRequest* request,
+                             grpc::ServerWriter<tvcore::LogMessage>* writer) override;
+    grpc::Status MainOutboundsInfo(grpc::ServerContext* context, const tvcommon::Empty* request,
+                                   grpc::ServerWriter<tvcore::OutboundGroupList>* writer) override;
+    grpc::Status OutboundsInfo(grpc::ServerContext* context, const tvcommon::Empty* request,
+                               grpc::ServerWriter<tvcore::OutboundGroupList>* writer) override;
+
+    // How often an idle stream handler checks for cancellation.
+    static constexpr std::chrono::milliseconds pollInterval{50};
+
+  private:
+    CoreEngine& engine_;
+};
+
+}  // namespace velqor::standin

@@ -1,0 +1,108 @@
+#include "ScriptedCore.h"
+
+#include <chrono>
+#include <thread>
+
+namespace velqor::testing {
+
+ScriptedCore::ScriptedCore() {
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
+    builder.RegisterService(&greeter_);
+    builder.RegisterService(this);
+    server_ = builder.BuildAndStart();
+}
+
+ScriptedCore::~ScriptedCore() {
+    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    server_->Wait();
+}
+
+QString ScriptedCore::target() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+tvcore::StartRequest ScriptedCore::lastStart() const {
+    std::lock_guard lock(mutex_);
+    return lastStart_;
+}
+
+grpc::Status ScriptedCore::Start(grpc::ServerContext*, const tvcore::StartRequest* request,
+                                 tvcore::CoreInfoResponse* reply) {
+    {
+        std::lock_guard lock(mutex_);
+        lastStart_ = *request;
+    }
+    *reply = coreInfoReply;
+    return status;
+}
+
+grpc::Status ScriptedCore::Stop(grpc::ServerContext*, const tvcommon::Empty*,
+                                tvcore::CoreInfoResponse* reply) {
+    *reply = coreInfoReply;
+    return status;
+}
+
+grpc::Status ScriptedCore::Parse(grpc::ServerContext*, const tvcore::ParseRequest*,
+                                 tvcore::ParseResponse* reply) {
+    *reply = parseReply;
+    return status;
+}
+
+grpc::Status ScriptedCore::deadlineAnswer(grpc::ServerContext* context, tvcommon::Response* reply) {
+    reply->set_code(responseCode);
+    const auto deadline = context->deadline();
+    if (deadline == std::chrono::system_clock::time_point::max()) {
+        reply->set_message("none");
+    } else {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::system_clock::now());
+        reply->set_message(std::to_string(left.count()));
+    }
+    return status;
+}
+
+grpc::Status ScriptedCore::SelectOutbound(grpc::ServerContext* context,
+                                          const tvcore::SelectOutboundRequest*,
+                                          tvcommon::Response* reply) {
+    return deadlineAnswer(context, reply);
+}
+
+grpc::Status ScriptedCore::UrlTest(grpc::ServerContext* context, const tvcore::UrlTestRequest*,
+                                   tvcommon::Response* reply) {
+    return deadlineAnswer(context, reply);
+}
+
+template <typename Item>
+grpc::Status ScriptedCore::play(grpc::ServerContext* context, grpc::ServerWriter<Item>* writer,
+                                const std::vector<Item>& items) {
+    ++openedStreams;
+    for (const auto& item : items) {
+        writer->Write(item);
+    }
+    if (streamEnd) {
+        return *streamEnd;
+    }
+    while (!context->IsCancelled()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ++cancelledStreams;
+    return grpc::Status::CANCELLED;
+}
+
+grpc::Status ScriptedCore::CoreInfoListener(grpc::ServerContext* context, const tvcommon::Empty*,
+                                            grpc::ServerWriter<tvcore::CoreInfoResponse>* writer) {
+    return play(context, writer, statusItems);
+}
+
+grpc::Status ScriptedCore::LogListener(grpc::ServerContext* context, const tvcore::LogRequest*,
+                                       grpc::ServerWriter<tvcore::LogMessage>* writer) {
+    return play(context, writer, logItems);
+}
+
+grpc::Status ScriptedCore::OutboundsInfo(grpc::ServerContext* context, const tvcommon::Empty*,
+                                         grpc::ServerWriter<tvcore::OutboundGroupList>* writer) {
+    return play(context, writer, groupItems);
+}
+
+}  // namespace velqor::testing

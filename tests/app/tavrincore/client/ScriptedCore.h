@@ -1,0 +1,82 @@
+#pragma once
+
+#include <grpcpp/grpcpp.h>
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "hello.grpc.pb.h"
+#include "tvcore.grpc.pb.h"
+
+namespace velqor::testing {
+
+// An in-process core with scripted answers, on a free loopback port: unary
+// calls answer `status` (OK: the scripted reply), streams send their scripted
+// items and then end with `streamEnd`, or stay open until cancelled when it
+// is unset. SelectOutbound and UrlTest answer, as their message, the time
+// left before the call's deadline in milliseconds, or "none".
+class ScriptedCore final : public tvcore::Core::Service {
+  public:
+    ScriptedCore();
+    ~ScriptedCore() override;
+
+    QString target() const;
+
+    // Scripts; set before the call.
+    grpc::Status status = grpc::Status::OK;
+    tvcore::CoreInfoResponse coreInfoReply;
+    tvcore::ParseResponse parseReply;
+    tvcommon::ResponseCode responseCode = tvcommon::OK;
+    std::vector<tvcore::CoreInfoResponse> statusItems;
+    std::vector<tvcore::LogMessage> logItems;
+    std::vector<tvcore::OutboundGroupList> groupItems;
+    std::optional<grpc::Status> streamEnd = grpc::Status::OK;
+
+    // Seen by the server.
+    std::atomic<int> openedStreams{0};
+    std::atomic<int> cancelledStreams{0};
+    tvcore::StartRequest lastStart() const;
+
+    grpc::Status Start(grpc::ServerContext*, const tvcore::StartRequest*,
+                       tvcore::CoreInfoResponse*) override;
+    grpc::Status Stop(grpc::ServerContext*, const tvcommon::Empty*,
+                      tvcore::CoreInfoResponse*) override;
+    grpc::Status Parse(grpc::ServerContext*, const tvcore::ParseRequest*,
+                       tvcore::ParseResponse*) override;
+    grpc::Status SelectOutbound(grpc::ServerContext*, const tvcore::SelectOutboundRequest*,
+                                tvcommon::Response*) override;
+    grpc::Status UrlTest(grpc::ServerContext*, const tvcore::UrlTestRequest*,
+                         tvcommon::Response*) override;
+    grpc::Status CoreInfoListener(grpc::ServerContext*, const tvcommon::Empty*,
+                                  grpc::ServerWriter<tvcore::CoreInfoResponse>*) override;
+    grpc::Status LogListener(grpc::ServerContext*, const tvcore::LogRequest*,
+                             grpc::ServerWriter<tvcore::LogMessage>*) override;
+    grpc::Status OutboundsInfo(grpc::ServerContext*, const tvcommon::Empty*,
+                               grpc::ServerWriter<tvcore::OutboundGroupList>*) override;
+
+  private:
+    template <typename Item>
+    grpc::Status play(grpc::ServerContext* context, grpc::ServerWriter<Item>* writer,
+                      const std::vector<Item>& items);
+    grpc::Status deadlineAnswer(grpc::ServerContext* context, tvcommon::Response* reply);
+
+    class Greeter final : public hello::Hello::Service {
+        grpc::Status SayHello(grpc::ServerContext*, const hello::HelloRequest* request,
+                              hello::HelloResponse* reply) override {
+            reply->set_message("hi " + request->name());
+            return grpc::Status::OK;
+        }
+    };
+
+    Greeter greeter_;
+    std::unique_ptr<grpc::Server> server_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    tvcore::StartRequest lastStart_;
+};
+
+}  // namespace velqor::testing
