@@ -47,6 +47,15 @@ class AsyncStateHolder : public StateHolder<AsyncValue<T>> {
         return current ? next.withPrevious(*current) : next;
     }
 
+    // A new round starts when loading begins after a settled state, or when a
+    // settled state replaces another; loading that settles only delivers.
+    bool startsNewValue(const AsyncValue<T>* before, const AsyncValue<T>* after) const override {
+        if (!before || !after) {
+            return true;
+        }
+        return before->isLoading() == after->isLoading() ? !after->isLoading() : after->isLoading();
+    }
+
   private:
     void settle() override {
         const auto& state = this->currentState();

@@ -51,7 +51,7 @@ void HolderSubscription::resubscribe() {
             qmlWarning(this) << "unknown holder " << holder_;
         } else {
             try {
-                auto& notifier = container->mount(def, nullptr, false);
+                auto& notifier = container->mount(def, nullptr, ProviderContainer::Link::none);
                 subscription_ = container->addListener(def, [](const void*, const void*) {});
                 QQmlEngine::setObjectOwnership(&notifier, QQmlEngine::CppOwnership);
                 found = &notifier;

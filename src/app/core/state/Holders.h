@@ -23,7 +23,7 @@
 //
 //   inline const FutureProvider<AppDirectories> appDirectoriesProvider{
 //       "appDirectoriesProvider", [](Ref ref) -> QCoro::Task<AppDirectories> {
-//           auto info = co_await ref.watchFuture(appInfoProvider);  // waits, and watches
+//           auto info = co_await ref.watchFuture(appInfoProvider);  // waits, and depends
 //           if (!ref.mounted()) co_return {};                      // rebuilt meanwhile
 //           co_return AppDirectories{...};
 //       }};
@@ -90,8 +90,13 @@
 //   ref.watch(p)          the state; this holder rebuilds whenever p changes
 //   ref.read(p)           the state, no subscription
 //   ref.notifier(p)       p's notifier object, to call an operation
-//   co_await ref.watchFuture(p) / ref.readFuture(p)
-//                         the value of an asynchronous holder (its error rethrown)
+//   co_await ref.watchFuture(p)
+//                         the value of an asynchronous holder (its error
+//                         rethrown); this holder rebuilds when p starts on a
+//                         new value (reload, newer data), not when the awaited
+//                         value arrives
+//   co_await ref.readFuture(p)
+//                         the same without depending on p
 //   ref.listen(p, [](const std::optional<S>& previous, const S& next) {...},
 //              fireImmediately)
 //                         react to changes without rebuilding; ends with this build

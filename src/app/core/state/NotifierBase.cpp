@@ -21,11 +21,11 @@ bool NotifierBase::isMounted() const {
     return element_ && element_->mounted;
 }
 
-void NotifierBase::notifyChange(const void* previous, const void* next,
+void NotifierBase::notifyChange(const void* previous, const void* next, bool newValueRound,
                                 const std::function<QString()>& previousText,
                                 const std::function<QString()>& nextText) {
     if (container_ && element_) {
-        container_->notifyChange(*element_, previous, next, previousText, nextText);
+        container_->notifyChange(*element_, previous, next, newValueRound, previousText, nextText);
     }
 }
 

@@ -38,7 +38,9 @@ class NotifierBase : public QObject {
     Ref ref() const;
 
     // For StateHolder: tells the container that the state changed.
-    void notifyChange(const void* previous, const void* next,
+    // `newValueRound`: the change replaces the asynchronous value (holders
+    // that await it must start again), as opposed to delivering it.
+    void notifyChange(const void* previous, const void* next, bool newValueRound,
                       const std::function<QString()>& previousText,
                       const std::function<QString()>& nextText);
     // Whether the container has announced this holder (its first build ended).

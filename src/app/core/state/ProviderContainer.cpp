@@ -61,7 +61,7 @@ void ProviderContainer::removeObserver(ProviderObserver* observer) {
 }
 
 Subscription ProviderContainer::subscribe(const ProviderBase& provider) {
-    mount(provider.def(), nullptr, false);
+    mount(provider.def(), nullptr, Link::none);
     return addListener(provider.def(), [](const void*, const void*) {});
 }
 
@@ -94,7 +94,7 @@ ProviderElement* ProviderContainer::find(const ProviderKey& key) const {
 }
 
 NotifierBase& ProviderContainer::mount(const std::shared_ptr<const ProviderDef>& def,
-                                       const std::shared_ptr<BuildScope>& from, bool watch) {
+                                       const std::shared_ptr<BuildScope>& from, Link link) {
     if (tearingDown_) {
         throw std::logic_error("the holder container is being disposed");
     }
@@ -106,8 +106,8 @@ NotifierBase& ProviderContainer::mount(const std::shared_ptr<const ProviderDef>&
         throw std::logic_error(
             QStringLiteral("circular dependency on %1").arg(def->name).toStdString());
     }
-    if (watch && from) {
-        addWatch(from, *element);
+    if (link != Link::none && from) {
+        addWatch(from, *element, link == Link::watch);
     }
     return *element->notifier;
 }
@@ -211,7 +211,7 @@ void ProviderContainer::dispose(ProviderElement& element) {
     }
     releaseScope(*scope);
     for (auto& watcher : owned->watchers) {
-        auto& deps = watcher->dependencies;
+        auto& deps = watcher.scope->dependencies;
         deps.erase(std::remove(deps.begin(), deps.end(), owned.get()), deps.end());
     }
     owned->watchers.clear();
@@ -235,14 +235,22 @@ void ProviderContainer::releaseScope(BuildScope& scope) {
     scope.resumeCallbacks.clear();
 }
 
-void ProviderContainer::addWatch(const std::shared_ptr<BuildScope>& from, ProviderElement& target) {
+void ProviderContainer::addWatch(const std::shared_ptr<BuildScope>& from, ProviderElement& target,
+                                 bool wholeState) {
     auto& deps = from->dependencies;
     if (std::find(deps.begin(), deps.end(), &target) != deps.end()) {
+        if (wholeState) {
+            for (auto& watcher : target.watchers) {
+                if (watcher.scope == from) {
+                    watcher.wholeState = true;
+                }
+            }
+        }
         return;
     }
     deps.push_back(&target);
     const bool first = target.listenerCount() == 0;
-    target.watchers.push_back(from);
+    target.watchers.push_back({from, wholeState});
     if (first) {
         gainedListeners(target);
     }
@@ -251,9 +259,10 @@ void ProviderContainer::addWatch(const std::shared_ptr<BuildScope>& from, Provid
 void ProviderContainer::removeWatch(BuildScope& from, ProviderElement& target) {
     auto& watchers = target.watchers;
     const auto before = watchers.size();
-    watchers.erase(std::remove_if(watchers.begin(), watchers.end(),
-                                  [&](const auto& scope) { return scope.get() == &from; }),
-                   watchers.end());
+    watchers.erase(
+        std::remove_if(watchers.begin(), watchers.end(),
+                       [&](const auto& watcher) { return watcher.scope.get() == &from; }),
+        watchers.end());
     if (watchers.size() != before && target.listenerCount() == 0) {
         lostListeners(target);
     }
@@ -337,7 +346,8 @@ void ProviderContainer::flushDisposals() {
 }
 
 void ProviderContainer::notifyChange(ProviderElement& element, const void* previous,
-                                     const void* next, const std::function<QString()>& previousText,
+                                     const void* next, bool newValueRound,
+                                     const std::function<QString()>& previousText,
                                      const std::function<QString()>& nextText) {
     if (!observers_.empty()) {
         std::optional<QString> before;
@@ -372,8 +382,8 @@ void ProviderContainer::notifyChange(ProviderElement& element, const void* previ
     }
     const auto watchers = element.watchers;
     for (const auto& watcher : watchers) {
-        if (watcher->alive && !tearingDown_) {
-            rebuild(*watcher->element);
+        if ((watcher.wholeState || newValueRound) && watcher.scope->alive && !tearingDown_) {
+            rebuild(*watcher.scope->element);
         }
     }
 }

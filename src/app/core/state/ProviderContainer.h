@@ -59,7 +59,8 @@ class ProviderContainer : public QObject {
     // (nobody listening) is disposed again on the next turn of the loop.
     template <class P>
     typename P::State read(const P& provider) {
-        return static_cast<StateHolder<typename P::State>&>(mount(provider.def(), nullptr, false))
+        return static_cast<StateHolder<typename P::State>&>(
+                   mount(provider.def(), nullptr, Link::none))
             .state();
     }
 
@@ -67,7 +68,7 @@ class ProviderContainer : public QObject {
     // pointer of an auto-dispose holder that nothing listens to.
     template <class P>
     typename P::NotifierType& notifier(const P& provider) {
-        return static_cast<typename P::NotifierType&>(mount(provider.def(), nullptr, false));
+        return static_cast<typename P::NotifierType&>(mount(provider.def(), nullptr, Link::none));
     }
 
     // The value of an asynchronous holder (see AsyncStateHolder::future); the
@@ -75,7 +76,8 @@ class ProviderContainer : public QObject {
     template <class P>
     SharedTask<typename P::Value> future(const P& provider) {
         using V = typename P::Value;
-        auto& holder = static_cast<AsyncStateHolder<V>&>(mount(provider.def(), nullptr, false));
+        auto& holder =
+            static_cast<AsyncStateHolder<V>&>(mount(provider.def(), nullptr, Link::none));
         auto task = holder.future();
         if (!task.isReady()) {
             auto hold = std::make_shared<Subscription>(subscribe(provider));
@@ -93,7 +95,7 @@ class ProviderContainer : public QObject {
                                       bool fireImmediately = false) {
         using S = typename P::State;
         std::function<void(const std::optional<S>&, const S&)> function = std::forward<F>(callback);
-        auto& holder = static_cast<StateHolder<S>&>(mount(provider.def(), nullptr, false));
+        auto& holder = static_cast<StateHolder<S>&>(mount(provider.def(), nullptr, Link::none));
         auto subscription = addListener(provider.def(), [function](const void* previous,
                                                                    const void* next) {
             function(previous ? std::optional<S>(*static_cast<const S*>(previous)) : std::nullopt,
@@ -127,9 +129,11 @@ class ProviderContainer : public QObject {
     friend class HolderSubscription;
 
     using Listener = std::function<void(const void* previous, const void* next)>;
+    // How a build that mounts a holder depends on it.
+    enum class Link { none, watch, watchFuture };
 
     NotifierBase& mount(const std::shared_ptr<const ProviderDef>& def,
-                        const std::shared_ptr<BuildScope>& from, bool watch);
+                        const std::shared_ptr<BuildScope>& from, Link link);
     Subscription addListener(const std::shared_ptr<const ProviderDef>& def, Listener listener);
 
     ProviderElement* find(const ProviderKey& key) const;
@@ -138,7 +142,8 @@ class ProviderContainer : public QObject {
     void rebuild(ProviderElement& element);
     void dispose(ProviderElement& element);
     void releaseScope(BuildScope& scope);
-    void addWatch(const std::shared_ptr<BuildScope>& from, ProviderElement& target);
+    void addWatch(const std::shared_ptr<BuildScope>& from, ProviderElement& target,
+                  bool wholeState);
     void removeWatch(BuildScope& from, ProviderElement& target);
     void removeListener(const ProviderKey& key, quint64 id);
     void lostListeners(ProviderElement& element);
@@ -147,7 +152,7 @@ class ProviderContainer : public QObject {
     void scheduleDisposalCheck(ProviderElement& element);
     void flushDisposals();
     void notifyChange(ProviderElement& element, const void* previous, const void* next,
-                      const std::function<QString()>& previousText,
+                      bool newValueRound, const std::function<QString()>& previousText,
                       const std::function<QString()>& nextText);
     void runCallbacks(std::vector<std::function<void()>> callbacks, const char* where);
     void tellObservers(const std::function<void(ProviderObserver&)>& event);

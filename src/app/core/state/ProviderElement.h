@@ -22,8 +22,13 @@ struct ProviderElement {
     std::shared_ptr<const ProviderDef> def;
     std::unique_ptr<NotifierBase> notifier;
     std::shared_ptr<BuildScope> scope;
-    // Builds of other holders that watch this one.
-    std::vector<std::shared_ptr<BuildScope>> watchers;
+    // A build of another holder that watches this one: its whole state, or
+    // only its asynchronous value (Ref::watchFuture).
+    struct Watcher {
+        std::shared_ptr<BuildScope> scope;
+        bool wholeState = true;
+    };
+    std::vector<Watcher> watchers;
     std::map<quint64, Listener> listeners;
     quint64 order = 0;
     bool building = false;

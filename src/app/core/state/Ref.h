@@ -31,7 +31,7 @@ class Ref {
     typename P::State watch(const P& provider) const {
         auto& scope = live();
         return static_cast<StateHolder<typename P::State>&>(
-                   scope.container->mount(provider.def(), scope_, true))
+                   scope.container->mount(provider.def(), scope_, ProviderContainer::Link::watch))
             .state();
     }
 
@@ -47,13 +47,15 @@ class Ref {
         return container().notifier(provider);
     }
 
-    // The value of an asynchronous holder, watched: this holder is rebuilt
-    // whenever the other one changes. co_await the result.
+    // The value of an asynchronous holder; co_await it. This holder is
+    // rebuilt when the other one starts on a new value (it reloads, or a
+    // new value replaces a settled one), not when the awaited value arrives.
     template <class P>
     SharedTask<typename P::Value> watchFuture(const P& provider) const {
         auto& scope = live();
         return static_cast<AsyncStateHolder<typename P::Value>&>(
-                   scope.container->mount(provider.def(), scope_, true))
+                   scope.container->mount(provider.def(), scope_,
+                                          ProviderContainer::Link::watchFuture))
             .future();
     }
 
@@ -70,8 +72,8 @@ class Ref {
         using S = typename P::State;
         auto& scope = live();
         std::function<void(const std::optional<S>&, const S&)> function = std::forward<F>(callback);
-        auto& holder =
-            static_cast<StateHolder<S>&>(scope.container->mount(provider.def(), nullptr, false));
+        auto& holder = static_cast<StateHolder<S>&>(
+            scope.container->mount(provider.def(), nullptr, ProviderContainer::Link::none));
         std::weak_ptr<BuildScope> owner = scope_;
         scope.listens.push_back(scope.container->addListener(
             provider.def(), [function, owner](const void* previous, const void* next) {

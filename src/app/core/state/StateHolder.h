@@ -62,6 +62,11 @@ class StateHolder : public NotifierBase {
     // Builds the state: runs the declaration's build and calls setState.
     virtual void performBuild() = 0;
 
+    // Whether going from `before` to `after` replaces the value that holders
+    // awaiting this one wait for (see Ref::watchFuture). Either may be null
+    // (no state, or a build error).
+    virtual bool startsNewValue(const S* before, const S* after) const { return true; }
+
   private:
     void runBuild() final {
         snapshot_ = Snapshot{state_, error_};
@@ -107,7 +112,7 @@ class StateHolder : public NotifierBase {
         const S* before = previous && !previousError ? &*previous : nullptr;
         const S* after = state_ && !error_ ? &*state_ : nullptr;
         notifyChange(
-            before, after,
+            before, after, startsNewValue(before, after),
             [&] {
                 if (previousError) {
                     return QStringLiteral("Error(%1)")

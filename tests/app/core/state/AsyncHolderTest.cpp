@@ -37,6 +37,20 @@ const FutureProvider<int> gatedProvider{"testGatedProvider", [](Ref ref) -> QCor
                                             co_return co_await nextGate() + trigger;
                                         }};
 
+// Awaits the gated value; counts its builds and how many got past the await.
+int awaiterBuilds = 0;
+int awaiterRuns = 0;
+const FutureProvider<int> awaiterProvider{"testAwaiterProvider", [](Ref ref) -> QCoro::Task<int> {
+                                              ++awaiterBuilds;
+                                              const int value =
+                                                  co_await ref.watchFuture(gatedProvider);
+                                              if (!ref.mounted()) {
+                                                  co_return 0;
+                                              }
+                                              ++awaiterRuns;
+                                              co_return value * 10;
+                                          }};
+
 class ConnectionLikeNotifier : public AsyncNotifier<QString> {
     Q_OBJECT
 
@@ -58,6 +72,8 @@ class AsyncHolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         gates.clear();
+        awaiterBuilds = 0;
+        awaiterRuns = 0;
         feed = Stream<int>::create();
     }
     void TearDown() override { feed.reset(); }
@@ -104,6 +120,21 @@ TEST_F(AsyncHolderTest, AnErrorKeepsTheLastData) {
     EXPECT_EQ(failed.value(), 4);
     EXPECT_EQ(failed.requireValue(), 4);
     EXPECT_THROW(runTask(container.future(gatedProvider)), std::runtime_error);
+}
+
+TEST_F(AsyncHolderTest, AnAwaiterRunsOnceWhenTheValueArrivesAndAgainOnAReload) {
+    auto subscription = container.subscribe(awaiterProvider);
+    gates.back().complete(2);
+    EXPECT_EQ(container.read(awaiterProvider).value(), 20);
+    EXPECT_EQ(awaiterBuilds, 1) << "the arriving value is delivered, not a reason to rebuild";
+    EXPECT_EQ(awaiterRuns, 1);
+
+    container.notifier(asyncTriggerProvider).set(1);  // the awaited holder reloads
+    EXPECT_TRUE(container.read(awaiterProvider).isLoading());
+    gates.back().complete(2);
+    EXPECT_EQ(container.read(awaiterProvider).value(), 30);
+    EXPECT_EQ(awaiterBuilds, 2);
+    EXPECT_EQ(awaiterRuns, 2);
 }
 
 TEST_F(AsyncHolderTest, ANotifierSettingErrorAndLoadingKeepsItsLastStatus) {
