@@ -5,68 +5,60 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "support/EventLoop.h"
 
 namespace velqor::testing {
 
 namespace detail {
-template <typename T>
-struct TaskOutcome {
-    std::optional<T> value;
+template <class T>
+struct RunOutcome {
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    bool done = false;
+    std::optional<Stored> value;
     std::exception_ptr error;
-    bool finished = false;
 };
 
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
+template <class T, class Awaitable>
+QCoro::Task<void> runToOutcome(Awaitable awaitable, std::shared_ptr<RunOutcome<T>> outcome) {
     try {
-        outcome->value = co_await std::move(task);
+        if constexpr (std::is_void_v<T>) {
+            co_await awaitable;
+            outcome->value.emplace();
+        } else {
+            outcome->value.emplace(co_await awaitable);
+        }
     } catch (...) {
         outcome->error = std::current_exception();
     }
-    outcome->finished = true;
-}
-
-inline QCoro::Task<void> settleVoid(QCoro::Task<void> task,
-                                    std::shared_ptr<TaskOutcome<bool>> outcome) {
-    try {
-        co_await std::move(task);
-        outcome->value = true;
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->finished = true;
+    outcome->done = true;
 }
 }  // namespace detail
 
-// Runs `task` on the event loop until it completes (at most `timeoutMs`) and
-// returns its value; an exception of the task is thrown here.
-template <typename T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 5000) {
-    auto outcome = std::make_shared<detail::TaskOutcome<T>>();
-    auto settling = detail::settle(std::move(task), outcome);
-    if (!processEventsUntil([&outcome] { return outcome->finished; }, timeoutMs)) {
-        throw std::runtime_error("task did not finish in time");
+// Runs the event loop until `awaitable` (a QCoro::Task or anything else that
+// can be co_awaited, such as a SharedTask) finishes, then returns its value or
+// rethrows its exception (QCoro::waitFor would hang on one). Throws
+// std::runtime_error when it has not finished within `timeoutMs`. A task
+// without a result gives true.
+template <class Awaitable>
+auto runTask(Awaitable awaitable, int timeoutMs = 5000) {
+    using T = QCoro::detail::awaitable_return_type_t<Awaitable>;
+    auto outcome = std::make_shared<detail::RunOutcome<T>>();
+    detail::runToOutcome<T>(std::move(awaitable), outcome);
+    if (!processEventsUntil([&] { return outcome->done; }, timeoutMs)) {
+        throw std::runtime_error("task did not finish within " + std::to_string(timeoutMs) + "ms");
     }
     if (outcome->error) {
         std::rethrow_exception(outcome->error);
     }
-    return std::move(*outcome->value);
-}
-
-// For a task without a result: true once it has finished; its exception is
-// thrown here, and a task that does not finish in time throws.
-inline bool runTask(QCoro::Task<void> task, int timeoutMs = 5000) {
-    auto outcome = std::make_shared<detail::TaskOutcome<bool>>();
-    auto settling = detail::settleVoid(std::move(task), outcome);
-    if (!processEventsUntil([&outcome] { return outcome->finished; }, timeoutMs)) {
-        throw std::runtime_error("task did not finish in time");
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    } else {
+        return true;  // a task without a result: it finished
     }
-    if (outcome->error) {
-        std::rethrow_exception(outcome->error);
-    }
-    return true;
 }
 
 }  // namespace velqor::testing

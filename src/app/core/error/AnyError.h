@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace velqor {
@@ -29,6 +30,25 @@ struct AnyError {
     bool expectedMeasured = false;
     // Status code where the kind has one (HTTP status, gRPC status code).
     std::optional<int> code;
+    // The caught object itself, when the value was made from one: rethrow it
+    // to branch on its exact type. Empty for errors made as values.
+    std::exception_ptr origin;
+
+    // An error made as a value, of `kind` with `text`.
+    static AnyError of(ErrorKind kind, QString text) {
+        AnyError error;
+        error.kind = kind;
+        error.text = std::move(text);
+        return error;
+    }
+
+    // The value of a caught error. An exception that derives from
+    // ConvertibleError gives its own value; a std::exception gives kind
+    // `other` and its what() text; anything else gives "unknown error".
+    // The result keeps `error` as its origin.
+    static AnyError fromException(std::exception_ptr error);
+    // fromException(std::current_exception()), for use inside a catch block.
+    static AnyError fromCurrentException();
 
     friend bool operator==(const AnyError&, const AnyError&) = default;
 };
