@@ -27,7 +27,7 @@ QCoro::Task<bool> TranslationsLoader::load(AppLocale locale) {
         Logger::named(QStringLiteral("TranslationsLoader"))
             .warning(
                 QStringLiteral("keeping the current strings: %1").arg(result.error().message()),
-                AnyError{ErrorKind::failure, result.error().message(), {}, false, false, {}});
+                AnyError::of(ErrorKind::failure, result.error().message()));
         self->lastFailure_ = result.error();
         emit self->changed();
         co_return false;
