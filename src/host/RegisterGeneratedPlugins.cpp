@@ -4,6 +4,7 @@
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/preferences/JsonFilePreferenceStore.h"
 #include "platform/preferences/SecureStoreSelector.h"
+#include "platform/reporting/HttpErrorReportingClient.h"
 #include "platform/share/FileManagerShareService.h"
 
 namespace velqor::host {
@@ -26,7 +27,11 @@ std::vector<PluginEntry> generatedPlugins() {
         {QStringLiteral("network_info"), {}},
         {QStringLiteral("package_info"), {}},
         {QStringLiteral("screen_retriever"), {}},
-        {QStringLiteral("error_reporting"), {}},
+        {QStringLiteral("error_reporting"),
+         [](platform::PluginRegistrar& registrar) {
+             registrar.publish<platform::ErrorReportingClient>(
+                 std::make_shared<platform::HttpErrorReportingClient>());
+         }},
         {QStringLiteral("share"),
          [](platform::PluginRegistrar& registrar) {
              registrar.publish<platform::ShareService>(

@@ -5,6 +5,7 @@
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/preferences/InMemorySecureStore.h"
 #include "platform/preferences/JsonFilePreferenceStore.h"
+#include "platform/reporting/HttpErrorReportingClient.h"
 
 using namespace velqor;
 
@@ -21,4 +22,16 @@ TEST(RegisterGeneratedPlugins, PublishesThePreferenceAndSecureStores) {
     EXPECT_NE(std::dynamic_pointer_cast<platform::InMemorySecureStore>(
                   registry.service<platform::SecureStore>()),
               nullptr);
+}
+
+TEST(RegisterGeneratedPlugins, PublishesTheErrorReportingClientUnderItsKey) {
+    platform::InProcessMessenger messenger;
+    platform::PluginRegistry registry(&messenger);
+    host::RegisterGeneratedPlugins(registry);
+
+    EXPECT_TRUE(registry.registeredKeys().contains(QStringLiteral("error_reporting")));
+    const auto client = std::dynamic_pointer_cast<platform::HttpErrorReportingClient>(
+        registry.service<platform::ErrorReportingClient>());
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(client->isEnabled());  // until started with an address
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace velqor {
+
+// The service addresses fixed at build time (CMake cache variables, written
+// into one generated source). Empty means the service is not used. Tests
+// pass their own addresses to the classes that take them.
+class BuildAddresses {
+  public:
+    // VELQOR_ERROR_REPORTING_ADDRESS: where error reports go,
+    // "https://<public key>@<ingest host>/<project number>"; empty: reporting
+    // sends nothing.
+    static QString errorReporting();
+};
+
+}  // namespace velqor

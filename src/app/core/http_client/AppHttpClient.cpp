@@ -1,0 +1,274 @@
+#include "core/http_client/AppHttpClient.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <atomic>
+
+#include "core/async/Completer.h"
+#include "core/async/Delay.h"
+#include "core/http_client/HttpRequestOptions.h"
+#include "core/http_client/HttpRetryPolicy.h"
+#include "core/http_client/HttpTransfer.h"
+#include "core/http_client/MixedPortProxyFactory.h"
+
+namespace velqor {
+
+struct AppHttpClient::Core {
+    std::chrono::milliseconds timeout;
+    QString userAgent;
+    TimerScheduler* scheduler;
+    std::shared_ptr<std::atomic<int>> port = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<QNetworkAccessManager> direct = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkAccessManager> both = std::make_unique<QNetworkAccessManager>();
+};
+
+namespace {
+
+enum class Route { direct, both };
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isWebScheme(const QUrl& url) {
+    const auto scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QNetworkRequest makeRequest(const QUrl& url, const Headers& headers, const QString& userAgent) {
+    QNetworkRequest request(url);
+    // Redirects are ours to follow (Qt's policies would re-send the
+    // authorisation header to another origin); no cookies are kept.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent.toUtf8());
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    return request;
+}
+
+HttpError unknownError(QString message) {
+    return HttpError::of(HttpErrorKind::unknown, std::move(message));
+}
+
+// Where a download's body goes: a temporary file beside the target, renamed
+// over it only when the whole 2xx body arrived.
+struct FileTarget {
+    explicit FileTarget(const QString& path) : file(path) {}
+    QSaveFile file;
+    bool opened = false;
+    bool failed = false;
+
+    bool open() {
+        if (!opened && !failed) {
+            QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+            opened = file.open(QIODevice::WriteOnly);
+            failed = !opened;
+        }
+        return opened;
+    }
+    bool write(const QByteArray& piece) { return open() && file.write(piece) == piece.size(); }
+    bool commit() { return open() && file.commit(); }
+};
+
+// One hop on one route: through the proxy first on the route "both", then
+// directly when the proxy could not be reached.
+QCoro::Task<HttpTransfer::Outcome> sendOnRoute(std::shared_ptr<AppHttpClient::Core> core,
+                                               Route route, QNetworkRequest request,
+                                               CancellationToken token,
+                                               std::shared_ptr<FileTarget> target) {
+    HttpTransfer::Sink sink;
+    if (target) {
+        sink = [target](const QByteArray& piece) { return target->write(piece); };
+    }
+    if (route == Route::both) {
+        auto outcome = co_await HttpTransfer::run(core->both.get(), request, core->timeout,
+                                                  *core->scheduler, token, sink);
+        const bool unreachable = !outcome.result && !outcome.answered &&
+                                 (outcome.result.error().kind == HttpErrorKind::connectionError ||
+                                  outcome.result.error().kind == HttpErrorKind::connectionTimeout);
+        if (!unreachable) {
+            co_return outcome;
+        }
+    }
+    co_return co_await HttpTransfer::run(core->direct.get(), request, core->timeout,
+                                         *core->scheduler, token, sink);
+}
+
+// One attempt: the request and the redirects it leads to.
+QCoro::Task<tl::expected<HttpResponse, HttpError>> attempt(
+    std::shared_ptr<AppHttpClient::Core> core, Route route, HttpRequestOptions options,
+    CancellationToken token, QString savePath) {
+    QUrl current = options.url;
+    for (int redirects = 0;; ++redirects) {
+        std::shared_ptr<FileTarget> target;
+        if (!savePath.isEmpty()) {
+            target = std::make_shared<FileTarget>(savePath);
+        }
+        const auto request = makeRequest(current, options.headersFor(current), core->userAgent);
+        auto outcome = co_await sendOnRoute(core, route, request, token, target);
+        if (!outcome.result) {
+            co_return tl::unexpected(std::move(outcome.result.error()));
+        }
+        auto& response = *outcome.result;
+        const QByteArray location = response.header(QByteArrayLiteral("Location"));
+        if (isRedirect(response.statusCode) && !location.isEmpty()) {
+            const QUrl next =
+                current.resolved(QUrl::fromEncoded(location)).adjusted(QUrl::RemoveUserInfo);
+            if (!isWebScheme(next) || !next.isValid()) {
+                co_return tl::unexpected(
+                    unknownError(QStringLiteral("redirect to an unsupported address from [%1]")
+                                     .arg(current.toString())));
+            }
+            if (redirects >= AppHttpClient::maxRedirects) {
+                co_return tl::unexpected(unknownError(
+                    QStringLiteral("too many redirects [%1]").arg(options.url.toString())));
+            }
+            current = next;
+            continue;
+        }
+        if (response.statusCode < 200 || response.statusCode >= 300) {
+            HttpError error = HttpError::of(HttpErrorKind::badResponse,
+                                            QStringLiteral("the server answered [%1] for [%2]")
+                                                .arg(response.statusCode)
+                                                .arg(current.toString()));
+            error.response = std::move(response);
+            co_return tl::unexpected(std::move(error));
+        }
+        if (target && !target->commit()) {
+            co_return tl::unexpected(
+                unknownError(QStringLiteral("cannot write the download to [%1]: %2")
+                                 .arg(savePath, target->file.errorString())));
+        }
+        co_return std::move(response);
+    }
+}
+
+QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit, TimerScheduler& scheduler) {
+    if (port <= 0 || port > 65535) {
+        co_return false;
+    }
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    Completer<bool> done;
+    QObject::connect(socket.get(), &QTcpSocket::connected, [done] { done.complete(true); });
+    QObject::connect(socket.get(), &QTcpSocket::errorOccurred,
+                     [done](QAbstractSocket::SocketError) { done.complete(false); });
+    auto timer = scheduler.schedule(limit, [done] { done.complete(false); });
+    socket->connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port));
+    const bool open = co_await done.future();
+    timer.cancel();
+    socket->disconnect();
+    socket->abort();
+    socket.release()->deleteLater();
+    co_return open;
+}
+
+QCoro::Task<tl::expected<HttpResponse, HttpError>> perform(
+    std::shared_ptr<AppHttpClient::Core> core, QUrl url, std::optional<QString> userAgent,
+    CancellationToken token, QString savePath) {
+    auto options = HttpRequestOptions::of(url, userAgent);
+    if (!options.url.isValid() || !isWebScheme(options.url) || options.url.host().isEmpty()) {
+        co_return tl::unexpected(
+            unknownError(QStringLiteral("unsupported address [%1]").arg(options.url.toString())));
+    }
+    const bool open =
+        co_await probePort(core->port->load(), AppHttpClient::probeTimeout, *core->scheduler);
+    const Route route = open ? Route::both : Route::direct;
+    for (int retry = 0;; ++retry) {
+        auto result = co_await attempt(core, route, options, token, savePath);
+        if (result || retry >= HttpRetryPolicy::maxRetries ||
+            !HttpRetryPolicy::shouldRetry(result.error())) {
+            co_return result;
+        }
+        if (!co_await delay(HttpRetryPolicy::waitBefore(retry + 1), token, *core->scheduler)) {
+            co_return result;  // cancelled while waiting: the last failure stands
+        }
+    }
+}
+
+QCoro::Task<tl::expected<HttpJsonResponse, HttpError>> performJson(
+    std::shared_ptr<AppHttpClient::Core> core, QUrl url, CancellationToken token) {
+    auto result = co_await perform(std::move(core), std::move(url), std::nullopt, std::move(token),
+                                   QString());
+    if (!result) {
+        co_return tl::unexpected(std::move(result.error()));
+    }
+    auto data = nlohmann::ordered_json::parse(result->body.constBegin(), result->body.constEnd(),
+                                              nullptr, false);
+    if (data.is_discarded()) {
+        HttpError error = unknownError(
+            QStringLiteral("the response is not JSON [%1]").arg(result->url.toString()));
+        error.malformedData = true;
+        co_return tl::unexpected(std::move(error));
+    }
+    co_return HttpJsonResponse{std::move(*result), std::move(data)};
+}
+
+}  // namespace
+
+AppHttpClient::AppHttpClient(std::chrono::milliseconds timeout, QString userAgent,
+                             TimerScheduler& scheduler)
+    : core_(std::make_shared<Core>(
+          Core{.timeout = timeout, .userAgent = std::move(userAgent), .scheduler = &scheduler})) {
+    core_->direct->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    core_->direct->setAutoDeleteReplies(false);
+    core_->both->setProxyFactory(new MixedPortProxyFactory(core_->port));
+    core_->both->setAutoDeleteReplies(false);
+}
+
+AppHttpClient::~AppHttpClient() = default;
+
+std::chrono::milliseconds AppHttpClient::timeout() const {
+    return core_->timeout;
+}
+
+const QString& AppHttpClient::userAgent() const {
+    return core_->userAgent;
+}
+
+int AppHttpClient::port() const {
+    return core_->port->load();
+}
+
+void AppHttpClient::setProxyPort(int port) {
+    core_->port->store(port);
+    logger().debug(QStringLiteral("setting proxy port: [%1]").arg(port));
+}
+
+QString AppHttpClient::proxyRule() const {
+    return MixedPortProxyFactory::ruleText(port());
+}
+
+QCoro::Task<bool> AppHttpClient::isPortOpen(int port) const {
+    return probePort(port, probeTimeout, *core_->scheduler);
+}
+
+QCoro::Task<AppHttpClient::Result<HttpResponse>> AppHttpClient::get(QUrl url,
+                                                                    CancellationToken token) {
+    return perform(core_, std::move(url), std::nullopt, std::move(token), QString());
+}
+
+QCoro::Task<AppHttpClient::Result<HttpJsonResponse>> AppHttpClient::getJson(
+    QUrl url, CancellationToken token) {
+    return performJson(core_, std::move(url), std::move(token));
+}
+
+QCoro::Task<AppHttpClient::Result<HttpResponse>> AppHttpClient::download(
+    QUrl url, QString savePath, CancellationToken token, std::optional<QString> userAgent) {
+    return perform(core_, std::move(url), std::move(userAgent), std::move(token),
+                   std::move(savePath));
+}
+
+}  // namespace velqor

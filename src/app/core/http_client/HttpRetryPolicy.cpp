@@ -1,0 +1,29 @@
+#include "core/http_client/HttpRetryPolicy.h"
+
+#include <algorithm>
+#include <array>
+
+namespace velqor {
+
+std::chrono::milliseconds HttpRetryPolicy::waitBefore(int retry) {
+    return std::chrono::seconds(std::clamp(retry, 1, maxRetries));
+}
+
+bool HttpRetryPolicy::isRetryableStatus(int status) {
+    static constexpr std::array statuses{408, 429, 440, 460, 499, 500, 502, 503, 504,
+                                         520, 521, 522, 523, 524, 525, 527, 598, 599};
+    return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+}
+
+bool HttpRetryPolicy::shouldRetry(const HttpError& error) {
+    if (error.kind == HttpErrorKind::badResponse) {
+        const auto status = error.statusCode();
+        return !status || isRetryableStatus(*status);
+    }
+    if (error.kind == HttpErrorKind::cancel || error.malformedData) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velqor
