@@ -49,7 +49,6 @@ TEST(DbProviderTest, WaitsForTheDirectories) {
             co_return co_await directories.future();
         })});
 
-    std::vector<QString> paths;
     auto sub = container.subscribe(dbProvider);
     EXPECT_THROW(container.read(dbProvider), std::exception);
 
