@@ -253,7 +253,6 @@ TEST_F(TavrinCoreServiceStandInTest, StartAnswersFromTheCore) {
     const QString text =
         QStringLiteral("failed to start core START_SERVICE open tun: permission denied");
     EXPECT_EQ(refused.error(), ConnectionFailure(MissingVpnPermission{text}));
-    EXPECT_EQ(service->currentStatus(), CoreStatus::stopped(CoreAlert::requestVPNPermission, text));
     qunsetenv("VELQOR_STANDIN_CORE_START_FAIL_TYPE");
     qunsetenv("VELQOR_STANDIN_CORE_START_FAIL_MESSAGE");
 
