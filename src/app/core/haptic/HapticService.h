@@ -2,25 +2,29 @@
 
 #include <QObject>
 
+#include "core/state/Notifier.h"
+
 namespace velqor {
 
-// Haptic feedback of three strengths. Desktop Linux has no haptic device, so
-// every call does nothing; the on/off state is kept for callers that read it.
-class HapticService : public QObject {
+// Haptic feedback of three strengths; its state is whether feedback is on
+// (always on: nothing changes it). Desktop Linux has no haptic device, so
+// every call does nothing. Holder: hapticServiceProvider.
+class HapticService : public Notifier<bool> {
     Q_OBJECT
-    Q_PROPERTY(bool enabled READ isEnabled CONSTANT)
+    Q_PROPERTY(bool enabled READ isEnabled NOTIFY stateChanged)
 
   public:
-    explicit HapticService(QObject* parent = nullptr) : QObject(parent) {}
-
-    bool isEnabled() const { return enabled_; }
+    bool isEnabled() const {
+        const auto& state = currentState();
+        return state && *state;
+    }
 
     void lightImpact() {}
     void mediumImpact() {}
     void heavyImpact() {}
 
-  private:
-    bool enabled_ = true;
+  protected:
+    bool build() override { return true; }
 };
 
 }  // namespace velqor

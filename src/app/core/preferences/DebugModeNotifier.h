@@ -1,28 +1,22 @@
 #pragma once
 
 #include <QObject>
-#include <memory>
 
-#include "core/preferences/PreferencesEntry.h"
+#include "core/state/Notifier.h"
 
 namespace velqor {
 
 // Whether debug mode is on: the boolean "debug_mode" (default false), read at
-// build. Nothing in the application writes it.
-class DebugModeNotifier : public QObject {
+// build. Nothing in the application writes it. Holder: debugModeNotifierProvider.
+class DebugModeNotifier : public Notifier<bool> {
     Q_OBJECT
-    Q_PROPERTY(bool enabled READ state CONSTANT)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
 
   public:
-    explicit DebugModeNotifier(std::shared_ptr<PreferencesStore> store, QObject* parent = nullptr)
-        : QObject(parent),
-          state_(PreferencesEntry<bool>(std::move(store), QStringLiteral("debug_mode"), false)
-                     .read()) {}
+    bool enabled() const;
 
-    bool state() const { return state_; }
-
-  private:
-    bool state_;
+  protected:
+    bool build() override;
 };
 
 }  // namespace velqor

@@ -1,43 +1,36 @@
 #include "core/preferences/LocalePreferences.h"
 
+#include "core/preferences/PreferencesStoreProvider.h"
+
 namespace velqor {
 
-const QStringList& LocalePreferences::localeNames() {
-    static const QStringList names{
-        QStringLiteral("en"), QStringLiteral("ar"),   QStringLiteral("es"),   QStringLiteral("fa"),
-        QStringLiteral("fr"), QStringLiteral("id"),   QStringLiteral("ptBr"), QStringLiteral("ru"),
-        QStringLiteral("tr"), QStringLiteral("zhCn"), QStringLiteral("zhTw"),
-    };
-    return names;
+QString LocalePreferences::localeName() const {
+    const auto& state = currentState();
+    return state ? state->name() : QString();
 }
 
-std::optional<LocalePreferences::Locale> LocalePreferences::localeFromName(const QString& name) {
-    if (localeNames().contains(name)) {
-        return name;
-    }
-    return std::nullopt;
+AppLocale LocalePreferences::build() {
+    const auto store = ref().watch(preferencesStoreProvider).requireValue();
+    entry_.emplace(
+        store, QStringLiteral("locale"), AppLocale(AppLocale::en),
+        PreferencesEntry<AppLocale, QString>::Options{
+            .mapFrom = [](const QString& name) -> tl::expected<AppLocale, QString> {
+                if (auto locale = AppLocale::fromName(name)) {
+                    return *locale;
+                }
+                return tl::unexpected(QStringLiteral("no locale is named [%1]").arg(name.left(64)));
+            },
+            .mapTo = [](const AppLocale& locale) { return locale.name(); }});
+    return entry_->read();
 }
 
-LocalePreferences::LocalePreferences(std::shared_ptr<PreferencesStore> store, QObject* parent)
-    : QObject(parent),
-      entry_(
-          std::move(store), QStringLiteral("locale"), defaultLocale(),
-          {.mapFrom = [](const QString& name) -> tl::expected<Locale, QString> {
-               if (auto locale = localeFromName(name)) {
-                   return *locale;
-               }
-               return tl::unexpected(QStringLiteral("no locale is named [%1]").arg(name.left(64)));
-           },
-           .mapTo = [](const Locale& locale) { return localeName(locale); }}),
-      state_(entry_.read()) {}
-
-QCoro::Task<void> LocalePreferences::changeLocale(Locale locale) {
-    if (state_ != locale) {
-        state_ = locale;
-        emit changed();
+QCoro::Task<void> LocalePreferences::changeLocale(AppLocale locale) {
+    if (!entry_) {
+        co_return;
     }
-    const auto entry = entry_;
-    co_await entry.write(std::move(locale));
+    const auto entry = *entry_;
+    setState(locale);
+    co_await entry.write(locale);
 }
 
 }  // namespace velqor

@@ -4,25 +4,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tl/expected.hpp>
 
-#include "core/error/AnyError.h"
 #include "core/preferences/PreferencesEntry.h"
-#include "core/preferences/PreferencesNotifier.h"
+#include "core/state/Ref.h"
 
 namespace velqor {
 
-// How one preference holder is declared: its key, default and options, and
-// how the holder is built from the opened store. The state container turns a
-// declaration into a holder (kept alive, or discarded with its last watcher
-// when `autoDispose` is set) and wires the holder's invalidate hook to its
-// own rebuild.
+// How one preference holder is declared: its key, default and options. A
+// PreferenceHolder turns a declaration into a holder of the state container
+// (kept alive, or discarded with its last watcher when `autoDispose` is set);
+// see PreferencesNotifier for how the holder is built.
 template <typename T, typename P = T>
 struct PreferenceDeclaration {
     QString key{};
     T defaultValue{};
-    // Computes the default at each build; none (or no function) means `defaultValue`.
-    std::function<std::optional<T>()> defaultValueFunction{};
+    // Computes the default at each build from the container (through the
+    // holder's Ref); none (or no function) means `defaultValue`.
+    std::function<std::optional<T>(Ref)> defaultValueFunction{};
     typename PreferencesEntry<T, P>::MapFrom mapFrom{};
     typename PreferencesEntry<T, P>::MapTo mapTo{};
     typename PreferencesEntry<T, P>::Validator validator{};
@@ -30,49 +28,25 @@ struct PreferenceDeclaration {
     bool isSecret = false;
     bool autoDispose = false;
 
-    // The entry of this preference over `store`, with the default of this build.
-    PreferencesEntry<T, P> entry(std::shared_ptr<PreferencesStore> store) const {
-        T value = defaultValue;
-        if (defaultValueFunction) {
-            if (auto computed = defaultValueFunction()) {
-                value = std::move(*computed);
-            }
-        }
-        return PreferencesEntry<T, P>(std::move(store), key, std::move(value),
+    // The entry of this preference over `store` with `value` as its default
+    // (`defaultValue` when none is given).
+    PreferencesEntry<T, P> entry(std::shared_ptr<PreferencesStore> store,
+                                 std::optional<T> value = std::nullopt) const {
+        return PreferencesEntry<T, P>(std::move(store), key,
+                                      value ? std::move(*value) : defaultValue,
                                       {mapFrom, mapTo, validator, isSecret});
     }
 
-    // Builds the holder; fails when the store has not been loaded.
-    tl::expected<std::unique_ptr<PreferencesNotifier<T, P>>, AnyError> build(
-        std::shared_ptr<PreferencesStore> store) const {
-        if (!store) {
-            AnyError error;
-            error.text = QStringLiteral(
-                             "preference [%1] needs the preference store, which has "
-                             "not been loaded")
-                             .arg(key);
-            return tl::unexpected(error);
+    // The default of one build: `defaultValueFunction`'s answer when it gives
+    // one, else `defaultValue`.
+    T defaultFor(Ref ref) const {
+        if (defaultValueFunction) {
+            if (auto computed = defaultValueFunction(std::move(ref))) {
+                return std::move(*computed);
+            }
         }
-        return std::make_unique<PreferencesNotifier<T, P>>(entry(std::move(store)), possibleValues);
+        return defaultValue;
     }
 };
-
-template <typename T, typename P>
-PreferenceDeclaration<T, P> PreferencesNotifier<T, P>::create(QString key, T defaultValue,
-                                                              Declaration options) {
-    options.key = std::move(key);
-    options.defaultValue = std::move(defaultValue);
-    options.autoDispose = false;
-    return options;
-}
-
-template <typename T, typename P>
-PreferenceDeclaration<T, P> PreferencesNotifier<T, P>::createAutoDispose(QString key) {
-    Declaration declaration;
-    declaration.key = std::move(key);
-    declaration.defaultValue = T(false);
-    declaration.autoDispose = true;
-    return declaration;
-}
 
 }  // namespace velqor

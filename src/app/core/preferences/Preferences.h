@@ -7,34 +7,39 @@
 
 #include "core/model/Region.h"
 #include "core/preferences/PreferenceDeclaration.h"
+#include "core/preferences/PreferenceHolder.h"
+#include "core/preferences/PreferencesNotifier.h"
 #include "features/auto_start/model/AutoStartIntent.h"
 #include "features/per_app_proxy/model/PerAppProxyMode.h"
 #include "features/window/model/ActionsAtClosing.h"
 
 namespace velqor {
 
-// The application's own settings as preference declarations, each a
-// kept-alive holder whose state is the current value.
+// The application's own settings, each a kept-alive preference holder whose
+// state is the current value (registered under "Preferences.<name>"):
+//
+//   ref.watch(Preferences::silentStart)                  // bool
+//   co_await container.notifier(Preferences::windowSize).update(size);
 class Preferences {
   public:
     // "window_position": none, or "<x>,<y>" with real numbers; none removes the key.
-    static PreferenceDeclaration<std::optional<QPointF>, std::optional<QString>> windowPosition();
+    static const PreferenceHolder<std::optional<QPointF>, std::optional<QString>> windowPosition;
     // "window_size": "<width>,<height>", 868.0 x 668.0 by default.
-    static PreferenceDeclaration<QSizeF, QString> windowSize();
-    static PreferenceDeclaration<bool> windowMaximized();
-    static PreferenceDeclaration<bool> disableMemoryLimit();
-    static PreferenceDeclaration<ActionsAtClosing, QString> actionAtClose();
-    static PreferenceDeclaration<PerAppProxyMode, QString> perAppProxyMode();
+    static const PreferenceHolder<QSizeF, QString> windowSize;
+    static const PreferenceHolder<bool> windowMaximized;
+    static const PreferenceHolder<bool> disableMemoryLimit;
+    static const PreferenceHolder<ActionsAtClosing, QString> actionAtClose;
+    static const PreferenceHolder<PerAppProxyMode, QString> perAppProxyMode;
     // ISO-8601 text; none removes the key; text that does not parse reads as none.
-    static PreferenceDeclaration<std::optional<QDateTime>, std::optional<QString>>
-    autoAppsSelectionLastUpdate();
-    static PreferenceDeclaration<double> autoAppsSelectionUpdateInterval();
+    static const PreferenceHolder<std::optional<QDateTime>, std::optional<QString>>
+        autoAppsSelectionLastUpdate;
+    static const PreferenceHolder<double> autoAppsSelectionUpdateInterval;
     // The region's name; none is written as the empty text, which reads as none.
-    static PreferenceDeclaration<std::optional<Region>, QString> autoAppsSelectionRegion();
-    static PreferenceDeclaration<bool> introCompleted();
-    static PreferenceDeclaration<AutoStartIntent, QString> autoStartIntent();
-    static PreferenceDeclaration<bool> silentStart();
-    static PreferenceDeclaration<int> acceptedDataConsentVersion();
+    static const PreferenceHolder<std::optional<Region>, QString> autoAppsSelectionRegion;
+    static const PreferenceHolder<bool> introCompleted;
+    static const PreferenceHolder<AutoStartIntent, QString> autoStartIntent;
+    static const PreferenceHolder<bool> silentStart;
+    static const PreferenceHolder<int> acceptedDataConsentVersion;
 
     // "enable_analytics", read and written directly by the error-reporting
     // switch: on unless stored otherwise.

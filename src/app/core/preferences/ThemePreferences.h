@@ -1,36 +1,34 @@
 #pragma once
 
 #include <QObject>
-#include <memory>
+#include <optional>
 
 #include "core/preferences/PreferencesEntry.h"
+#include "core/state/Notifier.h"
 #include "core/theme/AppThemeMode.h"
 
 namespace velqor {
 
 // The theme mode, stored by its name under "theme_mode". Its state is read at
 // build; a missing key, or text that names no mode, gives `system` (the
-// latter with the entry's warning).
-class ThemePreferences : public QObject {
+// latter with the entry's warning). It watches the preference store and
+// rebuilds with it. Holder: themePreferencesProvider.
+class ThemePreferences : public Notifier<AppThemeMode> {
     Q_OBJECT
-    Q_PROPERTY(QString mode READ modeName NOTIFY changed)
+    Q_PROPERTY(QString mode READ modeName NOTIFY stateChanged)
 
   public:
-    explicit ThemePreferences(std::shared_ptr<PreferencesStore> store, QObject* parent = nullptr);
-
-    AppThemeMode state() const { return state_; }
-    QString modeName() const { return enumName(state_); }
+    QString modeName() const;
 
     // Takes the mode at once, then stores it; the state keeps the new mode
     // even when storing fails (which the entry logs).
     QCoro::Task<void> changeThemeMode(AppThemeMode mode);
 
-  signals:
-    void changed();
+  protected:
+    AppThemeMode build() override;
 
   private:
-    PreferencesEntry<AppThemeMode, QString> entry_;
-    AppThemeMode state_;
+    std::optional<PreferencesEntry<AppThemeMode, QString>> entry_;
 };
 
 }  // namespace velqor

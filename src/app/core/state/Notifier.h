@@ -16,9 +16,9 @@ namespace velqor {
 //   };
 //
 // build() runs at creation and again on every rebuild, on the same instance:
-// members that are not reset by build() survive rebuilds.
-template <class T>
-class Notifier : public StateHolder<T> {
+// members that are not reset by build() survive rebuilds. `Base`: see StateHolder.
+template <class T, class Base = NotifierBase>
+class Notifier : public StateHolder<T, Base> {
   protected:
     virtual T build() = 0;
 

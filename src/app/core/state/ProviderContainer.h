@@ -59,8 +59,7 @@ class ProviderContainer : public QObject {
     // (nobody listening) is disposed again on the next turn of the loop.
     template <class P>
     typename P::State read(const P& provider) {
-        return static_cast<StateHolder<typename P::State>&>(
-                   mount(provider.def(), nullptr, Link::none))
+        return static_cast<typename P::NotifierType&>(mount(provider.def(), nullptr, Link::none))
             .state();
     }
 
@@ -95,7 +94,8 @@ class ProviderContainer : public QObject {
                                       bool fireImmediately = false) {
         using S = typename P::State;
         std::function<void(const std::optional<S>&, const S&)> function = std::forward<F>(callback);
-        auto& holder = static_cast<StateHolder<S>&>(mount(provider.def(), nullptr, Link::none));
+        auto& holder =
+            static_cast<typename P::NotifierType&>(mount(provider.def(), nullptr, Link::none));
         auto subscription = addListener(provider.def(), [function](const void* previous,
                                                                    const void* next) {
             function(previous ? std::optional<S>(*static_cast<const S*>(previous)) : std::nullopt,

@@ -30,7 +30,7 @@ class Ref {
     template <class P>
     typename P::State watch(const P& provider) const {
         auto& scope = live();
-        return static_cast<StateHolder<typename P::State>&>(
+        return static_cast<typename P::NotifierType&>(
                    scope.container->mount(provider.def(), scope_, ProviderContainer::Link::watch))
             .state();
     }
@@ -72,7 +72,7 @@ class Ref {
         using S = typename P::State;
         auto& scope = live();
         std::function<void(const std::optional<S>&, const S&)> function = std::forward<F>(callback);
-        auto& holder = static_cast<StateHolder<S>&>(
+        auto& holder = static_cast<typename P::NotifierType&>(
             scope.container->mount(provider.def(), nullptr, ProviderContainer::Link::none));
         std::weak_ptr<BuildScope> owner = scope_;
         scope.listens.push_back(scope.container->addListener(

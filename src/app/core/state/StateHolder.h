@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "core/error/AnyError.h"
 #include "core/state/DescribeValue.h"
@@ -13,8 +14,14 @@ namespace velqor {
 
 // A notifier with a state of type S. Base of Notifier<T> (S = T) and of the
 // asynchronous notifiers (S = AsyncValue<T>); see Holders.h.
-template <class S>
-class StateHolder : public NotifierBase {
+//
+// `Base` is the QObject layer under it: NotifierBase, or a subclass of it
+// that gives a family of notifiers shared Q_PROPERTYs (a template cannot
+// declare them itself).
+template <class S, class Base = NotifierBase>
+class StateHolder : public Base {
+    static_assert(std::is_base_of_v<NotifierBase, Base>, "Base must derive from NotifierBase");
+
   public:
     using State = S;
 
@@ -35,7 +42,7 @@ class StateHolder : public NotifierBase {
     // (for types with ==). Inside a build the change is told once, after it.
     void setState(S next) {
         S merged = merge(std::move(next));
-        if (inBuild_ || !isMounted()) {
+        if (inBuild_ || !this->isMounted()) {
             state_ = std::move(merged);
             error_ = nullptr;
             return;
@@ -46,7 +53,7 @@ class StateHolder : public NotifierBase {
         if (changed(previous, previousError)) {
             tell(previous, previousError);
         }
-        settle();
+        this->settle();
     }
 
     // A plain holder's build failed: readers get `error` rethrown.
@@ -111,7 +118,7 @@ class StateHolder : public NotifierBase {
     void tell(const std::optional<S>& previous, const std::exception_ptr& previousError) {
         const S* before = previous && !previousError ? &*previous : nullptr;
         const S* after = state_ && !error_ ? &*state_ : nullptr;
-        notifyChange(
+        this->notifyChange(
             before, after, startsNewValue(before, after),
             [&] {
                 if (previousError) {

@@ -2,91 +2,104 @@
 
 #include <QSignalSpy>
 
-#include "app/core/preferences/PreferencesTestStore.h"
-#include "core/preferences/DebugModeNotifier.h"
-#include "core/preferences/LocalePreferences.h"
+#include "core/haptic/HapticServiceProvider.h"
+#include "core/preferences/DebugModeNotifierProvider.h"
+#include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/Preferences.h"
-#include "core/preferences/ThemePreferences.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/preferences/ThemePreferencesProvider.h"
+#include "core/state/Holders.h"
+#include "support/FakePlatformRegistry.h"
 #include "support/LogCapture.h"
+#include "support/RunTask.h"
 
 using namespace velqor;
-using namespace velqor::testing::preferences;
 using velqor::platform::PreferenceValue;
+using velqor::testing::FakePlatformRegistry;
 using velqor::testing::LogCapture;
+using velqor::testing::runTask;
 
 namespace {
 
 class ApplicationPreferencesTest : public ::testing::Test {
   protected:
-    PreferencesTestStore stores;
-    std::shared_ptr<PreferencesStore> store = stores.open();
+    void SetUp() override { ASSERT_TRUE(runTask(container.future(preferencesStoreProvider))); }
 
-    template <typename T, typename P>
-    T fresh(const PreferenceDeclaration<T, P>& declaration) {
-        return declaration.build(store).value()->state();
+    std::shared_ptr<PreferencesStore> store() {
+        return container.read(preferencesStoreProvider).value().value_or(nullptr);
     }
+
+    // The holder's state as a fresh build gives it from what is stored now.
+    template <typename H>
+    typename H::State fresh(const H& holder) {
+        container.invalidate(holder);
+        return container.read(holder);
+    }
+
+    FakePlatformRegistry platform;
+    ProviderContainer container{{platform.override()}};
 };
 
 }  // namespace
 
 TEST_F(ApplicationPreferencesTest, FreshStoreGivesTheDefaults) {
     LogCapture log;
-    EXPECT_EQ(fresh(Preferences::windowPosition()), std::nullopt);
-    EXPECT_EQ(fresh(Preferences::windowSize()), QSizeF(868.0, 668.0));
-    EXPECT_FALSE(fresh(Preferences::windowMaximized()));
-    EXPECT_TRUE(fresh(Preferences::disableMemoryLimit()));
-    EXPECT_EQ(fresh(Preferences::actionAtClose()), ActionsAtClosing::ask);
-    EXPECT_EQ(fresh(Preferences::perAppProxyMode()), PerAppProxyMode::off);
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionLastUpdate()), std::nullopt);
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionUpdateInterval()), 1.0);
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionRegion()), std::nullopt);
-    EXPECT_FALSE(fresh(Preferences::introCompleted()));
-    EXPECT_EQ(fresh(Preferences::autoStartIntent()), AutoStartIntent::unset);
-    EXPECT_FALSE(fresh(Preferences::silentStart()));
-    EXPECT_EQ(fresh(Preferences::acceptedDataConsentVersion()), 0);
-    EXPECT_TRUE(Preferences::enableAnalytics(store).read());
-    EXPECT_EQ(ThemePreferences(store).state(), AppThemeMode::system);
-    EXPECT_EQ(LocalePreferences(store).state(), "en");
-    EXPECT_FALSE(DebugModeNotifier(store).state());
+    EXPECT_EQ(fresh(Preferences::windowPosition), std::nullopt);
+    EXPECT_EQ(fresh(Preferences::windowSize), QSizeF(868.0, 668.0));
+    EXPECT_FALSE(fresh(Preferences::windowMaximized));
+    EXPECT_TRUE(fresh(Preferences::disableMemoryLimit));
+    EXPECT_EQ(fresh(Preferences::actionAtClose), ActionsAtClosing::ask);
+    EXPECT_EQ(fresh(Preferences::perAppProxyMode), PerAppProxyMode::off);
+    EXPECT_EQ(fresh(Preferences::autoAppsSelectionLastUpdate), std::nullopt);
+    EXPECT_EQ(fresh(Preferences::autoAppsSelectionUpdateInterval), 1.0);
+    EXPECT_EQ(fresh(Preferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_FALSE(fresh(Preferences::introCompleted));
+    EXPECT_EQ(fresh(Preferences::autoStartIntent), AutoStartIntent::unset);
+    EXPECT_FALSE(fresh(Preferences::silentStart));
+    EXPECT_EQ(fresh(Preferences::acceptedDataConsentVersion), 0);
+    EXPECT_TRUE(Preferences::enableAnalytics(store()).read());
+    EXPECT_EQ(container.read(themePreferencesProvider), AppThemeMode::system);
+    EXPECT_EQ(container.read(localePreferencesProvider), AppLocale::en);
+    EXPECT_FALSE(container.read(debugModeNotifierProvider));
+    EXPECT_TRUE(container.read(hapticServiceProvider));
     EXPECT_TRUE(log.text().isEmpty()) << log.text().toStdString();
 }
 
 TEST_F(ApplicationPreferencesTest, KeysAndStoredForms) {
-    const auto written = [&](auto declaration, auto value) {
-        auto holder = declaration.build(store).value();
-        awaitTask(holder->update(value));
-        EXPECT_EQ(holder->state(), value);
-        EXPECT_EQ(declaration.build(store).value()->state(), value) << "read back";
-        return stores.plain->values.value(declaration.key);
+    const auto written = [&](const auto& holder, auto value) {
+        runTask(container.notifier(holder).update(value));
+        EXPECT_EQ(container.read(holder), value);
+        EXPECT_EQ(fresh(holder), value) << "read back";
+        return platform.plain->values.value(holder.declaration().key);
     };
     const auto noon = QDateTime(QDate(2024, 3, 1), QTime(12, 30, 15, 250), Qt::UTC);
-    EXPECT_EQ(written(Preferences::windowPosition(), std::optional<QPointF>(QPointF(120, -4.5))),
+    EXPECT_EQ(written(Preferences::windowPosition, std::optional<QPointF>(QPointF(120, -4.5))),
               PreferenceValue(QString("120.0,-4.5")));
-    EXPECT_EQ(written(Preferences::windowSize(), QSizeF(1024, 700.5)),
+    EXPECT_EQ(written(Preferences::windowSize, QSizeF(1024, 700.5)),
               PreferenceValue(QString("1024.0,700.5")));
-    EXPECT_EQ(written(Preferences::windowMaximized(), true), PreferenceValue(true));
-    EXPECT_EQ(written(Preferences::disableMemoryLimit(), false), PreferenceValue(false));
-    EXPECT_EQ(written(Preferences::actionAtClose(), ActionsAtClosing::hide),
+    EXPECT_EQ(written(Preferences::windowMaximized, true), PreferenceValue(true));
+    EXPECT_EQ(written(Preferences::disableMemoryLimit, false), PreferenceValue(false));
+    EXPECT_EQ(written(Preferences::actionAtClose, ActionsAtClosing::hide),
               PreferenceValue(QString("hide")));
-    EXPECT_EQ(written(Preferences::perAppProxyMode(), PerAppProxyMode::exclude),
+    EXPECT_EQ(written(Preferences::perAppProxyMode, PerAppProxyMode::exclude),
               PreferenceValue(QString("exclude")));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionLastUpdate(), std::optional<QDateTime>(noon)),
+    EXPECT_EQ(written(Preferences::autoAppsSelectionLastUpdate, std::optional<QDateTime>(noon)),
               PreferenceValue(QString("2024-03-01T12:30:15.250Z")));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionUpdateInterval(), 3.0), PreferenceValue(3.0));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionRegion(), std::optional<Region>(Region::ir)),
+    EXPECT_EQ(written(Preferences::autoAppsSelectionUpdateInterval, 3.0), PreferenceValue(3.0));
+    EXPECT_EQ(written(Preferences::autoAppsSelectionRegion, std::optional<Region>(Region::ir)),
               PreferenceValue(QString("ir")));
-    EXPECT_EQ(written(Preferences::introCompleted(), true), PreferenceValue(true));
-    EXPECT_EQ(written(Preferences::autoStartIntent(), AutoStartIntent::disabled),
+    EXPECT_EQ(written(Preferences::introCompleted, true), PreferenceValue(true));
+    EXPECT_EQ(written(Preferences::autoStartIntent, AutoStartIntent::disabled),
               PreferenceValue(QString("disabled")));
-    EXPECT_EQ(written(Preferences::silentStart(), true), PreferenceValue(true));
-    EXPECT_EQ(written(Preferences::acceptedDataConsentVersion(), 2), PreferenceValue(qint64{2}));
+    EXPECT_EQ(written(Preferences::silentStart, true), PreferenceValue(true));
+    EXPECT_EQ(written(Preferences::acceptedDataConsentVersion, 2), PreferenceValue(qint64{2}));
 
     // None: the position and the date are removed, the region is the empty text.
-    written(Preferences::windowPosition(), std::optional<QPointF>());
-    EXPECT_FALSE(stores.plain->values.contains("window_position"));
-    written(Preferences::autoAppsSelectionLastUpdate(), std::optional<QDateTime>());
-    EXPECT_FALSE(stores.plain->values.contains("auto_apps_selection_last_update"));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionRegion(), std::optional<Region>()),
+    written(Preferences::windowPosition, std::optional<QPointF>());
+    EXPECT_FALSE(platform.plain->values.contains("window_position"));
+    written(Preferences::autoAppsSelectionLastUpdate, std::optional<QDateTime>());
+    EXPECT_FALSE(platform.plain->values.contains("auto_apps_selection_last_update"));
+    EXPECT_EQ(written(Preferences::autoAppsSelectionRegion, std::optional<Region>()),
               PreferenceValue(QString("")));
 }
 
@@ -97,21 +110,21 @@ TEST_F(ApplicationPreferencesTest, UnreadableTextsGiveTheDefaultWithAWarning) {
         std::function<bool()> readsDefault;
     } cases[] = {
         {"window_size", "868.0",
-         [&] { return fresh(Preferences::windowSize()) == QSizeF(868, 668); }},
+         [&] { return fresh(Preferences::windowSize) == QSizeF(868, 668); }},
         {"window_size", "wide,tall",
-         [&] { return fresh(Preferences::windowSize()) == QSizeF(868, 668); }},
+         [&] { return fresh(Preferences::windowSize) == QSizeF(868, 668); }},
         {"window_position", "12.0,",
-         [&] { return fresh(Preferences::windowPosition()) == std::nullopt; }},
+         [&] { return fresh(Preferences::windowPosition) == std::nullopt; }},
         {"action_at_close", "minimize",
-         [&] { return fresh(Preferences::actionAtClose()) == ActionsAtClosing::ask; }},
+         [&] { return fresh(Preferences::actionAtClose) == ActionsAtClosing::ask; }},
         {"auto_apps_selection_last_update", "yesterday",
-         [&] { return fresh(Preferences::autoAppsSelectionLastUpdate()) == std::nullopt; }},
+         [&] { return fresh(Preferences::autoAppsSelectionLastUpdate) == std::nullopt; }},
         {"auto_apps_selection_region", "mars",
-         [&] { return fresh(Preferences::autoAppsSelectionRegion()) == std::nullopt; }},
+         [&] { return fresh(Preferences::autoAppsSelectionRegion) == std::nullopt; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
-        stores.plain->values.insert(c.key, c.stored);
+        platform.plain->values.insert(c.key, c.stored);
         LogCapture log;
         EXPECT_TRUE(c.readsDefault());
         EXPECT_EQ(log.linesWith(QStringLiteral("error getting preference[%1]").arg(c.key)).size(),
@@ -120,91 +133,110 @@ TEST_F(ApplicationPreferencesTest, UnreadableTextsGiveTheDefaultWithAWarning) {
 }
 
 TEST_F(ApplicationPreferencesTest, GeometryTakesTheFirstTwoPieces) {
-    stores.plain->values.insert("window_size", QString("1000.5,600,extra"));
-    EXPECT_EQ(fresh(Preferences::windowSize()), QSizeF(1000.5, 600));
-    stores.plain->values.insert("window_position", QString("-20,35.25"));
-    EXPECT_EQ(fresh(Preferences::windowPosition()), std::optional<QPointF>(QPointF(-20, 35.25)));
+    platform.plain->values.insert("window_size", QString("1000.5,600,extra"));
+    EXPECT_EQ(fresh(Preferences::windowSize), QSizeF(1000.5, 600));
+    platform.plain->values.insert("window_position", QString("-20,35.25"));
+    EXPECT_EQ(fresh(Preferences::windowPosition), std::optional<QPointF>(QPointF(-20, 35.25)));
 }
 
 TEST_F(ApplicationPreferencesTest, EmptyRegionTextReadsAsNone) {
     LogCapture log;
-    stores.plain->values.insert("auto_apps_selection_region", QString(""));
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionRegion()), std::nullopt);
+    platform.plain->values.insert("auto_apps_selection_region", QString(""));
+    EXPECT_EQ(fresh(Preferences::autoAppsSelectionRegion), std::nullopt);
     EXPECT_TRUE(log.text().isEmpty());
 }
 
 TEST_F(ApplicationPreferencesTest, WronglyTypedAnalyticsSwitchReadsOn) {
-    stores.plain->values.insert("enable_analytics", QString("false"));
+    platform.plain->values.insert("enable_analytics", QString("false"));
     LogCapture log;
-    EXPECT_TRUE(Preferences::enableAnalytics(store).read());
+    EXPECT_TRUE(Preferences::enableAnalytics(store()).read());
     EXPECT_EQ(log.linesWith("error getting preference[enable_analytics]").size(), 1);
-    stores.plain->values.insert("enable_analytics", false);
-    EXPECT_FALSE(Preferences::enableAnalytics(store).read());
+    platform.plain->values.insert("enable_analytics", false);
+    EXPECT_FALSE(Preferences::enableAnalytics(store()).read());
 }
 
 TEST_F(ApplicationPreferencesTest, ThemeModeIsStoredByName) {
-    ThemePreferences theme(store);
-    QSignalSpy changed(&theme, &ThemePreferences::changed);
-    awaitTask(theme.changeThemeMode(AppThemeMode::black));
-    EXPECT_EQ(theme.state(), AppThemeMode::black);
+    auto& theme = container.notifier(themePreferencesProvider);
+    QSignalSpy changed(&theme, &NotifierBase::stateChanged);
+    runTask(theme.changeThemeMode(AppThemeMode::black));
+    EXPECT_EQ(container.read(themePreferencesProvider), AppThemeMode::black);
+    EXPECT_EQ(theme.property("mode").toString(), "black");
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(stores.plain->values.value("theme_mode"), PreferenceValue(QString("black")));
-    EXPECT_EQ(ThemePreferences(store).state(), AppThemeMode::black);
+    EXPECT_EQ(platform.plain->values.value("theme_mode"), PreferenceValue(QString("black")));
+    EXPECT_EQ(fresh(themePreferencesProvider), AppThemeMode::black);
 
-    stores.plain->values.insert("theme_mode", QString("sepia"));
+    platform.plain->values.insert("theme_mode", QString("sepia"));
     LogCapture log;
-    EXPECT_EQ(ThemePreferences(store).state(), AppThemeMode::system);
+    EXPECT_EQ(fresh(themePreferencesProvider), AppThemeMode::system);
 }
 
 TEST_F(ApplicationPreferencesTest, ThemeAndLocaleKeepTheNewStateWhenStoringFails) {
-    ThemePreferences theme(store);
-    LocalePreferences locale(store);
-    stores.plain->failWrites = true;
+    auto& theme = container.notifier(themePreferencesProvider);
+    auto& locale = container.notifier(localePreferencesProvider);
+    platform.plain->failWrites = true;
     LogCapture log;
-    awaitTask(theme.changeThemeMode(AppThemeMode::light));
-    awaitTask(locale.changeLocale("tr"));
-    EXPECT_EQ(theme.state(), AppThemeMode::light);
-    EXPECT_EQ(locale.state(), "tr");
+    runTask(theme.changeThemeMode(AppThemeMode::light));
+    runTask(locale.changeLocale(AppLocale::tr));
+    EXPECT_EQ(container.read(themePreferencesProvider), AppThemeMode::light);
+    EXPECT_EQ(container.read(localePreferencesProvider), AppLocale::tr);
     EXPECT_EQ(log.linesWith("error updating preference[theme_mode]").size(), 1);
     EXPECT_EQ(log.linesWith("error updating preference[locale]").size(), 1);
 }
 
 // The language chosen at the first run is read back at the next start.
 TEST_F(ApplicationPreferencesTest, LocaleIsReadBackAtBuild) {
-    {
-        LocalePreferences firstRun(store);
-        EXPECT_EQ(firstRun.state(), "en");
-        awaitTask(firstRun.changeLocale("fa"));
-        EXPECT_EQ(firstRun.state(), "fa");
-    }
-    EXPECT_EQ(stores.plain->values.value("locale"), PreferenceValue(QString("fa")));
+    auto& firstRun = container.notifier(localePreferencesProvider);
+    EXPECT_EQ(container.read(localePreferencesProvider), AppLocale::en);
+    runTask(firstRun.changeLocale(AppLocale::fa));
+    EXPECT_EQ(container.read(localePreferencesProvider), AppLocale::fa);
+    EXPECT_EQ(firstRun.property("locale").toString(), "fa");
+    EXPECT_EQ(platform.plain->values.value("locale"), PreferenceValue(QString("fa")));
 
-    PreferencesTestStore nextStart;
-    nextStart.plain->values = stores.plain->values;
-    EXPECT_EQ(LocalePreferences(nextStart.open()).state(), "fa");
+    {
+        FakePlatformRegistry nextStart;
+        nextStart.plain->values = platform.plain->values;
+        ProviderContainer next{{nextStart.override()}};
+        ASSERT_TRUE(runTask(next.future(preferencesStoreProvider)));
+        EXPECT_EQ(next.read(localePreferencesProvider), AppLocale::fa);
+    }
 
     struct Case {
         std::optional<PreferenceValue> stored;
-        QString locale;
+        AppLocale locale;
     } cases[] = {
-        {std::nullopt, "en"},
-        {PreferenceValue(QString("zhTw")), "zhTw"},
-        {PreferenceValue(QString("ptBr")), "ptBr"},
-        {PreferenceValue(QString("klingon")), "en"},
-        {PreferenceValue(QString("")), "en"},
-        {PreferenceValue(qint64{3}), "en"},
+        {std::nullopt, AppLocale::en},
+        {PreferenceValue(QString("zhTw")), AppLocale::zhTw},
+        {PreferenceValue(QString("ptBr")), AppLocale::ptBr},
+        {PreferenceValue(QString("klingon")), AppLocale::en},
+        {PreferenceValue(QString("")), AppLocale::en},
+        {PreferenceValue(qint64{3}), AppLocale::en},
     };
     for (const auto& c : cases) {
-        stores.plain->values.remove("locale");
+        platform.plain->values.remove("locale");
         if (c.stored) {
-            stores.plain->values.insert("locale", *c.stored);
+            platform.plain->values.insert("locale", *c.stored);
         }
         LogCapture log;
-        EXPECT_EQ(LocalePreferences(store).state(), c.locale);
+        EXPECT_EQ(fresh(localePreferencesProvider), c.locale);
     }
 }
 
 TEST_F(ApplicationPreferencesTest, DebugModeIsReadAtBuild) {
-    stores.plain->values.insert("debug_mode", true);
-    EXPECT_TRUE(DebugModeNotifier(store).state());
+    platform.plain->values.insert("debug_mode", true);
+    EXPECT_TRUE(container.read(debugModeNotifierProvider));
+    EXPECT_TRUE(container.notifier(debugModeNotifierProvider).enabled());
+}
+
+// The store holder opens the platform's stores; a failed opening is its error
+// and takes every holder that needs the store with it.
+TEST_F(ApplicationPreferencesTest, StoreHolderFailsWhenTheStoreDoesNotOpen) {
+    FakePlatformRegistry broken;
+    broken.plain->failOpen = true;
+    ProviderContainer other{{broken.override()}};
+    LogCapture log;
+    EXPECT_THROW(runTask(other.future(preferencesStoreProvider)), std::exception);
+    EXPECT_TRUE(other.read(preferencesStoreProvider).hasError());
+    EXPECT_EQ(log.linesWith("error initializing preferences").size(), 1);
+    EXPECT_THROW(other.read(themePreferencesProvider), std::exception);
+    EXPECT_THROW(other.read(Preferences::silentStart), std::exception);
 }
