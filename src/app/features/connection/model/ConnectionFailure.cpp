@@ -3,12 +3,12 @@
 namespace velqor {
 
 QString connectionFailureToString(const ConnectionFailure& failure) {
-    return std::visit([](const auto& variant) { return variant.toString(); }, failure);
+    return failure.toString();
 }
 
-PresentedFailure presentConnectionFailure(const Translations& translations,
-                                          const ConnectionFailure& failure) {
-    return std::visit([&](const auto& variant) { return variant.present(translations); }, failure);
+PresentedError presentConnectionFailure(const Translations& translations,
+                                        const ConnectionFailure& failure) {
+    return failure.present(translations);
 }
 
 }  // namespace velqor

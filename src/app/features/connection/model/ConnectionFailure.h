@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <variant>
 
-#include "core/model/PresentedFailure.h"
+#include "core/model/FailureUnion.h"
+#include "core/model/PresentedError.h"
 #include "features/connection/model/InvalidConfig.h"
 #include "features/connection/model/InvalidConfigOption.h"
 #include "features/connection/model/MissingNotificationPermission.h"
@@ -17,13 +17,13 @@ class Translations;
 
 // Why a connect, reconnect or disconnect failed, or why the core stopped.
 using ConnectionFailure =
-    std::variant<UnexpectedConnectionFailure, MissingVpnPermission, MissingNotificationPermission,
+    FailureUnion<UnexpectedConnectionFailure, MissingVpnPermission, MissingNotificationPermission,
                  MissingWarpLicense, InvalidConfigOption, InvalidConfig>;
 
 // The text form of the held variant ("ConnectionFailure.<variant>(...)").
 QString connectionFailureToString(const ConnectionFailure& failure);
 // The presentation of the held variant.
-PresentedFailure presentConnectionFailure(const Translations& translations,
-                                          const ConnectionFailure& failure);
+PresentedError presentConnectionFailure(const Translations& translations,
+                                        const ConnectionFailure& failure);
 
 }  // namespace velqor

@@ -9,8 +9,8 @@ QString InvalidConfig::toString() const {
         .arg(message ? *message : QStringLiteral("null"));
 }
 
-PresentedFailure InvalidConfig::present(const Translations& translations) const {
-    return PresentedFailure{translations.errors().singbox().invalidConfig(), message};
+PresentedError InvalidConfig::present(const Translations& translations) const {
+    return PresentedError{translations.errors().singbox().invalidConfig(), message};
 }
 
 }  // namespace velqor

@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "core/model/PresentedFailure.h"
+#include "core/model/ExpectedMeasuredFailure.h"
+#include "core/model/PresentedError.h"
 
 namespace velqor {
 
@@ -12,15 +13,14 @@ class Translations;
 // ConnectionFailure.invalidConfig: the core could not read, parse or build the configuration.
 // An expected failure that is still counted.
 struct InvalidConfig {
-    static constexpr bool expected = false;
-    static constexpr bool expectedMeasured = true;
+    using Marker = ExpectedMeasuredFailure;
 
     std::optional<QString> message;
 
     // "ConnectionFailure.invalidConfig(message: <message>)", "null" when absent.
     QString toString() const;
     // "Invalid configuration" with the message as detail.
-    PresentedFailure present(const Translations& translations) const;
+    PresentedError present(const Translations& translations) const;
 
     friend bool operator==(const InvalidConfig&, const InvalidConfig&) = default;
 };

@@ -5,12 +5,11 @@ namespace velqor {
 QString InvalidConfigOption::toString() const {
     return QStringLiteral(
                "ConnectionFailure.invalidConfigOption(message: %1, configOptionFailure: %2)")
-        .arg(message ? *message : QStringLiteral("null"),
-             configOptionFailureToString(configOptionFailure));
+        .arg(message ? *message : QStringLiteral("null"), configOptionFailure.toString());
 }
 
-PresentedFailure InvalidConfigOption::present(const Translations& translations) const {
-    return presentConfigOptionFailure(translations, configOptionFailure);
+PresentedError InvalidConfigOption::present(const Translations& translations) const {
+    return configOptionFailure.present(translations);
 }
 
 }  // namespace velqor

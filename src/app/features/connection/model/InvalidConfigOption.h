@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "core/model/PresentedFailure.h"
+#include "core/model/ExpectedMeasuredFailure.h"
+#include "core/model/PresentedError.h"
 #include "features/settings/model/ConfigOptionFailure.h"
 
 namespace velqor {
@@ -13,8 +14,7 @@ class Translations;
 // ConnectionFailure.invalidConfigOption: the options document could not be
 // built for the profile. Presents exactly as its option failure.
 struct InvalidConfigOption {
-    static constexpr bool expected = false;
-    static constexpr bool expectedMeasured = true;
+    using Marker = ExpectedMeasuredFailure;
 
     // Never set by any producer; kept for the text form.
     std::optional<QString> message;
@@ -23,7 +23,7 @@ struct InvalidConfigOption {
     // "ConnectionFailure.invalidConfigOption(message: <message>,
     // configOptionFailure: <its text form>)".
     QString toString() const;
-    PresentedFailure present(const Translations& translations) const;
+    PresentedError present(const Translations& translations) const;
 
     // Only the option failures count.
     friend bool operator==(const InvalidConfigOption& a, const InvalidConfigOption& b) {

@@ -9,9 +9,9 @@ QString MissingNotificationPermission::toString() const {
         .arg(message ? *message : QStringLiteral("null"));
 }
 
-PresentedFailure MissingNotificationPermission::present(const Translations& translations) const {
-    return PresentedFailure{translations.errors().connectivity().missingNotificationPermission(),
-                            message};
+PresentedError MissingNotificationPermission::present(const Translations& translations) const {
+    return PresentedError{translations.errors().connectivity().missingNotificationPermission(),
+                          message};
 }
 
 }  // namespace velqor

@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "core/model/PresentedFailure.h"
+#include "core/model/ExpectedMeasuredFailure.h"
+#include "core/model/PresentedError.h"
 
 namespace velqor {
 
@@ -12,15 +13,14 @@ class Translations;
 // ConnectionFailure.missingNotificationPermission: the core asked for the notification permission.
 // An expected failure that is still counted.
 struct MissingNotificationPermission {
-    static constexpr bool expected = false;
-    static constexpr bool expectedMeasured = true;
+    using Marker = ExpectedMeasuredFailure;
 
     std::optional<QString> message;
 
     // "ConnectionFailure.missingNotificationPermission(message: <message>)", "null" when absent.
     QString toString() const;
     // "Missing notification permission" with the message as detail.
-    PresentedFailure present(const Translations& translations) const;
+    PresentedError present(const Translations& translations) const;
 
     friend bool operator==(const MissingNotificationPermission&,
                            const MissingNotificationPermission&) = default;

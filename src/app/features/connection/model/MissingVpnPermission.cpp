@@ -9,8 +9,8 @@ QString MissingVpnPermission::toString() const {
         .arg(message ? *message : QStringLiteral("null"));
 }
 
-PresentedFailure MissingVpnPermission::present(const Translations& translations) const {
-    return PresentedFailure{translations.errors().connectivity().missingVpnPermission(), message};
+PresentedError MissingVpnPermission::present(const Translations& translations) const {
+    return PresentedError{translations.errors().connectivity().missingVpnPermission(), message};
 }
 
 }  // namespace velqor

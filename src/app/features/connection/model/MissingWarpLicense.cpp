@@ -8,9 +8,9 @@ QString MissingWarpLicense::toString() const {
     return QStringLiteral("ConnectionFailure.missiingWarpLicense()");
 }
 
-PresentedFailure MissingWarpLicense::present(const Translations& translations) const {
-    return PresentedFailure{translations.errors().warp().missingLicense(),
-                            translations.errors().warp().missingLicenseMsg()};
+PresentedError MissingWarpLicense::present(const Translations& translations) const {
+    return PresentedError{translations.errors().warp().missingLicense(),
+                          translations.errors().warp().missingLicenseMsg()};
 }
 
 }  // namespace velqor

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-#include "core/model/PresentedFailure.h"
+#include "core/model/ExpectedMeasuredFailure.h"
+#include "core/model/PresentedError.h"
 
 namespace velqor {
 
@@ -11,14 +12,13 @@ class Translations;
 // ConnectionFailure.missingWarpLicense: the profile needs WARP and the user
 // did not agree to its terms. All values are equal.
 struct MissingWarpLicense {
-    static constexpr bool expected = false;
-    static constexpr bool expectedMeasured = true;
+    using Marker = ExpectedMeasuredFailure;
 
     // "ConnectionFailure.missiingWarpLicense()" (the spelling other code and
     // logs rely on).
     QString toString() const;
     // "Warp license" with the explanation of the terms as detail.
-    PresentedFailure present(const Translations& translations) const;
+    PresentedError present(const Translations& translations) const;
 
     friend bool operator==(const MissingWarpLicense&, const MissingWarpLicense&) { return true; }
 };

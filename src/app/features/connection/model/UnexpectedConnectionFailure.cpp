@@ -5,21 +5,20 @@
 namespace velqor {
 
 UnexpectedConnectionFailure UnexpectedConnectionFailure::ofText(const QString& text) {
-    return UnexpectedConnectionFailure{AnyError::of(ErrorKind::other, text), std::nullopt};
+    return UnexpectedConnectionFailure{
+        UnexpectedFailure::caught(AnyError::of(ErrorKind::other, text))};
 }
 
 QString UnexpectedConnectionFailure::toString() const {
-    return QStringLiteral("ConnectionFailure.unexpected(error: %1, stackTrace: %2)")
-        .arg(error ? error->text : QStringLiteral("null"),
-             stackTrace ? *stackTrace : QStringLiteral("null"));
+    return describe(QStringLiteral("ConnectionFailure.unexpected"));
 }
 
-PresentedFailure UnexpectedConnectionFailure::present(const Translations& translations) const {
+PresentedError UnexpectedConnectionFailure::present(const Translations& translations) const {
     const QString type = translations.errors().connectivity().unexpected();
     if (!error) {
-        return PresentedFailure{type, std::nullopt};
+        return PresentedError{type, std::nullopt};
     }
-    return PresentedFailure{type, error->text};
+    return PresentedError{type, error->text};
 }
 
 }  // namespace velqor

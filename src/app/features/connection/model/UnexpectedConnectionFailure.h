@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "core/error/AnyError.h"
-#include "core/model/PresentedFailure.h"
+#include "core/model/PresentedError.h"
+#include "core/model/UnexpectedFailure.h"
 
 namespace velqor {
 
@@ -14,13 +15,7 @@ class Translations;
 // wrong, or an internal start problem the core reported. The connection
 // holder searches the text form for words of a privilege problem, so the
 // error's text appears in it unchanged.
-struct UnexpectedConnectionFailure {
-    static constexpr bool expected = false;
-    static constexpr bool expectedMeasured = false;
-
-    std::optional<AnyError> error;
-    std::optional<QString> stackTrace;
-
+struct UnexpectedConnectionFailure : UnexpectedFailure {
     // A failure whose error is the text `text`.
     static UnexpectedConnectionFailure ofText(const QString& text);
 
@@ -28,7 +23,7 @@ struct UnexpectedConnectionFailure {
     // "null" for an absent part.
     QString toString() const;
     // "Unexpected failure", with the error's text as detail when there is one.
-    PresentedFailure present(const Translations& translations) const;
+    PresentedError present(const Translations& translations) const;
 
     friend bool operator==(const UnexpectedConnectionFailure&,
                            const UnexpectedConnectionFailure&) = default;

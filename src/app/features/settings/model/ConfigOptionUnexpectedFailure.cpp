@@ -5,13 +5,11 @@
 namespace velqor {
 
 QString ConfigOptionUnexpectedFailure::toString() const {
-    return QStringLiteral("ConfigOptionFailure.unexpected(error: %1, stackTrace: %2)")
-        .arg(error ? error->text : QStringLiteral("null"),
-             stackTrace ? *stackTrace : QStringLiteral("null"));
+    return describe(QStringLiteral("ConfigOptionFailure.unexpected"));
 }
 
-PresentedFailure ConfigOptionUnexpectedFailure::present(const Translations& translations) const {
-    return PresentedFailure{translations.errors().unexpected(), std::nullopt};
+PresentedError ConfigOptionUnexpectedFailure::present(const Translations& translations) const {
+    return PresentedError{translations.errors().unexpected(), std::nullopt};
 }
 
 }  // namespace velqor

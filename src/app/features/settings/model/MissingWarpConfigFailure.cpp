@@ -8,8 +8,8 @@ QString MissingWarpConfigFailure::toString() const {
     return QStringLiteral("ConfigOptionFailure.missingWarp()");
 }
 
-PresentedFailure MissingWarpConfigFailure::present(const Translations& translations) const {
-    return PresentedFailure{translations.pages().settings().warp().missingConfig(), std::nullopt};
+PresentedError MissingWarpConfigFailure::present(const Translations& translations) const {
+    return PresentedError{translations.pages().settings().warp().missingConfig(), std::nullopt};
 }
 
 }  // namespace velqor

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-#include "core/model/PresentedFailure.h"
+#include "core/model/ExpectedFailure.h"
+#include "core/model/PresentedError.h"
 
 namespace velqor {
 
@@ -11,13 +12,12 @@ class Translations;
 // ConfigOptionFailure.missingWarp: a WARP configuration could not be obtained.
 // An expected failure; all values are equal.
 struct MissingWarpConfigFailure {
-    static constexpr bool expected = true;
-    static constexpr bool expectedMeasured = false;
+    using Marker = ExpectedFailure;
 
     // "ConfigOptionFailure.missingWarp()".
     QString toString() const;
     // "Missing WARP config", no detail.
-    PresentedFailure present(const Translations& translations) const;
+    PresentedError present(const Translations& translations) const;
 
     friend bool operator==(const MissingWarpConfigFailure&, const MissingWarpConfigFailure&) {
         return true;

@@ -78,7 +78,7 @@ TEST(ConnectionFailureTest, Presentations) {
     const Translations en;
     struct Case {
         ConnectionFailure failure;
-        PresentedFailure presented;
+        PresentedError presented;
     };
     const auto some = [](const char* text) { return std::optional<QString>(text); };
     const std::vector<Case> cases = {
@@ -105,7 +105,7 @@ TEST(ConnectionFailureTest, Presentations) {
     // An option failure presents the same inside and outside the connection failure.
     const ConfigOptionFailure option = MissingWarpConfigFailure{};
     EXPECT_EQ(presentConnectionFailure(en, InvalidConfigOption{std::nullopt, option}),
-              presentConfigOptionFailure(en, option));
+              option.present(en));
 }
 
 TEST(ConnectionFailureTest, Equality) {
