@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct PreferenceTypeName {
             return QStringLiteral("List<String>");
         } else if constexpr (NamedEnum<T>) {
             return enumTypeName<T>();
+        } else if constexpr (std::is_same_v<T, std::chrono::microseconds>) {
+            return QStringLiteral("Duration");
         } else {
             int status = 0;
             std::unique_ptr<char, void (*)(void*)> demangled(

@@ -2,8 +2,10 @@
 
 #include <QDebug>
 #include <QString>
+#include <chrono>
 #include <optional>
 
+#include "core/model/OptionalRange.h"
 #include "core/preferences/PreferenceConverters.h"
 #include "core/preferences/PreferenceTypeName.h"
 
@@ -31,6 +33,11 @@ struct PreferenceValueText {
             return PreferenceConverters::pointToText(value);
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             return PreferenceConverters::dateTimeToText(value);
+        } else if constexpr (std::is_same_v<T, OptionalRange>) {
+            return value.format();
+        } else if constexpr (std::is_same_v<T, std::chrono::microseconds>) {
+            return QStringLiteral("%1s").arg(
+                std::chrono::duration_cast<std::chrono::seconds>(value).count());
         } else if constexpr (requires(QDebug debug, const T& v) { debug << v; }) {
             QString text;
             QDebug(&text).noquote().nospace() << value;

@@ -1,6 +1,7 @@
 #include "tavrincore/client/GrpcError.h"
 
 #include <array>
+#include <exception>
 
 namespace velqor {
 
@@ -49,6 +50,8 @@ AnyError GrpcError::toAnyError() const {
     error.kind = ErrorKind::grpc;
     error.text = toString();
     error.code = codeNumber();
+    // Kept as the origin, so that presentation can reach the status message.
+    error.origin = std::make_exception_ptr(*this);
     return error;
 }
 

@@ -28,6 +28,7 @@ struct GrpcError {
 
     // "gRPC Error (code: 14, codeName: UNAVAILABLE, message: <message or null>)".
     QString toString() const;
+    // Kind grpc, the text form, the code number, and this error as origin.
     AnyError toAnyError() const;
 
     friend bool operator==(const GrpcError&, const GrpcError&) = default;

@@ -5,9 +5,10 @@
 
 namespace velqor::testing {
 
-ScriptedCore::ScriptedCore() {
+ScriptedCore::ScriptedCore(int port) {
     grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
+                             &port_);
     builder.RegisterService(&greeter_);
     builder.RegisterService(this);
     server_ = builder.BuildAndStart();
@@ -25,6 +26,59 @@ QString ScriptedCore::target() const {
 tvcore::StartRequest ScriptedCore::lastStart() const {
     std::lock_guard lock(mutex_);
     return lastStart_;
+}
+
+tvcore::StartRequest ScriptedCore::lastRestart() const {
+    std::lock_guard lock(mutex_);
+    return lastRestart_;
+}
+
+tvcore::LogRequest ScriptedCore::lastLogRequest() const {
+    std::lock_guard lock(mutex_);
+    return lastLogRequest_;
+}
+
+tvcore::GenerateWarpConfigRequest ScriptedCore::lastWarpRequest() const {
+    std::lock_guard lock(mutex_);
+    return lastWarpRequest_;
+}
+
+std::string ScriptedCore::lastSettingsJson() const {
+    std::lock_guard lock(mutex_);
+    return lastSettingsJson_;
+}
+
+grpc::Status ScriptedCore::Restart(grpc::ServerContext*, const tvcore::StartRequest* request,
+                                   tvcore::CoreInfoResponse* reply) {
+    {
+        std::lock_guard lock(mutex_);
+        lastRestart_ = *request;
+    }
+    *reply = coreInfoReply;
+    return status;
+}
+
+grpc::Status ScriptedCore::ChangeTavrinSettings(grpc::ServerContext*,
+                                                const tvcore::ChangeTavrinSettingsRequest* request,
+                                                tvcore::CoreInfoResponse* reply) {
+    {
+        std::lock_guard lock(mutex_);
+        lastSettingsJson_ = request->tavrinsettingsjson();
+    }
+    ++settingsChanges;
+    *reply = coreInfoReply;
+    return status;
+}
+
+grpc::Status ScriptedCore::GenerateWarpConfig(grpc::ServerContext*,
+                                              const tvcore::GenerateWarpConfigRequest* request,
+                                              tvcore::WarpGenerationResponse* reply) {
+    {
+        std::lock_guard lock(mutex_);
+        lastWarpRequest_ = *request;
+    }
+    *reply = warpReply;
+    return status;
 }
 
 grpc::Status ScriptedCore::Start(grpc::ServerContext*, const tvcore::StartRequest* request,
@@ -45,6 +99,7 @@ grpc::Status ScriptedCore::Stop(grpc::ServerContext*, const tvcommon::Empty*,
 
 grpc::Status ScriptedCore::Parse(grpc::ServerContext*, const tvcore::ParseRequest*,
                                  tvcore::ParseResponse* reply) {
+    ++parseCalls;
     *reply = parseReply;
     return status;
 }
@@ -76,12 +131,19 @@ grpc::Status ScriptedCore::UrlTest(grpc::ServerContext* context, const tvcore::U
 template <typename Item>
 grpc::Status ScriptedCore::play(grpc::ServerContext* context, grpc::ServerWriter<Item>* writer,
                                 const std::vector<Item>& items) {
+    std::vector<Item> scripted;
+    std::optional<grpc::Status> end;
+    {
+        std::lock_guard lock(mutex_);
+        scripted = items;
+        end = streamEnd;
+    }
     ++openedStreams;
-    for (const auto& item : items) {
+    for (const auto& item : scripted) {
         writer->Write(item);
     }
-    if (streamEnd) {
-        return *streamEnd;
+    if (end) {
+        return *end;
     }
     while (!context->IsCancelled()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -95,14 +157,25 @@ grpc::Status ScriptedCore::CoreInfoListener(grpc::ServerContext* context, const 
     return play(context, writer, statusItems);
 }
 
-grpc::Status ScriptedCore::LogListener(grpc::ServerContext* context, const tvcore::LogRequest*,
+grpc::Status ScriptedCore::LogListener(grpc::ServerContext* context,
+                                       const tvcore::LogRequest* request,
                                        grpc::ServerWriter<tvcore::LogMessage>* writer) {
+    {
+        std::lock_guard lock(mutex_);
+        lastLogRequest_ = *request;
+    }
     return play(context, writer, logItems);
 }
 
 grpc::Status ScriptedCore::OutboundsInfo(grpc::ServerContext* context, const tvcommon::Empty*,
                                          grpc::ServerWriter<tvcore::OutboundGroupList>* writer) {
     return play(context, writer, groupItems);
+}
+
+grpc::Status ScriptedCore::MainOutboundsInfo(
+    grpc::ServerContext* context, const tvcommon::Empty*,
+    grpc::ServerWriter<tvcore::OutboundGroupList>* writer) {
+    return play(context, writer, mainGroupItems);
 }
 
 }  // namespace velqor::testing

@@ -21,30 +21,54 @@ namespace velqor::testing {
 // left before the call's deadline in milliseconds, or "none".
 class ScriptedCore final : public tvcore::Core::Service {
   public:
-    ScriptedCore();
+    // On a free port, or on `port` of 127.0.0.1 when one is given.
+    explicit ScriptedCore(int port = 0);
     ~ScriptedCore() override;
 
     QString target() const;
 
-    // Scripts; set before the call.
+    // Runs `change` while no call reads the scripts.
+    template <class F>
+    void script(F&& change) {
+        std::lock_guard lock(mutex_);
+        change();
+    }
+
+    // Scripts; set before the call. While calls may be starting, change them
+    // inside `script`.
     grpc::Status status = grpc::Status::OK;
     tvcore::CoreInfoResponse coreInfoReply;
+    tvcore::WarpGenerationResponse warpReply;
     tvcore::ParseResponse parseReply;
     tvcommon::ResponseCode responseCode = tvcommon::OK;
     std::vector<tvcore::CoreInfoResponse> statusItems;
     std::vector<tvcore::LogMessage> logItems;
     std::vector<tvcore::OutboundGroupList> groupItems;
+    std::vector<tvcore::OutboundGroupList> mainGroupItems;
     std::optional<grpc::Status> streamEnd = grpc::Status::OK;
 
     // Seen by the server.
     std::atomic<int> openedStreams{0};
     std::atomic<int> cancelledStreams{0};
+    std::atomic<int> settingsChanges{0};
+    std::atomic<int> parseCalls{0};
     tvcore::StartRequest lastStart() const;
+    tvcore::StartRequest lastRestart() const;
+    tvcore::LogRequest lastLogRequest() const;
+    tvcore::GenerateWarpConfigRequest lastWarpRequest() const;
+    std::string lastSettingsJson() const;
 
     grpc::Status Start(grpc::ServerContext*, const tvcore::StartRequest*,
                        tvcore::CoreInfoResponse*) override;
+    grpc::Status Restart(grpc::ServerContext*, const tvcore::StartRequest*,
+                         tvcore::CoreInfoResponse*) override;
     grpc::Status Stop(grpc::ServerContext*, const tvcommon::Empty*,
                       tvcore::CoreInfoResponse*) override;
+    grpc::Status ChangeTavrinSettings(grpc::ServerContext*,
+                                      const tvcore::ChangeTavrinSettingsRequest*,
+                                      tvcore::CoreInfoResponse*) override;
+    grpc::Status GenerateWarpConfig(grpc::ServerContext*, const tvcore::GenerateWarpConfigRequest*,
+                                    tvcore::WarpGenerationResponse*) override;
     grpc::Status Parse(grpc::ServerContext*, const tvcore::ParseRequest*,
                        tvcore::ParseResponse*) override;
     grpc::Status SelectOutbound(grpc::ServerContext*, const tvcore::SelectOutboundRequest*,
@@ -57,6 +81,8 @@ class ScriptedCore final : public tvcore::Core::Service {
                              grpc::ServerWriter<tvcore::LogMessage>*) override;
     grpc::Status OutboundsInfo(grpc::ServerContext*, const tvcommon::Empty*,
                                grpc::ServerWriter<tvcore::OutboundGroupList>*) override;
+    grpc::Status MainOutboundsInfo(grpc::ServerContext*, const tvcommon::Empty*,
+                                   grpc::ServerWriter<tvcore::OutboundGroupList>*) override;
 
   private:
     template <typename Item>
@@ -77,6 +103,10 @@ class ScriptedCore final : public tvcore::Core::Service {
     int port_ = 0;
     mutable std::mutex mutex_;
     tvcore::StartRequest lastStart_;
+    tvcore::StartRequest lastRestart_;
+    tvcore::LogRequest lastLogRequest_;
+    tvcore::GenerateWarpConfigRequest lastWarpRequest_;
+    std::string lastSettingsJson_;
 };
 
 }  // namespace velqor::testing

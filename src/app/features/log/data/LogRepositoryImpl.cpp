@@ -11,10 +11,7 @@ namespace velqor {
 
 namespace {
 LogFailure unexpected(AnyError error, const QString& stackTrace = {}) {
-    return LogUnexpectedFailure{
-        .error = std::move(error),
-        .stackTrace = stackTrace.isEmpty() ? std::nullopt : std::optional(stackTrace),
-    };
+    return LogUnexpectedFailure{UnexpectedFailure::caught(std::move(error), stackTrace)};
 }
 
 LogFailure unexpected(QString text) {

@@ -25,7 +25,7 @@ inline const FutureProvider<std::shared_ptr<LogRepository>> logRepositoryProvide
         if (!initialised) {
             const auto& failure = std::get<LogUnexpectedFailure>(initialised.error());
             AnyError error = failure.error.value_or(
-                AnyError::of(ErrorKind::other, logFailureToString(initialised.error())));
+                AnyError::of(ErrorKind::other, initialised.error().toString()));
             if (failure.stackTrace && error.stackTrace.isEmpty()) {
                 error.stackTrace = *failure.stackTrace;
             }

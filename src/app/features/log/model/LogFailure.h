@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <variant>
-
+#include "core/model/FailureUnion.h"
 #include "features/log/model/LogUnexpectedFailure.h"
 
 namespace velqor {
 
 // Failures of the log features: a closed union with one variant, unexpected.
-using LogFailure = std::variant<LogUnexpectedFailure>;
-
-// "LogFailure.unexpected(error: <error>, stackTrace: <stackTrace>)", with
-// "null" for an absent part.
-QString logFailureToString(const LogFailure& failure);
+using LogFailure = FailureUnion<LogUnexpectedFailure>;
 
 }  // namespace velqor

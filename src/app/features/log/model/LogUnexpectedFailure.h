@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
-#include "core/error/AnyError.h"
+#include "core/model/PresentedError.h"
+#include "core/model/UnexpectedFailure.h"
 
 namespace velqor {
 
+class Translations;
+
 // The unexpected variant of LogFailure: an error caught while reading or
 // clearing logs, with its stack trace when one was taken.
-struct LogUnexpectedFailure {
-    std::optional<AnyError> error;
-    std::optional<QString> stackTrace;
+struct LogUnexpectedFailure : UnexpectedFailure {
+    // errors.unexpected ("Unexpected error"), without detail.
+    PresentedError present(const Translations& translations) const;
+    // "LogFailure.unexpected(error: <error>, stackTrace: <stackTrace>)", with
+    // "null" for an absent part.
+    QString toString() const;
 
     friend bool operator==(const LogUnexpectedFailure&, const LogUnexpectedFailure&) = default;
 };

@@ -139,8 +139,8 @@ TEST_F(LogRepositoryImplTest, WatchLogsMapsBuffersAndTurnsErrorsIntoFailures) {
     EXPECT_EQ((*events[0])[1].message, QStringLiteral("b"));
     ASSERT_FALSE(events[1].has_value());
     EXPECT_EQ(events[1].error(),
-              LogFailure(LogUnexpectedFailure{.error = streamError,
-                                              .stackTrace = QStringLiteral("#0 reader")}));
+              LogFailure(LogUnexpectedFailure{
+                  {.error = streamError, .stackTrace = QStringLiteral("#0 reader")}}));
     EXPECT_TRUE(events[2].has_value() && events[2]->empty());  // the stream went on
     EXPECT_TRUE(done);
 

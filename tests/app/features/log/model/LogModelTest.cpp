@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/localization/Translations.h"
 #include "features/log/model/LogEntity.h"
 #include "features/log/model/LogFailure.h"
 #include "features/log/model/LogLevel.h"
@@ -33,18 +34,24 @@ TEST(LogEntity, TextFormShowsUtcTimeWithMicrosecondsWhenPresent) {
     EXPECT_TRUE(later.toString().contains(QStringLiteral("time: 2024-03-01 07:15:27.123Z")));
 }
 
-TEST(LogFailure, TextFormAndEquality) {
+TEST(LogFailure, TextFormEqualityAndPresentation) {
     const LogFailure bare = LogUnexpectedFailure{};
-    EXPECT_EQ(logFailureToString(bare),
+    EXPECT_EQ(bare.toString(),
               QStringLiteral("LogFailure.unexpected(error: null, stackTrace: null)"));
 
     const LogFailure caught =
-        LogUnexpectedFailure{.error = testing::errorWithText(QStringLiteral("Exception: gone")),
-                             .stackTrace = QStringLiteral("#0 read")};
-    EXPECT_EQ(logFailureToString(caught),
+        LogUnexpectedFailure{{.error = testing::errorWithText(QStringLiteral("Exception: gone")),
+                              .stackTrace = QStringLiteral("#0 read")}};
+    EXPECT_EQ(caught.toString(),
               QStringLiteral("LogFailure.unexpected(error: Exception: gone, stackTrace: #0 read)"));
     EXPECT_EQ(caught, caught);
     EXPECT_NE(caught, bare);
+    EXPECT_EQ(caught.marker(), FailureMarker::unexpected);
+
+    // The family's own text ignores the wrapped error; ErrorPresenter unwraps it.
+    const Translations en;
+    EXPECT_EQ(caught.present(en), (PresentedError{QStringLiteral("Unexpected error"), {}}));
+    EXPECT_EQ(bare.present(en), (PresentedError{QStringLiteral("Unexpected error"), {}}));
 }
 
 }  // namespace

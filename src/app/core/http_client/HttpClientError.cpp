@@ -1,0 +1,57 @@
+#include "core/http_client/HttpClientError.h"
+
+#include <exception>
+
+namespace velqor {
+
+namespace {
+QString textOf(HttpClientError::Kind kind, const std::optional<QString>& message) {
+    QString text = QStringLiteral("HttpClientError [%1]").arg(HttpClientError::kindName(kind));
+    if (message) {
+        text += QStringLiteral(": ") + *message;
+    }
+    return text;
+}
+}  // namespace
+
+HttpClientError::HttpClientError(Kind kind, std::optional<QString> message,
+                                 std::optional<int> statusCode)
+    : std::runtime_error(textOf(kind, message).toStdString()),
+      kind_(kind),
+      message_(std::move(message)),
+      statusCode_(statusCode) {}
+
+QString HttpClientError::kindName(Kind kind) {
+    switch (kind) {
+        case Kind::connectionTimeout:
+            return QStringLiteral("connection timeout");
+        case Kind::sendTimeout:
+            return QStringLiteral("send timeout");
+        case Kind::receiveTimeout:
+            return QStringLiteral("receive timeout");
+        case Kind::badCertificate:
+            return QStringLiteral("bad certificate");
+        case Kind::badResponse:
+            return QStringLiteral("bad response");
+        case Kind::cancel:
+            return QStringLiteral("request cancelled");
+        case Kind::connectionError:
+            return QStringLiteral("connection error");
+        case Kind::unknown:
+            break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString HttpClientError::toString() const {
+    return textOf(kind_, message_);
+}
+
+AnyError HttpClientError::toAnyError() const {
+    AnyError error = AnyError::of(ErrorKind::http, toString());
+    error.code = statusCode_;
+    error.origin = std::make_exception_ptr(*this);
+    return error;
+}
+
+}  // namespace velqor

@@ -1,0 +1,79 @@
+#include "tavrincore/CoreInterfaceDesktop.h"
+
+#include "tavrincore/GrpcErrorException.h"
+#include "tavrincore/client/HelloClient.h"
+
+namespace velqor {
+
+namespace {
+
+hello::HelloRequest greeting() {
+    hello::HelloRequest request;
+    request.set_name("test");
+    return request;
+}
+
+bool externalCoreAllowed() {
+    return qgetenv(CoreInterfaceDesktop::externalCoreVariable) == "1";
+}
+
+}  // namespace
+
+CoreInterfaceDesktop::CoreInterfaceDesktop(std::shared_ptr<TavrinCoreProcess> process, int port)
+    : process_(std::move(process)), port_(port) {}
+
+QString CoreInterfaceDesktop::greetingTarget() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+QCoro::Task<QString> CoreInterfaceDesktop::setup(Directories directories, bool debug) {
+    const QString address = greetingTarget();
+    const auto first = co_await HelloClient(address).sayHello(greeting());
+    if (first) {
+        if (!process_->hasSetUpCore() && !externalCoreAllowed()) {
+            co_return QStringLiteral(
+                "another program is already answering on %1; the core was not set up "
+                "(set %2=1 to use an outside core)")
+                .arg(address, QString::fromLatin1(externalCoreVariable));
+        }
+        logger().info(QStringLiteral("core is already started!"));
+    } else {
+        TavrinCoreLibrary::SetupArguments arguments;
+        arguments.baseDir = directories.baseDir;
+        arguments.workingDir = directories.workingDir;
+        arguments.tempDir = directories.tempDir;
+        arguments.mode = 3;
+        arguments.listenAddress = address;
+        arguments.reserved = 0;
+        arguments.debug = debug;
+        auto library = process_->library();
+        arguments.secret = process_->secret();
+        const QString result = library->setup(arguments);
+        if (!result.isEmpty()) {
+            co_return result;
+        }
+        // A fresh channel: the first one has just failed to connect and would
+        // refuse calls until its reconnect back-off has passed.
+        const auto second = co_await HelloClient(address).sayHello(greeting());
+        if (!second) {
+            throw GrpcErrorException(second.error());
+        }
+        process_->markCoreSetUp();
+        logger().info(QStringLiteral("core started"));
+    }
+    // The core listens on the IPv4 loopback only. "localhost" may resolve to
+    // ::1 first, where another program could listen unnoticed.
+    auto client = std::make_shared<const CoreClient>(address);
+    assignClients(client, client);
+    co_return QString();
+}
+
+QCoro::Task<bool> CoreInterfaceDesktop::stop() {
+    co_return false;
+}
+
+std::shared_ptr<CoreInterface> getCoreInterface() {
+    return std::make_shared<CoreInterfaceDesktop>();
+}
+
+}  // namespace velqor
