@@ -1,19 +1,23 @@
 #include "core/analytics/ReportFilters.h"
 
-#include "core/error/WrappedError.h"
+#include "core/model/FailureException.h"
+#include "core/model/UnexpectedFailure.h"
 
 namespace velqor {
 
 namespace {
-// The error an unexpected failure wraps, when `error` is one.
-std::optional<AnyError> unwrap(const AnyError& error) {
+// When `error` is an unexpected failure: the error it wraps, which may be
+// none. Otherwise nothing.
+std::optional<std::optional<AnyError>> unwrap(const AnyError& error) {
     if (!error.origin) {
         return std::nullopt;
     }
     try {
         std::rethrow_exception(error.origin);
-    } catch (const WrappedError& wrapper) {
-        return wrapper.wrappedError();
+    } catch (const FailureException& failure) {
+        if (const auto* unexpected = failure.unexpected()) {
+            return unexpected->error;
+        }
     } catch (...) {
     }
     return std::nullopt;
@@ -31,7 +35,10 @@ bool ReportFilters::canSendEvent(const std::optional<AnyError>& error) {
         if (!inner) {
             break;
         }
-        current = std::move(*inner);
+        if (!*inner) {
+            return true;  // an unexpected failure that wraps no error
+        }
+        current = std::move(**inner);
     }
     switch (current.kind) {
         case ErrorKind::http:

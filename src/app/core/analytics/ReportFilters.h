@@ -11,8 +11,8 @@ namespace velqor {
 // What error reporting keeps out: expected failures and network trouble.
 class ReportFilters {
   public:
-    // Whether an event about `error` may be sent, in this order: a wrapped
-    // error (WrappedError) is judged by the error it wraps; errors of the
+    // Whether an event about `error` may be sent, in this order: an
+    // unexpected failure is judged by the error it wraps (none: may); errors of the
     // HTTP client and the HTTP layer, socket errors, account-service errors
     // without a status, TLS errors, expected failures and expected measured
     // failures may not; anything else, and no error at all, may.

@@ -58,8 +58,8 @@ QNetworkRequest makeRequest(const QUrl& url, const Headers& headers, const QStri
     return request;
 }
 
-HttpError unknownError(QString message) {
-    return HttpError::of(HttpErrorKind::unknown, std::move(message));
+HttpClientError unknownError(QString message) {
+    return HttpClientError(HttpClientError::Kind::unknown, std::move(message));
 }
 
 // Where a download's body goes: a temporary file beside the target, renamed
@@ -95,9 +95,10 @@ QCoro::Task<HttpTransfer::Outcome> sendOnRoute(std::shared_ptr<AppHttpClient::Co
     if (route == Route::both) {
         auto outcome = co_await HttpTransfer::run(core->both.get(), request, core->timeout,
                                                   *core->scheduler, token, sink);
-        const bool unreachable = !outcome.result && !outcome.answered &&
-                                 (outcome.result.error().kind == HttpErrorKind::connectionError ||
-                                  outcome.result.error().kind == HttpErrorKind::connectionTimeout);
+        const bool unreachable =
+            !outcome.result && !outcome.answered &&
+            (outcome.result.error().kind() == HttpClientError::Kind::connectionError ||
+             outcome.result.error().kind() == HttpClientError::Kind::connectionTimeout);
         if (!unreachable) {
             co_return outcome;
         }
@@ -107,7 +108,7 @@ QCoro::Task<HttpTransfer::Outcome> sendOnRoute(std::shared_ptr<AppHttpClient::Co
 }
 
 // One attempt: the request and the redirects it leads to.
-QCoro::Task<tl::expected<HttpResponse, HttpError>> attempt(
+QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
     std::shared_ptr<AppHttpClient::Core> core, Route route, HttpRequestOptions options,
     CancellationToken token, QString savePath) {
     QUrl current = options.url;
@@ -139,12 +140,10 @@ QCoro::Task<tl::expected<HttpResponse, HttpError>> attempt(
             continue;
         }
         if (response.statusCode < 200 || response.statusCode >= 300) {
-            HttpError error = HttpError::of(HttpErrorKind::badResponse,
-                                            QStringLiteral("the server answered [%1] for [%2]")
-                                                .arg(response.statusCode)
-                                                .arg(current.toString()));
-            error.response = std::move(response);
-            co_return tl::unexpected(std::move(error));
+            const QString message = QStringLiteral("the server answered [%1] for [%2]")
+                                        .arg(response.statusCode)
+                                        .arg(current.toString());
+            co_return tl::unexpected(HttpClientError::badResponse(std::move(response), message));
         }
         if (target && !target->commit()) {
             co_return tl::unexpected(
@@ -175,7 +174,7 @@ QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit, TimerSche
     co_return open;
 }
 
-QCoro::Task<tl::expected<HttpResponse, HttpError>> perform(
+QCoro::Task<tl::expected<HttpResponse, HttpClientError>> perform(
     std::shared_ptr<AppHttpClient::Core> core, QUrl url, std::optional<QString> userAgent,
     CancellationToken token, QString savePath) {
     auto options = HttpRequestOptions::of(url, userAgent);
@@ -198,7 +197,7 @@ QCoro::Task<tl::expected<HttpResponse, HttpError>> perform(
     }
 }
 
-QCoro::Task<tl::expected<HttpJsonResponse, HttpError>> performJson(
+QCoro::Task<tl::expected<HttpJsonResponse, HttpClientError>> performJson(
     std::shared_ptr<AppHttpClient::Core> core, QUrl url, CancellationToken token) {
     auto result = co_await perform(std::move(core), std::move(url), std::nullopt, std::move(token),
                                    QString());
@@ -208,10 +207,10 @@ QCoro::Task<tl::expected<HttpJsonResponse, HttpError>> performJson(
     auto data = nlohmann::ordered_json::parse(result->body.constBegin(), result->body.constEnd(),
                                               nullptr, false);
     if (data.is_discarded()) {
-        HttpError error = unknownError(
-            QStringLiteral("the response is not JSON [%1]").arg(result->url.toString()));
-        error.malformedData = true;
-        co_return tl::unexpected(std::move(error));
+        co_return tl::unexpected(
+            unknownError(
+                QStringLiteral("the response is not JSON [%1]").arg(result->url.toString()))
+                .asMalformedData());
     }
     co_return HttpJsonResponse{std::move(*result), std::move(data)};
 }

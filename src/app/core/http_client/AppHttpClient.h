@@ -10,7 +10,7 @@
 
 #include "core/async/CancellationToken.h"
 #include "core/async/TimerScheduler.h"
-#include "core/http_client/HttpError.h"
+#include "core/http_client/HttpClientError.h"
 #include "core/http_client/HttpJsonResponse.h"
 #include "core/http_client/HttpResponse.h"
 #include "core/logger/InfraLogger.h"
@@ -37,7 +37,7 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
   public:
     using InfraLogger::logger;
     template <class T>
-    using Result = tl::expected<T, HttpError>;
+    using Result = tl::expected<T, HttpClientError>;
 
     static constexpr std::chrono::milliseconds probeTimeout{5000};
     static constexpr int maxRedirects = 5;
@@ -66,7 +66,7 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
     // GET; any status outside 200 to 299 is a badResponse failure.
     QCoro::Task<Result<HttpResponse>> get(QUrl url, CancellationToken token = {});
     // GET with the body decoded as JSON; a body that does not decode is an
-    // `unknown` failure with `malformedData` (not retried).
+    // `unknown` failure marked as malformed data (not retried).
     QCoro::Task<Result<HttpJsonResponse>> getJson(QUrl url, CancellationToken token = {});
     // GET whose body goes to the file at `savePath` (parent folders are
     // created; the file is replaced atomically and only by a complete 2xx

@@ -21,6 +21,24 @@ HttpClientError::HttpClientError(Kind kind, std::optional<QString> message,
       message_(std::move(message)),
       statusCode_(statusCode) {}
 
+HttpClientError HttpClientError::badResponse(HttpResponse response, QString message) {
+    HttpClientError error(Kind::badResponse, std::move(message), response.statusCode);
+    error.response_ = std::move(response);
+    return error;
+}
+
+HttpClientError HttpClientError::withNetworkError(QNetworkReply::NetworkError networkError) const {
+    HttpClientError error = *this;
+    error.networkError_ = networkError;
+    return error;
+}
+
+HttpClientError HttpClientError::asMalformedData() const {
+    HttpClientError error = *this;
+    error.malformedData_ = true;
+    return error;
+}
+
 QString HttpClientError::kindName(Kind kind) {
     switch (kind) {
         case Kind::connectionTimeout:

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QString>
 #include <optional>
 #include <stdexcept>
 
 #include "core/error/ConvertibleError.h"
+#include "core/http_client/HttpResponse.h"
 
 namespace velqor {
 
@@ -14,6 +16,11 @@ namespace velqor {
 // AnyError it is of kind http (every kind, time-outs included: error
 // reporting treats all of them as network errors) with the status as code
 // and itself as origin.
+//
+// Beside the kind it keeps what caused it: the server's answer for a bad
+// response, the network layer's error code, and whether the body did not
+// decode (malformed data, never retried). Its texts never hold a URL's user
+// information: the client takes it out of every address it sends.
 class HttpClientError : public std::runtime_error, public ConvertibleError {
   public:
     enum class Kind {
@@ -30,9 +37,21 @@ class HttpClientError : public std::runtime_error, public ConvertibleError {
     explicit HttpClientError(Kind kind, std::optional<QString> message = std::nullopt,
                              std::optional<int> statusCode = std::nullopt);
 
+    // A bad response carrying the server's answer; the status is its status.
+    static HttpClientError badResponse(HttpResponse response, QString message);
+
     Kind kind() const { return kind_; }
     const std::optional<QString>& message() const { return message_; }
     std::optional<int> statusCode() const { return statusCode_; }
+    // The server's answer, for a bad response made by badResponse().
+    const std::optional<HttpResponse>& response() const { return response_; }
+    // The network layer's error code; NoError when it did not fail.
+    QNetworkReply::NetworkError networkError() const { return networkError_; }
+    // Whether the body did not decode.
+    bool isMalformedData() const { return malformedData_; }
+
+    HttpClientError withNetworkError(QNetworkReply::NetworkError error) const;
+    HttpClientError asMalformedData() const;
 
     // "connection timeout", "bad response", ...
     static QString kindName(Kind kind);
@@ -45,6 +64,9 @@ class HttpClientError : public std::runtime_error, public ConvertibleError {
     Kind kind_;
     std::optional<QString> message_;
     std::optional<int> statusCode_;
+    std::optional<HttpResponse> response_;
+    QNetworkReply::NetworkError networkError_ = QNetworkReply::NoError;
+    bool malformedData_ = false;
 };
 
 }  // namespace velqor

@@ -15,12 +15,13 @@ bool HttpRetryPolicy::isRetryableStatus(int status) {
     return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
 }
 
-bool HttpRetryPolicy::shouldRetry(const HttpError& error) {
-    if (error.kind == HttpErrorKind::badResponse) {
+bool HttpRetryPolicy::shouldRetry(const HttpClientError& error) {
+    using Kind = HttpClientError::Kind;
+    if (error.kind() == Kind::badResponse) {
         const auto status = error.statusCode();
         return !status || isRetryableStatus(*status);
     }
-    if (error.kind == HttpErrorKind::cancel || error.malformedData) {
+    if (error.kind() == Kind::cancel || error.isMalformedData()) {
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/http_client/HttpError.h"
+#include "core/http_client/HttpClientError.h"
 
 namespace velqor {
 
@@ -18,7 +18,7 @@ class HttpRetryPolicy {
     // 408, 429, 440, 460, 499, 500, 502, 503, 504, 520 to 525, 527, 598, 599.
     static bool isRetryableStatus(int status);
     // Whether `error` may be retried (the count is the caller's concern).
-    static bool shouldRetry(const HttpError& error);
+    static bool shouldRetry(const HttpClientError& error);
 };
 
 }  // namespace velqor

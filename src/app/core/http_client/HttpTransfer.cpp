@@ -9,6 +9,8 @@ namespace velqor {
 
 namespace {
 
+using Kind = HttpClientError::Kind;
+
 enum class Stop { none, timedOut, cancelled, sinkFailed };
 
 struct TransferState {
@@ -16,24 +18,29 @@ struct TransferState {
     bool answered = false;
     bool toSink = false;
     Stop stop = Stop::none;
-    HttpErrorKind timeoutKind = HttpErrorKind::connectionTimeout;
+    Kind timeoutKind = Kind::connectionTimeout;
     QByteArray body;
     HttpTransfer::Sink sink;
     Subscription timer;
 };
 
+HttpClientError failure(Kind kind, QString message,
+                        QNetworkReply::NetworkError networkError = QNetworkReply::NoError) {
+    return HttpClientError(kind, std::move(message)).withNetworkError(networkError);
+}
+
 bool isSuccessStatus(int status) {
     return status >= 200 && status < 300;
 }
 
-HttpErrorKind kindOfNetworkError(QNetworkReply::NetworkError error) {
+Kind kindOfNetworkError(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::SslHandshakeFailedError:
-            return HttpErrorKind::badCertificate;
+            return Kind::badCertificate;
         case QNetworkReply::OperationCanceledError:
-            return HttpErrorKind::cancel;
+            return Kind::cancel;
         case QNetworkReply::TimeoutError:
-            return HttpErrorKind::receiveTimeout;
+            return Kind::receiveTimeout;
         default:
             break;
     }
@@ -41,17 +48,17 @@ HttpErrorKind kindOfNetworkError(QNetworkReply::NetworkError error) {
          error != QNetworkReply::InsecureRedirectError) ||
         (error >= QNetworkReply::ProxyConnectionRefusedError &&
          error <= QNetworkReply::UnknownProxyError)) {
-        return HttpErrorKind::connectionError;
+        return Kind::connectionError;
     }
-    return HttpErrorKind::unknown;
+    return Kind::unknown;
 }
 
-QString timeoutText(HttpErrorKind kind, std::chrono::milliseconds timeout) {
+QString timeoutText(Kind kind, std::chrono::milliseconds timeout) {
     const auto ms = QString::number(timeout.count());
     switch (kind) {
-        case HttpErrorKind::connectionTimeout:
+        case Kind::connectionTimeout:
             return QStringLiteral("no connection within [%1ms]").arg(ms);
-        case HttpErrorKind::sendTimeout:
+        case Kind::sendTimeout:
             return QStringLiteral("the request was not sent within [%1ms]").arg(ms);
         default:
             return QStringLiteral("no response data within [%1ms]").arg(ms);
@@ -68,8 +75,8 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
     const QUrl url = request.url();
     if (token.isCancelled()) {
         co_return Outcome{
-            tl::unexpected(HttpError::of(
-                HttpErrorKind::cancel,
+            tl::unexpected(failure(
+                Kind::cancel,
                 QStringLiteral("request cancelled [%1]").arg(url.toString(QUrl::RemoveUserInfo)),
                 QNetworkReply::OperationCanceledError)),
             false};
@@ -80,7 +87,7 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
     QPointer<QNetworkReply> reply = manager->get(request);
     Completer<void> finished;
 
-    const auto arm = [state, reply, timeout, &scheduler](HttpErrorKind kind) {
+    const auto arm = [state, reply, timeout, &scheduler](Kind kind) {
         state->timeoutKind = kind;
         state->timer = scheduler.schedule(timeout, [state, reply] {
             if (reply && reply->isRunning() && state->stop == Stop::none) {
@@ -102,15 +109,15 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
 
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [state, arm] {
         state->requestSent = true;
-        arm(HttpErrorKind::receiveTimeout);
+        arm(Kind::receiveTimeout);
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, arm, takeStatus] {
         takeStatus();
-        arm(HttpErrorKind::receiveTimeout);
+        arm(Kind::receiveTimeout);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, arm, takeStatus] {
         takeStatus();
-        arm(HttpErrorKind::receiveTimeout);
+        arm(Kind::receiveTimeout);
         const QByteArray piece = reply->readAll();
         if (state->toSink) {
             if (!state->sink(piece) && state->stop == Stop::none) {
@@ -129,17 +136,17 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
             reply->abort();
         }
     });
-    arm(HttpErrorKind::connectionTimeout);
+    arm(Kind::connectionTimeout);
 
     co_await finished.future();
     state->timer.cancel();
     onCancel.cancel();
 
-    Outcome outcome{tl::unexpected(HttpError{}), false};
+    Outcome outcome;
     if (!reply) {
-        outcome.result = tl::unexpected(HttpError::of(
-            HttpErrorKind::cancel, QStringLiteral("request dropped [%1]").arg(url.toString()),
-            QNetworkReply::OperationCanceledError));
+        outcome.result = tl::unexpected(
+            failure(Kind::cancel, QStringLiteral("request dropped [%1]").arg(url.toString()),
+                    QNetworkReply::OperationCanceledError));
         co_return outcome;
     }
     takeStatus();
@@ -159,20 +166,20 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
 
     switch (state->stop) {
         case Stop::timedOut:
-            outcome.result = tl::unexpected(HttpError::of(
+            outcome.result = tl::unexpected(failure(
                 state->timeoutKind,
                 QStringLiteral("%1 [%2]").arg(timeoutText(state->timeoutKind, timeout), where),
                 QNetworkReply::TimeoutError));
             break;
         case Stop::cancelled:
-            outcome.result = tl::unexpected(HttpError::of(
-                HttpErrorKind::cancel, QStringLiteral("request cancelled [%1]").arg(where),
-                QNetworkReply::OperationCanceledError));
+            outcome.result = tl::unexpected(
+                failure(Kind::cancel, QStringLiteral("request cancelled [%1]").arg(where),
+                        QNetworkReply::OperationCanceledError));
             break;
         case Stop::sinkFailed:
-            outcome.result = tl::unexpected(HttpError::of(
-                HttpErrorKind::unknown,
-                QStringLiteral("the response body could not be written [%1]").arg(where)));
+            outcome.result = tl::unexpected(
+                failure(Kind::unknown,
+                        QStringLiteral("the response body could not be written [%1]").arg(where)));
             break;
         case Stop::none: {
             // Statuses outside 2xx also set a network error; the answer is
@@ -180,10 +187,10 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
             const auto kind = kindOfNetworkError(networkError);
             const bool transportFailed =
                 networkError != QNetworkReply::NoError &&
-                (!state->answered || kind == HttpErrorKind::connectionError ||
-                 kind == HttpErrorKind::receiveTimeout || kind == HttpErrorKind::badCertificate);
+                (!state->answered || kind == Kind::connectionError ||
+                 kind == Kind::receiveTimeout || kind == Kind::badCertificate);
             if (transportFailed) {
-                outcome.result = tl::unexpected(HttpError::of(
+                outcome.result = tl::unexpected(failure(
                     kind,
                     QStringLiteral("request failed [%1]: %2").arg(where, reply->errorString()),
                     networkError));

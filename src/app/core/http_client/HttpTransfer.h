@@ -9,7 +9,7 @@
 
 #include "core/async/CancellationToken.h"
 #include "core/async/TimerScheduler.h"
-#include "core/http_client/HttpError.h"
+#include "core/http_client/HttpClientError.h"
 #include "core/http_client/HttpResponse.h"
 
 namespace velqor {
@@ -28,7 +28,7 @@ class HttpTransfer {
     using Sink = std::function<bool(const QByteArray& piece)>;
 
     struct Outcome {
-        tl::expected<HttpResponse, HttpError> result;
+        tl::expected<HttpResponse, HttpClientError> result{HttpResponse{}};
         // The server's answer began (a status arrived) before any failure.
         bool answered = false;
     };

@@ -5,8 +5,9 @@
 #include "core/analytics/ErrorReportingLogSink.h"
 #include "core/analytics/ReportFilters.h"
 #include "core/analytics/ReportingHub.h"
-#include "core/error/ConvertibleError.h"
-#include "core/error/WrappedError.h"
+#include "core/model/Failures.h"
+#include "features/connection/model/ConnectionFailure.h"
+#include "features/settings/model/ConfigOptionFailure.h"
 #include "support/FakeErrorReportingClient.h"
 #include "support/RunTask.h"
 
@@ -15,18 +16,6 @@ using velqor::testing::FakeErrorReportingClient;
 using velqor::testing::runTask;
 
 namespace {
-
-class WrappingFailure : public std::runtime_error, public ConvertibleError, public WrappedError {
-  public:
-    explicit WrappingFailure(AnyError inner) : std::runtime_error("unexpected"), inner_(inner) {}
-    AnyError toAnyError() const override {
-        return AnyError::of(ErrorKind::failure, QStringLiteral("unexpected failure"));
-    }
-    std::optional<AnyError> wrappedError() const override { return inner_; }
-
-  private:
-    AnyError inner_;
-};
 
 // 2024-05-01T07:15:27.123456Z
 const std::chrono::sys_time<std::chrono::microseconds> recordTime{
@@ -111,21 +100,21 @@ TEST_F(ErrorReportingLogSinkTest, FiltersByTheRecordsError) {
     EXPECT_TRUE(client->breadcrumbs.empty());
     EXPECT_TRUE(client->events.empty());
 
-    const auto wrapped = AnyError::fromException(std::make_exception_ptr(
-        WrappingFailure(AnyError::of(ErrorKind::other, QStringLiteral("plain exception")))));
+    const auto wrapped = Failures::toAnyError(ConnectionFailure(
+        UnexpectedConnectionFailure{UnexpectedFailure::caught(AnyError::fromException(
+            std::make_exception_ptr(std::runtime_error("plain exception"))))}));
     sink->onLog(record(LoggerLevel::warning, QStringLiteral("wrapped warning"), wrapped));
     EXPECT_EQ(breadcrumbMessages(), std::vector<QString>{QStringLiteral("wrapped warning")});
 
     // An expected measured failure leaves a breadcrumb; its event is dropped
     // before sending.
-    auto measured = AnyError::of(ErrorKind::failure, QStringLiteral("invalid config"));
-    measured.expectedMeasured = true;
+    const auto measured =
+        Failures::toAnyError(ConnectionFailure(InvalidConfig{QStringLiteral("bad json")}));
     sink->onLog(record(LoggerLevel::error, QStringLiteral("connection failed"), measured));
     EXPECT_TRUE(client->events.empty());
     EXPECT_EQ(breadcrumbMessages().back(), QStringLiteral("connection failed"));
 
-    auto expected = AnyError::of(ErrorKind::failure, QStringLiteral("cancelled by user"));
-    expected.expected = true;
+    const auto expected = Failures::toAnyError(ConfigOptionFailure(MissingWarpConfigFailure{}));
     sink->onLog(record(LoggerLevel::error, QStringLiteral("cancelled"), expected));
     EXPECT_EQ(breadcrumbMessages().size(), 2u);
     EXPECT_TRUE(client->events.empty());

@@ -4,29 +4,20 @@
 
 #include "core/analytics/ReportFilters.h"
 #include "core/analytics/ReportScrubber.h"
-#include "core/error/ConvertibleError.h"
-#include "core/error/WrappedError.h"
+#include "core/http_client/HttpClientError.h"
+#include "core/model/Failures.h"
+#include "features/connection/model/ConnectionFailure.h"
+#include "features/settings/model/ConfigOptionFailure.h"
 
 using namespace velqor;
 
 namespace {
 
-// An unexpected failure that wraps the error that caused it.
-class WrappingFailure : public std::runtime_error, public ConvertibleError, public WrappedError {
-  public:
-    explicit WrappingFailure(std::optional<AnyError> inner)
-        : std::runtime_error("unexpected"), inner_(std::move(inner)) {}
-    AnyError toAnyError() const override {
-        return AnyError::of(ErrorKind::failure, QStringLiteral("unexpected failure"));
-    }
-    std::optional<AnyError> wrappedError() const override { return inner_; }
-
-  private:
-    std::optional<AnyError> inner_;
-};
-
+// An unexpected failure that wraps `inner` (or nothing).
 AnyError wrapping(std::optional<AnyError> inner) {
-    return AnyError::fromException(std::make_exception_ptr(WrappingFailure(std::move(inner))));
+    UnexpectedConnectionFailure unexpected;
+    unexpected.error = std::move(inner);
+    return Failures::toAnyError(ConnectionFailure(unexpected));
 }
 
 AnyError of(ErrorKind kind, std::optional<int> code = std::nullopt) {
@@ -35,11 +26,15 @@ AnyError of(ErrorKind kind, std::optional<int> code = std::nullopt) {
     return error;
 }
 
+// A failure bearing the expected marker, the expected measured marker or none.
 AnyError failure(bool expected, bool measured) {
-    auto error = AnyError::of(ErrorKind::failure, QStringLiteral("failure"));
-    error.expected = expected;
-    error.expectedMeasured = measured;
-    return error;
+    if (expected) {
+        return Failures::toAnyError(ConfigOptionFailure(MissingWarpConfigFailure{}));
+    }
+    if (measured) {
+        return Failures::toAnyError(ConnectionFailure(InvalidConfig{QStringLiteral("bad json")}));
+    }
+    return Failures::toAnyError(ConnectionFailure(UnexpectedConnectionFailure{}));
 }
 
 }  // namespace
@@ -57,6 +52,8 @@ TEST(ReportFiltersTest, KeepExpectedFailuresAndNetworkTroubleOut) {
         {"time-out", of(ErrorKind::timeout), true, true},
         {"core gRPC error", of(ErrorKind::grpc, 14), true, true},
         {"HTTP client error", of(ErrorKind::http, 503), false, false},
+        {"HTTP client time-out",
+         HttpClientError(HttpClientError::Kind::receiveTimeout).toAnyError(), false, false},
         {"socket error", of(ErrorKind::socket), false, false},
         {"TLS error", of(ErrorKind::tls), false, false},
         {"account error without status", of(ErrorKind::accountApi), false, false},
@@ -70,6 +67,9 @@ TEST(ReportFiltersTest, KeepExpectedFailuresAndNetworkTroubleOut) {
         {"unexpected wrapping an HTTP error twice", wrapping(wrapping(of(ErrorKind::http))), false,
          false},
         {"unexpected wrapping an expected failure", wrapping(failure(true, false)), false, false},
+        {"unexpected wrapping an HTTP client error",
+         wrapping(HttpClientError(HttpClientError::Kind::badResponse, {}, 404).toAnyError()), false,
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReportFilters::canSendEvent(c.error), c.canSend) << c.name;

@@ -91,7 +91,7 @@ TEST_F(AppHttpClientTest, GoesDirectlyWhileTheProxyPortIsClosed) {
 
     const auto result = finish(start(client.get(target.url("/sub?x=1"))));
 
-    ASSERT_TRUE(result) << result.error().message.toStdString();
+    ASSERT_TRUE(result) << result.error().what();
     EXPECT_EQ(result->statusCode, 200);
     EXPECT_EQ(result->body, QByteArray("direct"));
     ASSERT_EQ(target.requests.size(), 1);
@@ -109,7 +109,7 @@ TEST_F(AppHttpClientTest, GoesThroughLocalhostOnTheMixedPortWhenItIsOpen) {
 
     const auto result = finish(start(client.get(target.url("/sub"))));
 
-    ASSERT_TRUE(result) << result.error().message.toStdString();
+    ASSERT_TRUE(result) << result.error().what();
     EXPECT_EQ(result->body, QByteArray("proxied"));
     EXPECT_TRUE(target.requests.isEmpty());
     ASSERT_EQ(proxy.requests.size(), 1);
@@ -125,7 +125,7 @@ TEST_F(AppHttpClientTest, FallsBackToADirectConnectionWhenTheProxyFails) {
 
     const auto result = finish(start(client.get(target.url("/sub"))));
 
-    ASSERT_TRUE(result) << result.error().message.toStdString();
+    ASSERT_TRUE(result) << result.error().what();
     EXPECT_EQ(result->body, QByteArray("direct"));
     EXPECT_FALSE(proxy.requests.isEmpty());
     EXPECT_EQ(target.requests.size(), 1);
@@ -176,7 +176,7 @@ TEST_F(AppHttpClientTest, SendsBasicAuthorisationAndDropsItWhenARedirectLeavesTh
     const QByteArray basic = "Basic dXNlcjpwYXNz";
 
     const auto same = finish(start(client.get(withCredentials("/same"))));
-    ASSERT_TRUE(same) << same.error().message.toStdString();
+    ASSERT_TRUE(same) << same.error().what();
     EXPECT_EQ(same->body, QByteArray("here"));
     ASSERT_EQ(origin.requests.size(), 2);
     EXPECT_EQ(origin.requests[0].header("Authorization"), basic);
@@ -184,7 +184,7 @@ TEST_F(AppHttpClientTest, SendsBasicAuthorisationAndDropsItWhenARedirectLeavesTh
     EXPECT_EQ(origin.requests[1].header("Authorization"), basic);
 
     const auto left = finish(start(client.get(withCredentials("/away"))));
-    ASSERT_TRUE(left) << left.error().message.toStdString();
+    ASSERT_TRUE(left) << left.error().what();
     EXPECT_EQ(left->body, QByteArray("elsewhere"));
     EXPECT_EQ(origin.requests[2].header("Authorization"), basic);
     ASSERT_EQ(other.requests.size(), 1);
@@ -219,7 +219,7 @@ TEST_F(AppHttpClientTest, RetriesA503ThreeTimesAfterOneTwoAndThreeSeconds) {
     }
     const auto result = finish(pending);
 
-    ASSERT_TRUE(result) << result.error().message.toStdString();
+    ASSERT_TRUE(result) << result.error().what();
     EXPECT_EQ(result->statusCode, 200);
     EXPECT_EQ(target.requests.size(), 4);
     EXPECT_EQ(scheduler.retryWaits(), (std::vector<ms>{ms(1000), ms(2000), ms(3000)}));
@@ -233,11 +233,11 @@ TEST_F(AppHttpClientTest, A404FailsAtOnceWithoutCredentialsInItsText) {
     const auto result = finish(start(client.get(url)));
 
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, HttpErrorKind::badResponse);
+    EXPECT_EQ(result.error().kind(), HttpClientError::Kind::badResponse);
     EXPECT_EQ(result.error().statusCode(), 404);
     EXPECT_EQ(target.requests.size(), 1);
     EXPECT_TRUE(scheduler.retryWaits().empty());
-    for (const auto& text : {result.error().message, result.error().toAnyError().text}) {
+    for (const auto& text : {result.error().toString(), result.error().toAnyError().text}) {
         EXPECT_FALSE(text.contains(QStringLiteral("topsecret"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("someone"))) << text.toStdString();
     }
@@ -253,7 +253,7 @@ TEST_F(AppHttpClientTest, CancellingDuringARetryWaitGivesTheFailureAtOnce) {
     const auto result = finish(pending);
 
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, HttpErrorKind::badResponse);
+    EXPECT_EQ(result.error().kind(), HttpClientError::Kind::badResponse);
     EXPECT_EQ(result.error().statusCode(), 503);
     EXPECT_EQ(target.requests.size(), 1);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
@@ -275,7 +275,7 @@ TEST_F(AppHttpClientTest, AServerThatNeverAnswersTimesOutAndIsRetried) {
     const auto result = finish(pending);
 
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, HttpErrorKind::receiveTimeout);
+    EXPECT_EQ(result.error().kind(), HttpClientError::Kind::receiveTimeout);
 }
 
 TEST_F(AppHttpClientTest, DownloadsTheBodyToAFileWithItsOwnUserAgent) {
@@ -288,7 +288,7 @@ TEST_F(AppHttpClientTest, DownloadsTheBodyToAFileWithItsOwnUserAgent) {
     const auto saved = finish(start(client.download(target.url("/sub"), path, CancellationToken(),
                                                     QStringLiteral("VelqorX/1.0.0"))));
 
-    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    ASSERT_TRUE(saved) << saved.error().what();
     EXPECT_EQ(target.requests[0].header("User-Agent"), QByteArray("VelqorX/1.0.0"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -317,8 +317,8 @@ TEST_F(AppHttpClientTest, DecodesJsonAndDoesNotRetryMalformedData) {
 
     const auto bad = finish(start(client.getJson(target.url("/bad"))));
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().kind, HttpErrorKind::unknown);
-    EXPECT_TRUE(bad.error().malformedData);
+    EXPECT_EQ(bad.error().kind(), HttpClientError::Kind::unknown);
+    EXPECT_TRUE(bad.error().isMalformedData());
     EXPECT_EQ(target.requests.size(), 2);
 }
 
@@ -326,7 +326,7 @@ TEST_F(AppHttpClientTest, RefusesAddressesThatAreNotWebAddresses) {
     for (const char* url : {"file:///etc/passwd", "ftp://example.com/x", "not a url"}) {
         const auto result = finish(start(client.get(QUrl(QString::fromLatin1(url)))));
         ASSERT_FALSE(result) << url;
-        EXPECT_EQ(result.error().kind, HttpErrorKind::unknown) << url;
+        EXPECT_EQ(result.error().kind(), HttpClientError::Kind::unknown) << url;
     }
 }
 

@@ -71,49 +71,52 @@ TEST(HttpRetryPolicyTest, RetriesConnectionFailuresTimeoutsAndTheListedStatusesO
         EXPECT_FALSE(HttpRetryPolicy::isRetryableStatus(status)) << status;
     }
 
+    using Kind = HttpClientError::Kind;
     const auto withStatus = [](int status) {
-        HttpError error = HttpError::of(HttpErrorKind::badResponse, QString());
-        error.response = HttpResponse();
-        error.response->statusCode = status;
-        return error;
+        HttpResponse response;
+        response.statusCode = status;
+        return HttpClientError::badResponse(response, QString());
     };
     struct Case {
-        HttpError error;
+        HttpClientError error;
         bool retried;
     };
-    HttpError malformed = HttpError::of(HttpErrorKind::unknown, QString());
-    malformed.malformedData = true;
     const Case cases[] = {
         {withStatus(503), true},
         {withStatus(404), false},
-        {HttpError::of(HttpErrorKind::badResponse, QString()),
-         true},  // bad response without status
-        {HttpError::of(HttpErrorKind::cancel, QString()), false},
-        {malformed, false},
-        {HttpError::of(HttpErrorKind::connectionError, QString()), true},
-        {HttpError::of(HttpErrorKind::connectionTimeout, QString()), true},
-        {HttpError::of(HttpErrorKind::receiveTimeout, QString()), true},
-        {HttpError::of(HttpErrorKind::unknown, QString()), true},
+        {HttpClientError(Kind::badResponse), true},  // bad response without status
+        {HttpClientError(Kind::cancel), false},
+        {HttpClientError(Kind::unknown).asMalformedData(), false},
+        {HttpClientError(Kind::connectionError), true},
+        {HttpClientError(Kind::connectionTimeout), true},
+        {HttpClientError(Kind::receiveTimeout), true},
+        {HttpClientError(Kind::unknown), true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HttpRetryPolicy::shouldRetry(c.error), c.retried)
-            << httpErrorKindName(c.error.kind).toStdString();
+        EXPECT_EQ(HttpRetryPolicy::shouldRetry(c.error), c.retried) << c.error.what();
     }
     EXPECT_EQ(HttpRetryPolicy::waitBefore(1), std::chrono::seconds(1));
     EXPECT_EQ(HttpRetryPolicy::waitBefore(2), std::chrono::seconds(2));
     EXPECT_EQ(HttpRetryPolicy::waitBefore(3), std::chrono::seconds(3));
 }
 
-TEST(HttpErrorTest, IsAnHttpKindErrorThatCarriesItsKindBack) {
-    HttpError error = HttpError::of(HttpErrorKind::badResponse, QStringLiteral("nope"));
-    error.response = HttpResponse();
-    error.response->statusCode = 502;
+TEST(HttpClientErrorTest, ABadResponseKeepsTheAnswerAndComesBackFromItsErrorValue) {
+    HttpResponse response;
+    response.statusCode = 502;
+    response.body = "bad gateway";
+    const auto error = HttpClientError::badResponse(response, QStringLiteral("nope"));
+    EXPECT_EQ(error.statusCode(), 502);
+    ASSERT_TRUE(error.response());
+    EXPECT_EQ(error.response()->body, QByteArray("bad gateway"));
+
     const auto any = error.toAnyError();
     EXPECT_EQ(any.kind, ErrorKind::http);
     EXPECT_EQ(any.code, 502);
-    EXPECT_EQ(any.text, QStringLiteral("nope"));
     ASSERT_TRUE(any.origin);
-    const auto back = AnyError::fromException(any.origin);
-    EXPECT_EQ(back.kind, ErrorKind::http);
-    EXPECT_EQ(back.code, 502);
+    try {
+        std::rethrow_exception(any.origin);
+    } catch (const HttpClientError& back) {
+        EXPECT_EQ(back.kind(), HttpClientError::Kind::badResponse);
+        EXPECT_EQ(back.response()->statusCode, 502);
+    }
 }
