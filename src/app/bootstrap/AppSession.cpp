@@ -64,7 +64,9 @@ void AppSession::onStartUpFailed() {
         }
         return;
     }
-    QCoreApplication::exit(1);
+    // Start-up may fail before the event loop runs: end the process from it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
 void AppSession::tearDown() {
