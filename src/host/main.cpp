@@ -10,6 +10,7 @@
 #include "host/MainWindow.h"
 #include "host/RegisterGeneratedPlugins.h"
 #include "host/VelqorApplication.h"
+#include "host/WindowServices.h"
 #include "platform/channel/InProcessMessenger.h"
 #include "platform/host/HostContext.h"
 #include "platform/login/XdgAutostartService.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
 
     host::MainWindow window(registry, loginItems, host::RegisterGeneratedPlugins);
     window.setUp();
+    host::registerWindowServices(registry, &window);
 
     QTextStream out(stdout);
     host::DBusNotificationAuthorizer authorizer;

@@ -14,6 +14,9 @@ class BuildInfo {
     static QString buildNumber();
     // The build-time release setting; empty by default.
     static QString releaseSetting();
+    // The geo-IP service's base address (cache variable VELQOR_GEOIP_URL);
+    // empty by default.
+    static QString geoIpServiceUrl();
 };
 
 }  // namespace velqor

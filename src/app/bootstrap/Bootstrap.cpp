@@ -1,0 +1,118 @@
+#include "bootstrap/Bootstrap.h"
+
+#include "core/app_info/AppInfoProvider.h"
+#include "core/app_info/EnvironmentProvider.h"
+#include "core/async/TimerScheduler.h"
+#include "core/error/UncaughtErrorHandler.h"
+#include "core/logger/LoggerController.h"
+#include "core/preferences/Preferences.h"
+#include "core/state/ProviderContainer.h"
+#include "features/log/data/LogPathResolverProvider.h"
+
+namespace velqor {
+
+namespace {
+const Logger& appLogger() {
+    static const Logger& named = Logger::named(QStringLiteral("app"));
+    return named;
+}
+}  // namespace
+
+Bootstrap::Bootstrap(Options options, BootstrapSteps steps)
+    : options_(std::move(options)), steps_(std::move(steps)) {}
+
+Bootstrap::~Bootstrap() = default;
+
+void Bootstrap::installErrorHandlers() {
+    UncaughtErrorHandler::set(
+        [](const AnyError& error, const QString&) { logPlatformError(error); });
+}
+
+void Bootstrap::logFrameworkError(const QString& text) {
+    appLogger().error(QStringLiteral("Qt Quick error: ") + text,
+                      AnyError::of(ErrorKind::other, text));
+}
+
+void Bootstrap::logPlatformError(const AnyError& error) {
+    appLogger().error(QStringLiteral("Event loop error: ") + error.text, error, error.stackTrace);
+}
+
+QCoro::Task<void> Bootstrap::run() {
+    if (started_) {
+        throw std::logic_error("start-up runs once");
+    }
+    started_ = true;
+    TimerScheduler& scheduler =
+        options_.scheduler != nullptr ? *options_.scheduler : TimerScheduler::system();
+    BootstrapStepRunner runner(scheduler, options_.clock);
+    const Logger& log = BootstrapStepRunner::logger();
+
+    // Console logging at every level, and the routing of uncaught errors.
+    LoggerController::preInit();
+    installErrorHandlers();
+
+    const auto startedAt = runner.now();
+    std::vector<Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
+    for (auto& override : options_.overrides) {
+        overrides.push_back(override);
+    }
+    container_ = std::make_unique<ProviderContainer>(std::move(overrides),
+                                                     std::vector<ProviderObserver*>{&observer_});
+    ProviderContainer* container = container_.get();
+    const BootstrapSteps& steps = steps_;
+
+    const auto step = [container](const BootstrapSteps::Step& action) {
+        return [container, action]() { return action(container); };
+    };
+
+    co_await runner.init<void>(QStringLiteral("directories"), step(steps.directories));
+    LoggerController::init(container->read(logPathResolverProvider).appFile());
+
+    co_await runner.init<void>(QStringLiteral("app info"), step(steps.appInfo));
+    co_await runner.init<void>(QStringLiteral("preferences"), step(steps.preferences));
+
+    const bool analyticsEnabled = co_await steps.analyticsEnabled(container);
+    if (analyticsEnabled) {
+        co_await runner.init<void>(QStringLiteral("analytics"), step(steps.analytics));
+    }
+
+    co_await runner.init<void>(QStringLiteral("preferences migration"),
+                               step(steps.preferencesMigration));
+    co_await runner.init<void>(QStringLiteral("window controller"), step(steps.windowController));
+
+    const bool silentStart = container->read(Preferences::silentStart);
+    log.debug(QStringLiteral("silent start [%1]")
+                  .arg(silentStart ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
+    if (silentStart) {
+        log.debug(QStringLiteral("silent start, remain hidden accessible via tray"));
+    } else {
+        co_await steps.showWindow(container);
+    }
+
+    co_await runner.init<void>(QStringLiteral("auto start service"), step(steps.autoStart));
+    co_await runner.init<void>(QStringLiteral("logs repository"), step(steps.logsRepository));
+    co_await runner.init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
+        LoggerController::postInit();
+        co_return;
+    });
+
+    const auto appInfo = container->read(appInfoProvider).value();
+    if (appInfo) {
+        log.info(appInfo->format());
+    }
+
+    co_await runner.init<void>(QStringLiteral("profile repository"), step(steps.profileRepository));
+    co_await runner.init<void>(QStringLiteral("translations"), step(steps.translations));
+    co_await runner.safeInit<void>(QStringLiteral("active profile"), step(steps.activeProfile));
+    co_await runner.init<void>(QStringLiteral("tavrin-core"), step(steps.tavrinCore));
+    co_await runner.safeInit<void>(QStringLiteral("system tray"), step(steps.systemTray));
+
+    log.info(QStringLiteral("bootstrap took [%1ms]").arg((runner.now() - startedAt).count()));
+
+    if (options_.mountRoot) {
+        options_.mountRoot(*container);
+    }
+    mounted_ = true;
+}
+
+}  // namespace velqor

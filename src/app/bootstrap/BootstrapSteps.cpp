@@ -1,0 +1,77 @@
+#include "bootstrap/BootstrapSteps.h"
+
+#include "bootstrap/InterimStartupHolders.h"
+#include "core/analytics/StartupAnalyticsProvider.h"
+#include "core/app_info/AppInfoProvider.h"
+#include "core/directories/AppDirectoriesProvider.h"
+#include "core/error/AnyErrorException.h"
+#include "core/localization/TranslationsProvider.h"
+#include "core/preferences/PreferencesMigration.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/auto_start/notifier/AutoStartNotifierProvider.h"
+#include "features/log/data/LogRepositoryProvider.h"
+#include "features/window/notifier/WindowNotifierProvider.h"
+#include "tavrincore/TavrinCoreServiceProvider.h"
+
+namespace velqor {
+
+BootstrapSteps BootstrapSteps::standard() {
+    BootstrapSteps steps;
+    steps.directories = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(appDirectoriesProvider);
+    };
+    steps.appInfo = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(appInfoProvider);
+    };
+    steps.preferences = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(preferencesStoreProvider);
+    };
+    steps.analyticsEnabled = [](ProviderContainer* container) -> QCoro::Task<bool> {
+        auto analytics = container->read(startupAnalyticsProvider);
+        const bool enabled = co_await analytics->isEnabled();
+        co_return enabled;
+    };
+    steps.analytics = [](ProviderContainer* container) -> QCoro::Task<void> {
+        auto analytics = container->read(startupAnalyticsProvider);
+        co_await analytics->enableAnalytics();
+    };
+    steps.preferencesMigration = [](ProviderContainer* container) -> QCoro::Task<void> {
+        auto store = co_await container->future(preferencesStoreProvider);
+        const auto migrated = co_await PreferencesMigration::migrateOrClear(store);
+        if (!migrated) {
+            throw AnyErrorException(migrated.error());
+        }
+    };
+    steps.windowController = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(windowNotifierProvider);
+    };
+    steps.showWindow = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->notifier(windowNotifierProvider).show(false);
+    };
+    steps.autoStart = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(autoStartNotifierProvider);
+    };
+    steps.logsRepository = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(logRepositoryProvider);
+    };
+    steps.profileRepository = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(interimProfileRepositoryProvider);
+    };
+    steps.translations = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(translationsProvider);
+    };
+    steps.activeProfile = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(interimActiveProfileProvider);
+    };
+    steps.tavrinCore = [](ProviderContainer* container) -> QCoro::Task<void> {
+        auto service = container->read(tavrinCoreServiceProvider);
+        co_await service->init();
+    };
+    steps.systemTray = [](ProviderContainer* container) -> QCoro::Task<void> {
+        co_await container->future(interimSystemTrayProvider);
+    };
+    return steps;
+}
+
+}  // namespace velqor

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointF>
+#include <QSizeF>
+#include <memory>
+
+#include "core/logger/AppLogger.h"
+#include "core/state/AsyncNotifier.h"
+#include "platform/display/DisplayGeometry.h"
+#include "platform/tray/TrayManager.h"
+#include "platform/window/WindowManager.h"
+
+namespace velqor {
+
+// The main window: restores its size, place and maximised state at start,
+// shows and hides it, saves its geometry and runs the quit sequence. Its
+// value only tells that initialisation ended. Logs on "WindowNotifier".
+//
+// Where the desktop has no system tray, hiding minimises instead, so that
+// the window is never out of reach.
+class WindowNotifier : public AsyncNotifier<bool>, private AppLogger<WindowNotifier> {
+    Q_OBJECT
+
+  public:
+    using AppLogger::logger;
+    static constexpr std::chrono::milliseconds kAbortConnectionLimit{2000};
+    static constexpr std::chrono::milliseconds kHelperShutdownLimit{5000};
+
+    QCoro::Task<void> initWindowState();
+    bool checkWindowVisivility(const QPointF& position, const QSizeF& size) const;
+    QCoro::Task<void> saveWindowState();
+
+    QCoro::Task<void> show(bool focus = true);
+    QCoro::Task<void> hide();
+    QCoro::Task<void> showOrHide();
+    // The quit sequence: connection, helper, tray icon, window.
+    QCoro::Task<void> exit();
+
+    Q_INVOKABLE void showWindow() { fireOperation(show(true)); }
+    Q_INVOKABLE void hideWindow() { fireOperation(hide()); }
+    Q_INVOKABLE void quit() { fireOperation(exit()); }
+
+    platform::WindowManager* windowManager() const { return windowManager_.get(); }
+    // Whether hidden windows can be brought back through a tray icon.
+    bool trayAvailable() const { return tray_ && tray_->isAvailable(); }
+
+  protected:
+    QCoro::Task<bool> build() override;
+
+  private:
+    static void fireOperation(QCoro::Task<void> task);
+
+    std::shared_ptr<platform::WindowManager> windowManager_;
+    std::shared_ptr<platform::DisplayGeometry> displays_;
+    std::shared_ptr<platform::TrayManager> tray_;
+};
+
+}  // namespace velqor
