@@ -6,6 +6,7 @@
 #include "core/state/Override.h"
 #include "platform/plugins/PluginRegistry.h"
 #include "support/FakeDisplayGeometry.h"
+#include "support/FakeErrorReportingClient.h"
 #include "support/FakeLaunchAtStartupHost.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeSecureStore.h"
@@ -15,7 +16,7 @@
 namespace velqor::testing {
 
 // The platform of a desktop session made of fakes: preference stores, the
-// window manager, displays, tray and the host's "launch_at_startup" channel.
+// window manager, displays, tray, the error-reporting client and the host's "launch_at_startup" channel.
 //
 //   FakeDesktopPlatform platform;
 //   ProviderContainer container({platform.override()});
@@ -25,6 +26,8 @@ struct FakeDesktopPlatform {
     std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
     std::shared_ptr<FakeDisplayGeometry> displays = std::make_shared<FakeDisplayGeometry>();
     std::shared_ptr<FakeTrayManager> tray = std::make_shared<FakeTrayManager>();
+    std::shared_ptr<FakeErrorReportingClient> reporting =
+        std::make_shared<FakeErrorReportingClient>();
     FakeLaunchAtStartupHost host;
     platform::PluginRegistry registry{&host.messenger};
 
@@ -34,6 +37,7 @@ struct FakeDesktopPlatform {
         registry.publish<platform::WindowManager>(window);
         registry.publish<platform::DisplayGeometry>(displays);
         registry.publish<platform::TrayManager>(tray);
+        registry.publish<platform::ErrorReportingClient>(reporting);
     }
 
     Override override() { return platformRegistryProvider.overrideWithValue(&registry); }

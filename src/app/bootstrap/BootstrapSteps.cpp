@@ -1,7 +1,7 @@
 #include "bootstrap/BootstrapSteps.h"
 
 #include "bootstrap/InterimStartupHolders.h"
-#include "core/analytics/StartupAnalyticsProvider.h"
+#include "core/analytics/AnalyticsController.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/error/AnyErrorException.h"
@@ -28,13 +28,11 @@ BootstrapSteps BootstrapSteps::standard() {
         co_await container->future(preferencesStoreProvider);
     };
     steps.analyticsEnabled = [](ProviderContainer* container) -> QCoro::Task<bool> {
-        auto analytics = container->read(startupAnalyticsProvider);
-        const bool enabled = co_await analytics->isEnabled();
+        const bool enabled = co_await container->future(analyticsControllerProvider);
         co_return enabled;
     };
     steps.analytics = [](ProviderContainer* container) -> QCoro::Task<void> {
-        auto analytics = container->read(startupAnalyticsProvider);
-        co_await analytics->enableAnalytics();
+        co_await container->notifier(analyticsControllerProvider).enableAnalytics();
     };
     steps.preferencesMigration = [](ProviderContainer* container) -> QCoro::Task<void> {
         auto store = co_await container->future(preferencesStoreProvider);
