@@ -23,7 +23,7 @@ Page {
     Dialog {
         id: confirmImport
         property string message: ""
-        property var accept: null
+        property var okAction: null
         anchors.centerIn: Overlay.overlay
         modal: true
         width: Math.min(page.width - 48, 400)
@@ -46,14 +46,14 @@ Page {
             }
         }
         onAccepted: {
-            if (accept)
-                accept();
+            if (okAction)
+                okAction();
         }
 
         function ask(title, text, onOk) {
             confirmImport.title = title;
             confirmImport.message = text;
-            confirmImport.accept = onOk;
+            confirmImport.okAction = onOk;
             confirmImport.open();
         }
     }
@@ -222,16 +222,23 @@ Page {
                     Menu {
                         id: modeMenu
                         y: modeFace.height
-                        Repeater {
-                            model: vm.modeMessages
-                            MenuItem {
-                                required property int index
-                                required property string modelData
-                                text: modelData
-                                checkable: true
-                                checked: index === vm.mode
-                                onTriggered: vm.selectMode(index)
-                            }
+                        MenuItem {
+                            text: vm.modeMessages[0]
+                            checkable: true
+                            checked: vm.mode === 0
+                            onTriggered: vm.selectMode(0)
+                        }
+                        MenuItem {
+                            text: vm.modeMessages[1]
+                            checkable: true
+                            checked: vm.mode === 1
+                            onTriggered: vm.selectMode(1)
+                        }
+                        MenuItem {
+                            text: vm.modeMessages[2]
+                            checkable: true
+                            checked: vm.mode === 2
+                            onTriggered: vm.selectMode(2)
                         }
                     }
                 }
@@ -242,7 +249,6 @@ Page {
                     checked: vm.hideSystemApps
                     flat: !checked
                     highlighted: checked
-                    Material.roundedScale: Material.SmallScale
                     onToggled: vm.hideSystemApps = checked
                 }
                 Item { Layout.fillWidth: true }
@@ -350,7 +356,6 @@ Page {
         anchors.margins: 16
         visible: vm.floatingButton === 2
         highlighted: true
-        Material.roundedScale: Material.MediumScale
         topPadding: 16
         bottomPadding: 16
         leftPadding: 20
