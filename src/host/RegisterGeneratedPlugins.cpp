@@ -1,5 +1,6 @@
 #include "host/RegisterGeneratedPlugins.h"
 
+#include "platform/file_selector/QtFileSelector.h"
 #include "platform/launcher/DesktopUrlLauncher.h"
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/preferences/JsonFilePreferenceStore.h"
@@ -15,7 +16,11 @@ std::vector<PluginEntry> generatedPlugins() {
     return {
         {QStringLiteral("app_links"), {}},
         {QStringLiteral("dynamic_color"), {}},
-        {QStringLiteral("file_selector"), {}},
+        {QStringLiteral("file_selector"),
+         [](platform::PluginRegistrar& registrar) {
+             registrar.publish<platform::FileSelector>(
+                 std::make_shared<platform::QtFileSelector>());
+         }},
         {QStringLiteral("secure_storage"),
          [](platform::PluginRegistrar& registrar) {
              registrar.publish<platform::SecureStore>(

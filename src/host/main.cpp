@@ -12,8 +12,10 @@
 #include "host/VelqorApplication.h"
 #include "host/WindowServices.h"
 #include "platform/channel/InProcessMessenger.h"
+#include "platform/clipboard/QtClipboard.h"
 #include "platform/host/HostContext.h"
 #include "platform/login/XdgAutostartService.h"
+#include "platform/packages/UnavailableInstalledAppLister.h"
 #include "platform/plugins/PluginRegistry.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
 
     platform::InProcessMessenger messenger;
     platform::PluginRegistry registry(&messenger);
+    // Services of the engine itself rather than of a plug-in.
+    registry.publish<platform::Clipboard>(std::make_shared<platform::QtClipboard>());
+    registry.publish<platform::InstalledAppLister>(
+        std::make_shared<platform::UnavailableInstalledAppLister>());
     platform::XdgAutostartService loginItems(QCoreApplication::applicationFilePath());
 
     host::MainWindow window(registry, loginItems, host::RegisterGeneratedPlugins);

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "PerAppProxyFixture.h"
+#include "core/localization/Strings.h"
+#include "core/preferences/Preferences.h"
+#include "features/per_app_proxy/widget/PerAppProxyRoute.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "support/EventLoop.h"
+
+using namespace velqor;
+using velqor::testing::processEventsFor;
+using velqor::testing::processEventsUntil;
+using velqor::testing::runTask;
+
+namespace {
+
+// The page in a window of its own, as the router would show it. With
+// VELQOR_RENDER_DIR set each test also saves what the window shows there.
+class PerAppProxyPageViewTest : public velqor::testing::PerAppProxyFixture {
+  protected:
+    void SetUp() override {
+        PerAppProxyFixture::SetUp();
+        lister->failure = QStringLiteral("installed applications cannot be listed");
+    }
+
+    void show() {
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        container.exposeTo(*view.engine());
+        view.engine()->rootContext()->setContextProperty(QStringLiteral("Strings"), &strings);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(420, 640);
+        view.setSource(QUrl(QString::fromLatin1(PerAppProxyRoute::component)));
+        ASSERT_EQ(view.status(), QQuickView::Ready)
+            << view.errors().value(0).toString().toStdString();
+        view.show();
+        processEventsFor(100);
+    }
+
+    bool visible(const char* name) {
+        auto* item = view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        return item != nullptr && item->isVisible();
+    }
+
+    void render(const QString& name) {
+        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        processEventsFor(400);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(view.grabWindow().save(QDir(dir).filePath(name)));
+    }
+
+    Strings strings;
+    QQuickView view;
+};
+
+}  // namespace
+
+TEST_F(PerAppProxyPageViewTest, OffShowsAnEmptyListWithoutFloatingButton) {
+    show();
+    ASSERT_TRUE(processEventsUntil([&] { return visible("appList"); }));
+    EXPECT_FALSE(visible("listLoadingIndicator"));
+    EXPECT_FALSE(visible("autoSelectionButton"));
+    EXPECT_FALSE(visible("scrollToTopButton"));
+    render(QStringLiteral("per-app-proxy-off.png"));
+}
+
+TEST_F(PerAppProxyPageViewTest, AListModeKeepsTheProgressIndicatorAndOffersAutoSelection) {
+    runTask(container.notifier(Preferences::perAppProxyMode).update(PerAppProxyMode::include));
+    runTask(container.notifier(ConfigOptions::region).update(Region::ir));
+    show();
+    EXPECT_TRUE(visible("listLoadingIndicator"));
+    EXPECT_FALSE(visible("appList"));
+    EXPECT_TRUE(visible("autoSelectionButton"));
+    render(QStringLiteral("per-app-proxy-include.png"));
+}
