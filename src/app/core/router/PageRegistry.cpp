@@ -1,0 +1,34 @@
+#include "core/router/PageRegistry.h"
+
+#include <QHash>
+
+namespace velqor {
+
+namespace {
+
+// Page name -> QML file under qrc:/Velqor/App/. A page adds its line here
+// when it lands.
+const QHash<QString, QString>& builtPages() {
+    static const QHash<QString, QString> pages{};
+    return pages;
+}
+
+}  // namespace
+
+QUrl PageRegistry::pageUrl(const QString& page) {
+    const auto found = builtPages().constFind(page);
+    if (found == builtPages().constEnd()) {
+        return placeholderUrl();
+    }
+    return QUrl(QStringLiteral("qrc:/Velqor/App/") + found.value());
+}
+
+bool PageRegistry::isBuilt(const QString& page) {
+    return builtPages().contains(page);
+}
+
+QUrl PageRegistry::placeholderUrl() {
+    return QUrl(QStringLiteral("qrc:/Velqor/App/core/router/PlaceholderPage.qml"));
+}
+
+}  // namespace velqor

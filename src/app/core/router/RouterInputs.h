@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <utility>
+
+#include "core/async/ReplaySubject.h"
+#include "core/preferences/Preferences.h"
+#include "core/router/SignInStatus.h"
+#include "core/state/Provider.h"
+#include "core/state/Ref.h"
+#include "core/state/StreamProvider.h"
+
+namespace velqor {
+
+// What the router reads of other areas, each behind one holder so that the
+// area that owns the value plugs it in here.
+
+// The window's width flag: none before the first measurement, true on a
+// mobile-class window, false on a wider one. Follows the width-class holder
+// of the root view.
+inline const Provider<std::optional<bool>> routerIsMobileProvider{
+    "routerIsMobileProvider", [](Ref) -> std::optional<bool> { return std::nullopt; }};
+
+// Whether at least one profile exists (none yet: false).
+inline const Provider<bool> routerHasAnyProfileProvider{"routerHasAnyProfileProvider",
+                                                        [](Ref) { return false; }};
+
+// The sign-in state as the redirect reads it. Until sign-in exists the user
+// counts as signed in.
+inline const Provider<SignInStatus> routerSignInStatusProvider{
+    "routerSignInStatusProvider", [](Ref) { return SignInStatus::signedIn; }};
+
+// Every link the operating system hands to the application, as text.
+inline const StreamProvider<QString> deepLinksProvider{
+    "deepLinksProvider",
+    [](Ref) -> StreamPtr<QString> { return ReplaySubject<QString>::create(); },
+    {.autoDispose = true}};
+
+// The two preferences whose changes make the router run its redirect again
+// (they do not enter its decision): `intro_completed` and
+// `data_consent_version`.
+inline const Provider<std::pair<bool, int>> routerRefreshPreferencesProvider{
+    "routerRefreshPreferencesProvider", [](Ref ref) {
+        return std::pair{ref.watch(Preferences::introCompleted),
+                         ref.watch(Preferences::acceptedDataConsentVersion)};
+    }};
+
+}  // namespace velqor

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/model/PresentedError.h"
+#include "core/state/Notifier.h"
+#include "core/state/NotifierProvider.h"
+#include "features/common/model/DialogModel.h"
+#include "features/common/model/SettingInputDialogModel.h"
+#include "features/common/model/SettingInputRules.h"
+#include "features/common/model/SettingPickerDialogModel.h"
+
+namespace velqor {
+
+// Opens every dialog of the application on the root navigator (through the
+// current element of the root navigator key) and hands back its result.
+// While there is no window content yet, every operation returns at once
+// with no result (false for a confirmation) and shows nothing. Several
+// dialogs may be open at once; each call waits for its own.
+class DialogNotifier : public Notifier<int> {
+    Q_OBJECT
+
+  public:
+    // Shows `model`'s dialog and waits until it closes: its result, or none
+    // when it was dismissed or there is no window content.
+    QCoro::Task<std::optional<std::any>> show(std::shared_ptr<DialogModel> model);
+
+    // An alert from a presented error (with a detail: titled by the type).
+    QCoro::Task<void> showCustomAlertFromErr(PresentedError error);
+    // True for OK; false for Cancel, a dismissal or no window content.
+    QCoro::Task<bool> showConfirmation(QString message, QString title);
+    QCoro::Task<void> showQrCode(QString data, QString message);
+
+    // The new value, or none (Cancel, Reset, dismissed, rejected text).
+    template <class T>
+    QCoro::Task<std::optional<T>> showSettingInput(SettingInputOptions<T> options) {
+        auto result = co_await show(std::make_shared<SettingInputDialogModel>(std::move(options)));
+        if (!result) {
+            co_return std::nullopt;
+        }
+        co_return std::any_cast<T>(*result);
+    }
+
+    // The picked option, or none (Cancel, Reset, dismissed).
+    template <class T>
+    QCoro::Task<std::optional<T>> showSettingPicker(QString title, T selected, QList<T> options,
+                                                    std::function<QString(const T&)> optionToText,
+                                                    std::function<void()> onReset = {}) {
+        QStringList labels;
+        int selectedIndex = -1;
+        for (int i = 0; i < options.size(); ++i) {
+            labels << optionToText(options[i]);
+            if (selectedIndex < 0 && options[i] == selected) {
+                selectedIndex = i;
+            }
+        }
+        auto result = co_await show(std::make_shared<SettingPickerDialogModel>(
+            std::move(title), std::move(labels), selectedIndex, std::move(onReset)));
+        if (!result) {
+            co_return std::nullopt;
+        }
+        co_return options.at(std::any_cast<int>(*result));
+    }
+
+  protected:
+    int build() override { return 0; }
+};
+
+inline const NotifierProvider<DialogNotifier> dialogNotifierProvider{"dialogNotifierProvider"};
+
+}  // namespace velqor

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// One line of text for a setting, with Reset, Cancel and OK. With
+// suggestions the field offers those matching the typed text; Select,
+// Enter or Tab in it moves the focus to OK.
+AppDialog {
+    id: dialog
+    titleText: model ? model.title : ""
+    width: 400
+
+    contentItem: ColumnLayout {
+        spacing: 4
+
+        TextField {
+            id: field
+            objectName: "inputField"
+            Layout.fillWidth: true
+            focus: true
+            text: dialog.model ? dialog.model.initialText : ""
+            placeholderText: dialog.model && !dialog.model.hasSuggestions ? dialog.model.title : ""
+            inputMethodHints: dialog.model && dialog.model.digitsOnly ? Qt.ImhDigitsOnly : Qt.ImhNone
+            horizontalAlignment: dialog.model && dialog.model.hasSuggestions ? Text.AlignLeft : undefined
+            onTextEdited: {
+                const kept = dialog.model.filterInput(text)
+                if (kept !== text)
+                    text = kept
+            }
+            Keys.onPressed: event => {
+                if (dialog.model && dialog.model.hasSuggestions && dialog.model.isSelectKey(event.key)) {
+                    okButton.forceActiveFocus()
+                    event.accepted = true
+                }
+            }
+        }
+
+        ListView {
+            id: suggestions
+            objectName: "suggestions"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight, 160)
+            visible: dialog.model && dialog.model.hasSuggestions && field.activeFocus
+            clip: true
+            model: dialog.model && dialog.model.hasSuggestions ? dialog.model.suggestionsFor(field.text) : []
+            delegate: ItemDelegate {
+                required property string modelData
+                width: ListView.view.width
+                height: 32
+                contentItem: Label {
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignVCenter
+                    LayoutMirroring.enabled: false
+                }
+                onClicked: {
+                    field.text = modelData
+                    field.deselect()
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "resetButton"
+            flat: true
+            text: Strings.tr.t("common.reset")
+            onClicked: dialog.model.reset()
+        }
+        Button {
+            objectName: "cancelButton"
+            flat: true
+            text: qsTranslate("QPlatformTheme", "Cancel").toUpperCase()
+            onClicked: dialog.model.cancel()
+        }
+        Button {
+            id: okButton
+            objectName: "okButton"
+            flat: true
+            text: qsTranslate("QPlatformTheme", "OK").toUpperCase()
+            onClicked: dialog.model.ok(field.text)
+        }
+    }
+}

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/router/RootNavKey.h"
+#include "core/state/Holders.h"
+#include "features/common/model/ConfirmationDialogModel.h"
+#include "features/common/model/CustomAlertDialogModel.h"
+#include "features/common/model/SettingConverters.h"
+#include "features/common/notifier/DialogNotifier.h"
+#include "features/common/widget/DialogPresenter.h"
+#include "support/FakeTimerScheduler.h"
+#include "support/RunTask.h"
+
+namespace velqor {
+namespace {
+
+using testing::FakeTimerScheduler;
+using testing::runTask;
+
+// Window content that keeps what it is shown; the test closes the dialogs.
+class FakeDialogPresenter : public QObject, public DialogPresenter {
+  public:
+    void present(std::shared_ptr<DialogModel> model) override { shown.push_back(model); }
+    template <class M>
+    M& last() {
+        return dynamic_cast<M&>(*shown.back());
+    }
+    std::vector<std::shared_ptr<DialogModel>> shown;
+};
+
+// Starts `task`, lets it reach its dialog, closes the dialog with `close`
+// and gives the task's result.
+template <class T, class Close>
+T closeWith(QCoro::Task<T> task, Close close) {
+    auto shared = SharedTask<T>(std::move(task));
+    close();
+    return runTask(shared);
+}
+
+class DialogNotifierTest : public ::testing::Test {
+  protected:
+    FakeTimerScheduler clock;
+    ProviderContainer container{{}, {}, &clock};
+    FakeDialogPresenter window;
+
+    void mountWindow() { container.notifier(rootNavKeyProvider).setCurrentElement(&window); }
+    DialogNotifier& dialogs() { return container.notifier(dialogNotifierProvider); }
+};
+
+SettingInputOptions<int> portOptions(std::shared_ptr<int> resets) {
+    return {.title = "Mixed port",
+            .initialValue = 2334,
+            .mapTo = SettingConverters::toInt,
+            .validator = SettingConverters::isPort,
+            .onReset = [resets] { ++*resets; },
+            .digitsOnly = true};
+}
+
+TEST_F(DialogNotifierTest, WithoutWindowContentEveryOperationReturnsAtOnceWithNothing) {
+    EXPECT_FALSE(runTask(dialogs().showConfirmation("Delete?", "Profile")));
+    EXPECT_FALSE(runTask(dialogs().showSettingInput(portOptions(std::make_shared<int>()))));
+    EXPECT_FALSE(runTask(
+        dialogs().showSettingPicker<QString>("Mode", "a", {"a", "b"}, [](auto& s) { return s; })));
+    EXPECT_TRUE(runTask(dialogs().showCustomAlertFromErr({"Error", std::nullopt})));
+    EXPECT_TRUE(runTask(dialogs().showQrCode("data", "caption")));
+    EXPECT_TRUE(window.shown.empty());
+}
+
+TEST_F(DialogNotifierTest, ConfirmationIsTrueOnlyForOk) {
+    mountWindow();
+    auto task = SharedTask<bool>(dialogs().showConfirmation("Delete it?", "Delete"));
+    auto& model = window.last<ConfirmationDialogModel>();
+    EXPECT_EQ(model.title(), "Delete");
+    EXPECT_EQ(model.message(), "Delete it?");
+    model.ok();
+    EXPECT_TRUE(runTask(task));
+
+    EXPECT_FALSE(closeWith(dialogs().showConfirmation("m", "t"),
+                           [&] { window.last<ConfirmationDialogModel>().cancel(); }));
+    EXPECT_FALSE(closeWith(dialogs().showConfirmation("m", "t"), [&] {
+        window.last<ConfirmationDialogModel>().dismiss();
+    })) << "Escape or a click outside gives false, not nothing";
+}
+
+TEST_F(DialogNotifierTest, AlertTitleAndBodyFollowTheDetail) {
+    const auto withDetail = CustomAlertDialogModel::fromPresented({"Connection failed", "timeout"});
+    EXPECT_TRUE(withDetail->hasTitle());
+    EXPECT_EQ(withDetail->title(), "Connection failed");
+    EXPECT_EQ(withDetail->body(), "timeout");
+    const auto without = CustomAlertDialogModel::fromPresented({"Unexpected error", std::nullopt});
+    EXPECT_FALSE(without->hasTitle());
+    EXPECT_EQ(without->body(), "Unexpected error");
+
+    mountWindow();
+    auto task = SharedTask<void>(dialogs().showCustomAlertFromErr({"<b>x</b>", "d"}));
+    EXPECT_EQ(window.last<CustomAlertDialogModel>().title(), "<b>x</b>") << "kept as plain text";
+    window.last<CustomAlertDialogModel>().ok();
+    EXPECT_TRUE(runTask(task));
+}
+
+TEST_F(DialogNotifierTest, PortInputRejectsOutOfRangeAndMapsDigits) {
+    mountWindow();
+    auto resets = std::make_shared<int>(0);
+
+    auto rejected = SharedTask<std::optional<int>>(dialogs().showSettingInput(portOptions(resets)));
+    auto& model = window.last<SettingInputDialogModel>();
+    EXPECT_EQ(model.initialText(), "2334");
+    EXPECT_TRUE(model.digitsOnly());
+    EXPECT_EQ(model.filterInput("80a8\n0"), "8080");
+    model.ok("70000");
+    EXPECT_EQ(runTask(rejected), std::nullopt);
+
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
+                        [&] { window.last<SettingInputDialogModel>().ok("8080"); }),
+              8080);
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
+                        [&] { window.last<SettingInputDialogModel>().ok("08080"); }),
+              std::nullopt);
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
+                        [&] { window.last<SettingInputDialogModel>().reset(); }),
+              std::nullopt);
+    EXPECT_EQ(*resets, 1) << "reset runs the reset action and returns nothing";
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
+                        [&] { window.last<SettingInputDialogModel>().cancel(); }),
+              std::nullopt);
+    EXPECT_EQ(*resets, 1);
+}
+
+TEST_F(DialogNotifierTest, InputWithoutConverterGivesTextOnlyForTextSettings) {
+    mountWindow();
+    SettingInputOptions<QString> text{
+        .title = "URL",
+        .initialValue = "http://a",
+        .valueFormatter = [](const QString& v) -> std::optional<QString> { return v + "/"; }};
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(text),
+                        [&] {
+                            EXPECT_EQ(window.last<SettingInputDialogModel>().initialText(),
+                                      "http://a/");
+                            window.last<SettingInputDialogModel>().ok("http://b");
+                        }),
+              QString("http://b"));
+
+    SettingInputOptions<double> number{.title = "Interval", .initialValue = 1.5};
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(number),
+                        [&] {
+                            EXPECT_EQ(window.last<SettingInputDialogModel>().initialText(), "1.5");
+                            window.last<SettingInputDialogModel>().ok("2");
+                        }),
+              std::nullopt);
+    number.mapTo = SettingConverters::toDouble;
+    EXPECT_EQ(closeWith(dialogs().showSettingInput(number),
+                        [&] { window.last<SettingInputDialogModel>().ok("abc"); }),
+              std::nullopt)
+        << "an unparsable number gives nothing";
+}
+
+TEST_F(DialogNotifierTest, PickerIgnoresTheMarkedRow) {
+    mountWindow();
+    auto resets = std::make_shared<int>(0);
+    auto pick = [&] {
+        return dialogs().showSettingPicker<QString>(
+            "Mode", "direct", {"auto", "direct", "block"},
+            [](const QString& s) { return s.toUpper(); }, [resets] { ++*resets; });
+    };
+    auto task = SharedTask<std::optional<QString>>(pick());
+    auto& model = window.last<SettingPickerDialogModel>();
+    EXPECT_EQ(model.labels(), (QStringList{"AUTO", "DIRECT", "BLOCK"}));
+    EXPECT_EQ(model.selectedIndex(), 1);
+    model.choose(1);
+    EXPECT_FALSE(model.isFinished()) << "the marked row leaves the dialog open";
+    model.choose(2);
+    EXPECT_EQ(runTask(task), QString("block"));
+
+    EXPECT_EQ(closeWith(pick(), [&] { window.last<SettingPickerDialogModel>().reset(); }),
+              std::nullopt);
+    EXPECT_EQ(*resets, 1);
+    EXPECT_EQ(closeWith(pick(), [&] { window.last<SettingPickerDialogModel>().cancel(); }),
+              std::nullopt);
+}
+
+TEST_F(DialogNotifierTest, StackedDialogsEachWaitForTheirOwn) {
+    mountWindow();
+    auto first = SharedTask<bool>(dialogs().showConfirmation("first", "1"));
+    auto second = SharedTask<bool>(dialogs().showConfirmation("second", "2"));
+    ASSERT_EQ(window.shown.size(), 2u);
+    dynamic_cast<ConfirmationDialogModel&>(*window.shown[1]).ok();
+    EXPECT_TRUE(runTask(second));
+    EXPECT_FALSE(first.isReady());
+    dynamic_cast<ConfirmationDialogModel&>(*window.shown[0]).cancel();
+    EXPECT_FALSE(runTask(first));
+}
+
+TEST_F(DialogNotifierTest, WindowContentThatGoesAwayLeavesNoElement) {
+    auto content = std::make_unique<FakeDialogPresenter>();
+    container.notifier(rootNavKeyProvider).setCurrentElement(content.get());
+    EXPECT_TRUE(container.read(rootNavKeyProvider));
+    content.reset();
+    EXPECT_FALSE(container.read(rootNavKeyProvider));
+    EXPECT_FALSE(runTask(dialogs().showConfirmation("m", "t")));
+}
+
+struct SuggestionCase {
+    const char* typed;
+    QStringList expected;
+};
+
+TEST(SettingInputRules, SuggestionsContainTheTypedTextOrListEverything) {
+    const QStringList possible{"auto", "direct", "block"};
+    const std::vector<SuggestionCase> cases{
+        {"o", {"auto", "block"}},
+        {"O", {"auto", "block"}},
+        {"xyz", {"xyz", "auto", "direct", "block"}},
+        {"dir", {"dir", "auto", "direct", "block"}},
+        {"direct", {"direct", "auto", "block"}},
+        {"", {"auto", "direct", "block"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SettingInputRules::suggestions(possible, c.typed), c.expected) << c.typed;
+    }
+    SettingInputOptions<QString> options{
+        .title = "Strategy",
+        .initialValue = "auto",
+        .possibleValues = QList<QString>{"auto", "direct", "block"}};
+    SettingInputDialogModel model(options);
+    EXPECT_TRUE(model.hasSuggestions());
+    EXPECT_EQ(model.suggestionsFor("o"), (QStringList{"auto", "block"}));
+    EXPECT_TRUE(model.isSelectKey(Qt::Key_Tab));
+    EXPECT_TRUE(model.isSelectKey(Qt::Key_Return));
+    EXPECT_FALSE(model.isSelectKey(Qt::Key_Escape));
+}
+
+TEST(SettingConverters, Table) {
+    EXPECT_TRUE(SettingConverters::isPort("8080"));
+    EXPECT_TRUE(SettingConverters::isPort("65535"));
+    EXPECT_FALSE(SettingConverters::isPort("70000"));
+    EXPECT_FALSE(SettingConverters::isPort("0"));
+    EXPECT_FALSE(SettingConverters::isPort("080"));
+    EXPECT_EQ(SettingConverters::toInt("8080"), 8080);
+    EXPECT_EQ(SettingConverters::toInt("-3"), -3);
+    EXPECT_EQ(SettingConverters::toInt("1.5"), std::nullopt);
+    EXPECT_EQ(SettingConverters::toInt(""), std::nullopt);
+    EXPECT_EQ(SettingConverters::toDouble("1.5"), 1.5);
+    EXPECT_EQ(SettingConverters::toDouble("inf"), std::nullopt);
+    EXPECT_EQ(SettingConverters::toDouble("x"), std::nullopt);
+    EXPECT_EQ(SettingInputRules::filterInput("a\r\nb\u2028c", false), "abc");
+}
+
+}  // namespace
+}  // namespace velqor
