@@ -1,4 +1,5 @@
 import QtQuick
+import Velqor.App
 
 // The root item placed into the host's window. It shows nothing until
 // start-up hands it the root view (RootView::mount sets `rootView`).

@@ -1,4 +1,5 @@
 import QtQuick
+import Velqor.App
 
 // The toast overlay of the root view: its child fills it, and the toasts of
 // `model` (ToastOverlayModel) stand above it, newest at the bottom: those of

@@ -1,4 +1,5 @@
 import QtQuick
+import Velqor.App
 import QtQuick.Controls.Material
 
 // A small centred placeholder bar over which a shimmer sweeps once a

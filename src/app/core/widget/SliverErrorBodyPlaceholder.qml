@@ -1,4 +1,5 @@
 import QtQuick
+import Velqor.App
 import QtQuick.Controls
 import QtQuick.Controls.Material
 

@@ -56,6 +56,8 @@ RootView::~RootView() {
 
 void RootView::mount(QQuickView& view) {
     QQmlEngine& engine = *view.engine();
+    // The app's QML module lives in the resources under qrc:/Velqor/App.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     container_.exposeTo(engine);
     QQmlContext* context = engine.rootContext();
     context->setContextProperty(QStringLiteral("Theme"), &theme_);

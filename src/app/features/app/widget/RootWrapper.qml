@@ -1,4 +1,5 @@
 import QtQuick
+import Velqor.App
 
 // A wrapper of the root view whose own part has not landed yet: it shows its
 // child as it is (the window, shortcut, connection and accent-colour
