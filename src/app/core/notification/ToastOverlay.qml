@@ -18,6 +18,7 @@ Item {
     }
 
     Column {
+        id: startToasts
         objectName: "bottomStartToasts"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
@@ -44,6 +45,8 @@ Item {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        // Above the bottom start toasts when they share the corner.
+        anchors.bottomMargin: !overlay.rightToLeft && startToasts.height > 0 ? 16 + startToasts.height + 8 : 16
         spacing: 8
         z: 1
 
