@@ -1,11 +1,19 @@
 import QtQuick
-import QtQuick.Controls.Material
+import Velqor.App
 
-// The root item placed into the host's window.
+// The root item placed into the host's window. It shows nothing until
+// start-up hands it the root view (RootView::mount sets `rootView`).
 Item {
     id: root
-    Rectangle {
+
+    property RootView rootView: null
+
+    Loader {
+        objectName: "rootViewLoader"
         anchors.fill: parent
-        color: Material.backgroundColor
+        active: root.rootView !== null
+        sourceComponent: App {
+            rootView: root.rootView
+        }
     }
 }

@@ -8,6 +8,8 @@
 
 namespace velqor {
 
+struct CustomToast;
+
 // Shows toasts: short messages that need no decision. One toast is on screen
 // at a time: each show first asks the view to dismiss every toast on screen,
 // then to show the new one at the window's bottom start corner for its
@@ -25,6 +27,9 @@ class InAppNotificationController : public QObject {
     Toast showInfoToast(const QString& message, std::chrono::milliseconds duration = infoDuration);
     Toast showErrorToast(const QString& message);
     Toast showSuccessToast(const QString& message);
+    // Shows `toast` at the bottom left corner without dismissing the toasts
+    // on screen.
+    Toast showCustomToast(const CustomToast& toast);
 
   signals:
     // Every toast on screen is to disappear now.

@@ -1,0 +1,101 @@
+import QtQuick
+import Velqor.App
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A menu anchored to whatever its child draws. The child opens and closes it
+// with toggle(). Entries come from `model` (AdaptiveMenuModel): an item with
+// sub-items becomes a submenu (to any depth, an empty one included), an item
+// without becomes a plain entry, disabled when it has no action; leading
+// icons come from assets/icons.
+Item {
+    id: control
+
+    property AdaptiveMenuModel model: null
+    property bool rightToLeft: LayoutMirroring.enabled
+    default property alias anchorContent: anchorHolder.data
+    readonly property alias menu: rootMenu
+
+    implicitWidth: anchorHolder.childrenRect.width
+    implicitHeight: anchorHolder.childrenRect.height
+
+    function toggle() {
+        if (rootMenu.opened) {
+            rootMenu.close();
+            return;
+        }
+        rebuild();
+        rootMenu.popup(control, 0, control.height);
+    }
+
+    function rebuild() {
+        clear(rootMenu);
+        fill(rootMenu, model ? model.entries : []);
+    }
+
+    function clear(menu) {
+        while (menu.count > 0) {
+            const sub = menu.menuAt(0);
+            if (sub) {
+                clear(sub);
+                menu.takeMenu(0);
+                sub.destroy();
+            } else {
+                const item = menu.takeItem(0);
+                if (item)
+                    item.destroy();
+            }
+        }
+    }
+
+    function fill(menu, entries) {
+        for (const entry of entries) {
+            if (entry.submenu) {
+                const sub = subMenuComponent.createObject(null, {
+                    "title": entry.title,
+                    "rightToLeft": control.rightToLeft
+                });
+                if (entry.icon !== "")
+                    sub.icon.source = iconSource(entry.icon);
+                fill(sub, entry.entries);
+                menu.addMenu(sub);
+            } else {
+                const item = itemComponent.createObject(null, {
+                    "text": entry.title,
+                    "enabled": entry.enabled,
+                    "entryId": entry.id
+                });
+                if (entry.icon !== "")
+                    item.icon.source = iconSource(entry.icon);
+                menu.addItem(item);
+            }
+        }
+    }
+
+    function iconSource(name) {
+        return "qrc:/Velqor/App/assets/icons/" + name + ".svg";
+    }
+
+    Item {
+        id: anchorHolder
+        anchors.fill: parent
+    }
+
+    AdaptiveMenuPopup {
+        id: rootMenu
+        rightToLeft: control.rightToLeft
+    }
+
+    Component {
+        id: subMenuComponent
+        AdaptiveMenuPopup {}
+    }
+
+    Component {
+        id: itemComponent
+        MenuItem {
+            property int entryId: -1
+            onTriggered: control.model.activate(entryId)
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "core/async/Subscription.h"
+#include "core/error/AnyError.h"
+
+namespace velqor {
+
+// What the root view needs of the account session: the re-check on every
+// return to the foreground (it limits itself to one in 30 s, and only while
+// signed in), and word of the session turning to an error.
+class AccountSessionLink {
+  public:
+    virtual ~AccountSessionLink() = default;
+
+    // Started, not awaited.
+    virtual void recheckOnForeground() = 0;
+    // Calls `onError` whenever the session turns to an error, while the
+    // subscription lives.
+    [[nodiscard]] virtual Subscription listenErrors(
+        std::function<void(const AnyError& error)> onError) = 0;
+};
+
+}  // namespace velqor

@@ -1,0 +1,79 @@
+import QtQuick
+import Velqor.App
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The root view, from the outside in: window wrapper, shortcut wrapper, toast
+// overlay, connection wrapper, accent colour, routed application. Everything
+// it shows comes from `rootView` (RootView) and `Theme` (ThemeController).
+Item {
+    id: app
+
+    required property RootView rootView
+
+    // Theme changes animate over Theme.transitionDuration (200 ms).
+    property color pageBackground: Theme.pageBackground
+    property color primaryColor: Theme.colors.primary
+    property color foregroundColor: Theme.colors.onBackground
+    Behavior on pageBackground {
+        ColorAnimation {
+            duration: Theme.transitionDuration
+        }
+    }
+    Behavior on primaryColor {
+        ColorAnimation {
+            duration: Theme.transitionDuration
+        }
+    }
+    Behavior on foregroundColor {
+        ColorAnimation {
+            duration: Theme.transitionDuration
+        }
+    }
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: primaryColor
+    Material.accent: primaryColor
+    Material.background: pageBackground
+    Material.foreground: foregroundColor
+
+    LayoutMirroring.enabled: rootView.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    onWidthChanged: rootView.measureWidth(width)
+    Component.onCompleted: rootView.measureWidth(width)
+
+    RootWrapper {
+        objectName: "windowWrapper"
+        anchors.fill: parent
+
+        RootWrapper {
+            objectName: "shortcutWrapper"
+            anchors.fill: parent
+
+            ToastOverlay {
+                objectName: "toastOverlay"
+                anchors.fill: parent
+                model: app.rootView.toasts
+                rightToLeft: app.rootView.rightToLeft
+
+                RootWrapper {
+                    objectName: "connectionWrapper"
+                    anchors.fill: parent
+
+                    // No platform accent colour on Linux: the seed colour's
+                    // schemes apply.
+                    RootWrapper {
+                        objectName: "accentColorWrapper"
+                        anchors.fill: parent
+
+                        RoutedApp {
+                            anchors.fill: parent
+                            pageBackground: app.pageBackground
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import Velqor.App
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The routed application: the current page inside the update prompt, on the
+// theme's page background and in the theme's font. Until the router lands
+// its content is a placeholder.
+Page {
+    id: routed
+
+    property color pageBackground: Theme.pageBackground
+
+    font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+    background: Rectangle {
+        color: routed.pageBackground
+    }
+
+    RootWrapper {
+        objectName: "updatePrompt"
+        anchors.fill: parent
+
+        RoutedContentPlaceholder {
+            anchors.fill: parent
+        }
+    }
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSignalSpy>
+
+#include "core/theme/AppTheme.h"
+#include "core/theme/PersianFont.h"
+#include "core/theme/SeedColorSchemes.h"
+#include "core/theme/ThemeController.h"
+
+namespace velqor {
+namespace {
+
+// The theme shown for every mode, with the desktop light and dark, and the
+// font family per locale.
+TEST(AppTheme, ValuesPerModeAndLocale) {
+    const QColor black = QColor::fromRgba(0xFF000000);
+    const QColor lightBackground = SeedColorSchemes::light().background;
+    const QColor darkBackground = SeedColorSchemes::dark().background;
+    struct Case {
+        AppThemeMode mode;
+        bool systemDark;
+        bool dark;
+        QColor background;
+    };
+    for (const auto& c : {
+             Case{AppThemeMode::system, false, false, lightBackground},
+             Case{AppThemeMode::system, true, true, darkBackground},
+             Case{AppThemeMode::light, false, false, lightBackground},
+             Case{AppThemeMode::light, true, false, lightBackground},
+             Case{AppThemeMode::dark, false, true, darkBackground},
+             Case{AppThemeMode::dark, true, true, darkBackground},
+             Case{AppThemeMode::black, false, true, black},
+             Case{AppThemeMode::black, true, true, black},
+         }) {
+        for (const AppLocale locale : AppLocale::values()) {
+            SCOPED_TRACE(QStringLiteral("%1 system-dark=%2 %3")
+                             .arg(enumName(c.mode))
+                             .arg(c.systemDark)
+                             .arg(locale.name())
+                             .toStdString());
+            ThemeController controller;
+            controller.apply(AppTheme::of(c.mode, locale), c.systemDark);
+            const ThemeData& shown = controller.current();
+            EXPECT_EQ(controller.dark(), c.dark);
+            EXPECT_EQ(shown.colorScheme,
+                      c.dark ? SeedColorSchemes::dark() : SeedColorSchemes::light());
+            EXPECT_EQ(shown.pageBackground, c.background);
+            EXPECT_EQ(shown.fontFamily,
+                      locale == AppLocale::fa ? QStringLiteral("Shabnam") : QString());
+            EXPECT_TRUE(shown.useMaterial3);
+            EXPECT_EQ(shown.connectionButton.idleColor.rgba(), 0xFF4A4D8Bu);
+            EXPECT_EQ(shown.connectionButton.connectedColor.rgba(), 0xFF44A334u);
+        }
+    }
+}
+
+TEST(AppTheme, BlackTouchesOnlyTheDarkPageBackground) {
+    const auto black = AppTheme::of(AppThemeMode::black, AppLocale::en);
+    const auto dark = AppTheme::of(AppThemeMode::dark, AppLocale::en);
+    EXPECT_EQ(black.lightTheme(), dark.lightTheme());
+    EXPECT_EQ(black.darkTheme().colorScheme, dark.darkTheme().colorScheme);
+    EXPECT_NE(black.darkTheme().pageBackground, dark.darkTheme().pageBackground);
+    // A platform accent scheme replaces the seed's.
+    ColorScheme accent = SeedColorSchemes::dark();
+    accent.primary = Qt::red;
+    EXPECT_EQ(dark.darkTheme(accent).colorScheme.primary, QColor(Qt::red));
+    EXPECT_EQ(black.darkTheme(accent).pageBackground.rgba(), 0xFF000000u);
+    EXPECT_EQ(AppTheme::transitionMs, 200);
+}
+
+TEST(ThemeController, TellsOnlyWhenTheShownThemeChanges) {
+    ThemeController controller;
+    QSignalSpy changed(&controller, &ThemeController::changed);
+    controller.apply(AppTheme::of(AppThemeMode::system, AppLocale::en), false);
+    EXPECT_EQ(changed.count(), 0);  // starts light, English
+    controller.apply(AppTheme::of(AppThemeMode::light, AppLocale::en), true);
+    EXPECT_EQ(changed.count(), 0);  // still the same light theme
+    controller.apply(AppTheme::of(AppThemeMode::system, AppLocale::en), true);
+    EXPECT_EQ(changed.count(), 1);
+    controller.apply(AppTheme::of(AppThemeMode::black, AppLocale::en), true);
+    EXPECT_EQ(changed.count(), 2);
+    controller.apply(AppTheme::of(AppThemeMode::black, AppLocale::fa), true);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(controller.fontFamily(), QStringLiteral("Shabnam"));
+}
+
+// "Shabnam" is not on the system: it resolves to the bundled Vazirmatn,
+// which draws Persian.
+TEST(PersianFont, ShabnamResolvesToTheBundledFont) {
+    ASSERT_TRUE(PersianFont::install());
+    EXPECT_TRUE(PersianFont::install());
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Vazirmatn")));
+    EXPECT_TRUE(
+        QFontDatabase::writingSystems(QStringLiteral("Vazirmatn")).contains(QFontDatabase::Arabic));
+    const QFontInfo info(QFont(QStringLiteral("Shabnam")));
+    EXPECT_EQ(info.family(), QStringLiteral("Vazirmatn"));
+}
+
+}  // namespace
+}  // namespace velqor
