@@ -6,9 +6,12 @@
 
 #include "bootstrap/Bootstrap.h"
 #include "core/async/FireAndForget.h"
-#include "core/region/FirstRunRoutine.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
+#include "features/app/data/GuiAppLifecycle.h"
+#include "features/app/widget/RootView.h"
 #include "features/window/widget/WindowWrapper.h"
+#include "platform/appearance/PaletteSystemAppearance.h"
 
 namespace velqor {
 
@@ -31,14 +34,19 @@ void RootViewLoader::mount() {
             Bootstrap::logFrameworkError(warning.toString());
         }
     });
-    container_.exposeTo(*engine);
 
     QPointer<RootViewLoader> self(this);
     wrapper_ =
         std::make_unique<WindowWrapper>(container_, [self] { return self && self->hasContent(); });
     firstFrame_ = connect(window_, &QQuickWindow::frameSwapped, this, &RootViewLoader::onFirstFrame,
                           Qt::QueuedConnection);
-    window_->setSource(rootComponent());
+    appearance_ = std::make_unique<platform::PaletteSystemAppearance>();
+    lifecycle_ = std::make_unique<GuiAppLifecycle>();
+    rootView_ = std::make_unique<RootView>(RootView::Services{
+        .container = container_, .appearance = *appearance_, .lifecycle = *lifecycle_});
+    rootView_->setNotificationController(
+        container_.read(inAppNotificationControllerProvider).get());
+    rootView_->mount(*window_);
 }
 
 void RootViewLoader::unmount() {
@@ -47,6 +55,9 @@ void RootViewLoader::unmount() {
     if (window_ && !window_->source().isEmpty()) {
         window_->setSource(QUrl());
     }
+    rootView_.reset();
+    lifecycle_.reset();
+    appearance_.reset();
 }
 
 bool RootViewLoader::hasContent() const {
@@ -62,7 +73,6 @@ void RootViewLoader::onFirstFrame() {
     if (wrapper_) {
         wrapper_->onFirstFrame();
     }
-    fireAndForget(FirstRunRoutine::run(&container_), "first-run choice");
 }
 
 }  // namespace velqor

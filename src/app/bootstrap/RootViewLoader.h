@@ -9,14 +9,20 @@ class QQuickView;
 
 namespace velqor {
 
+class GuiAppLifecycle;
 class ProviderContainer;
+class RootView;
 class WindowWrapper;
+namespace platform {
+class PaletteSystemAppearance;
+}
 
-// The one place that puts the root view into the host's window: exposes the
-// holders to the engine, loads the root component, wraps it in the window
-// wrapper, and after the first frame intercepts close requests and runs the
-// first-run choice (FirstRunRoutine). Unmounting (or destroying it) removes
-// the root view first, as the quit order requires.
+// The one place that puts the root view into the host's window: routes QML
+// engine warnings to the "app" logger, mounts the RootView (theme, strings,
+// toasts, lifecycle, first-run choice) with the root component, wraps it in
+// the window wrapper, and after the first frame intercepts close requests.
+// Unmounting (or destroying it) removes the root view first, as the quit
+// order requires.
 class RootViewLoader : public QObject {
     Q_OBJECT
 
@@ -38,6 +44,9 @@ class RootViewLoader : public QObject {
     QPointer<QQuickView> window_;
     ProviderContainer& container_;
     std::unique_ptr<WindowWrapper> wrapper_;
+    std::unique_ptr<platform::PaletteSystemAppearance> appearance_;
+    std::unique_ptr<GuiAppLifecycle> lifecycle_;
+    std::unique_ptr<RootView> rootView_;
     QMetaObject::Connection firstFrame_;
     bool firstFrameSeen_ = false;
 };

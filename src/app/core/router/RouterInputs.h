@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/router/BreakpointProviders.h"
+
 #include <QString>
 #include <optional>
 #include <utility>
@@ -20,7 +22,8 @@ namespace velqor {
 // mobile-class window, false on a wider one. Follows the width-class holder
 // of the root view.
 inline const Provider<std::optional<bool>> routerIsMobileProvider{
-    "routerIsMobileProvider", [](Ref) -> std::optional<bool> { return std::nullopt; }};
+    "routerIsMobileProvider",
+    [](Ref ref) -> std::optional<bool> { return ref.watch(isMobileBreakpointProvider); }};
 
 // Whether at least one profile exists (none yet: false).
 inline const Provider<bool> routerHasAnyProfileProvider{"routerHasAnyProfileProvider",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "core/localization/Strings.h"
+#include "platform/host/HostContext.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/router/RootNavKey.h"
 #include "core/router/RouterInputs.h"

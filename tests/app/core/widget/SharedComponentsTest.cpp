@@ -18,7 +18,7 @@ namespace {
 class SharedComponentsTest : public ::testing::Test {
   protected:
     SharedComponentsTest() {
-        ASSERT_NE(reinterpret_cast<void*>(&velqorAppMain), nullptr);
+        EXPECT_NE(reinterpret_cast<void*>(&velqorAppMain), nullptr);
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.rootContext()->setContextProperty(QStringLiteral("Theme"), &theme);
     }

@@ -18,7 +18,6 @@
 #include "core/state/ProviderContainer.h"
 #include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/data/RegionAutoSelectProvider.h"
 #include "features/app/widget/RootView.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppLifecycle.h"
@@ -327,8 +326,7 @@ TEST_F(RootViewTest, MountedInAHiddenWindow) {
     EXPECT_EQ(window.title(), QStringLiteral("Velqor"));
 
     QStringList chain;
-    auto* placeholder =
-        window.rootObject()->findChild<QQuickItem*>(QStringLiteral("routedContentPlaceholder"));
+    auto* placeholder = window.rootObject()->findChild<QQuickItem*>(QStringLiteral("appShell"));
     ASSERT_NE(placeholder, nullptr);
     for (QQuickItem* item = placeholder; item != nullptr; item = item->parentItem()) {
         if (!item->objectName().isEmpty()) {
@@ -339,7 +337,7 @@ TEST_F(RootViewTest, MountedInAHiddenWindow) {
               (QStringList{QStringLiteral("windowWrapper"), QStringLiteral("shortcutWrapper"),
                            QStringLiteral("toastOverlay"), QStringLiteral("connectionWrapper"),
                            QStringLiteral("accentColorWrapper"), QStringLiteral("updatePrompt"),
-                           QStringLiteral("routedContentPlaceholder")}));
+                           QStringLiteral("appShell")}));
     EXPECT_TRUE(testing::processEventsUntil(
         [&] { return container.read(activeBreakpointNotifierProvider) == Breakpoints::tablet; },
         2000));

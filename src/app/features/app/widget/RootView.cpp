@@ -13,6 +13,7 @@
 #include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/Preferences.h"
 #include "core/preferences/ThemePreferencesProvider.h"
+#include "core/region/FirstRunChoice.h"
 #include "core/router/Breakpoint.h"
 #include "core/router/BreakpointProviders.h"
 #include "core/state/ProviderContainer.h"
@@ -21,7 +22,6 @@
 #include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/AppLifecycle.h"
 #include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/data/RegionAutoSelectProvider.h"
 #include "platform/appearance/SystemAppearance.h"
 
 namespace velqor {
@@ -209,9 +209,7 @@ FirstRunRoutine::Steps RootView::defaultFirstRunSteps() {
     steps.completeIntro = [container]() {
         return container->notifier(Preferences::introCompleted).update(true);
     };
-    if (auto select = container_.read(regionAutoSelectProvider)) {
-        steps.autoSelectRegion = [select]() { return select->autoSelectRegion(); };
-    }
+    steps.autoSelectRegion = [container]() { return FirstRunChoice::run(container); };
     return steps;
 }
 

@@ -62,7 +62,7 @@ class RootView : public QObject {
         // Default: the window's own (QuickFrameScheduler), made by mount().
         FrameScheduler* frames = nullptr;
         // The steps of the first-run routine; default: from the holders
-        // (Preferences.introCompleted and regionAutoSelectProvider).
+        // (Preferences.introCompleted and FirstRunChoice).
         std::function<FirstRunRoutine::Steps()> firstRunSteps{};
         // Follow the theme mode and locale preferences (themePreferencesProvider,
         // localePreferencesProvider) and the string tree (translationsProvider)

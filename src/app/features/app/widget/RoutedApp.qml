@@ -4,8 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // The routed application: the current page inside the update prompt, on the
-// theme's page background and in the theme's font. Until the router lands
-// its content is a placeholder.
+// theme's page background and in the theme's font.
 Page {
     id: routed
 
@@ -20,7 +19,8 @@ Page {
         objectName: "updatePrompt"
         anchors.fill: parent
 
-        RoutedContentPlaceholder {
+        AppShell {
+            objectName: "appShell"
             anchors.fill: parent
         }
     }

@@ -17,6 +17,6 @@ void registerCommonWidgetTypes() {
 
 }  // namespace
 
-}  // namespace velqor
+Q_COREAPP_STARTUP_FUNCTION(registerCommonWidgetTypes)
 
-Q_COREAPP_STARTUP_FUNCTION(velqor::registerCommonWidgetTypes)
+}  // namespace velqor

@@ -1,4 +1,4 @@
-#include "core/region/FirstRunRoutine.h"
+#include "core/region/FirstRunChoice.h"
 
 #include <QPointer>
 
@@ -41,7 +41,7 @@ QCoro::Task<void> changeLocale(QPointer<ProviderContainer> container, AppLocale 
 }
 }  // namespace
 
-QCoro::Task<void> FirstRunRoutine::run(ProviderContainer* container, Inputs inputs) {
+QCoro::Task<void> FirstRunChoice::run(ProviderContainer* container, Inputs inputs) {
     QPointer<ProviderContainer> live(container);
     if (container->read(Preferences::introCompleted)) {
         co_return;

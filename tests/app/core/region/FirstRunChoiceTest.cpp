@@ -3,7 +3,7 @@
 #include "core/app_info/EnvironmentProvider.h"
 #include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
-#include "core/region/FirstRunRoutine.h"
+#include "core/region/FirstRunChoice.h"
 #include "core/state/ProviderContainer.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "support/FakePlatformRegistry.h"
@@ -34,7 +34,7 @@ struct Start {
     }
     void firstRun(QString code,
                   std::shared_ptr<GeoIpClient> geoIp = std::make_shared<FakeGeoIp>()) {
-        runTask(FirstRunRoutine::run(
+        runTask(FirstRunChoice::run(
             &container, {.detect = [code] { return code; }, .geoIp = std::move(geoIp)}));
     }
     ProviderContainer container;
@@ -48,7 +48,7 @@ QString stored(velqor::testing::FakePlatformRegistry& platform, const QString& k
 
 }  // namespace
 
-TEST(FirstRunRoutine, ChoosesOnceAndASecondStartKeepsTheFirstChoice) {
+TEST(FirstRunChoice, ChoosesOnceAndASecondStartKeepsTheFirstChoice) {
     velqor::testing::FakePlatformRegistry platform;
     {
         Start first(platform);
@@ -66,7 +66,7 @@ TEST(FirstRunRoutine, ChoosesOnceAndASecondStartKeepsTheFirstChoice) {
     EXPECT_EQ(stored(platform, "locale"), "fa");
 }
 
-TEST(FirstRunRoutine, TheTimeZoneChoiceResetsTheDirectDnsToTheNewRegionsDefault) {
+TEST(FirstRunChoice, TheTimeZoneChoiceResetsTheDirectDnsToTheNewRegionsDefault) {
     velqor::testing::FakePlatformRegistry platform;
     platform.plain->values.insert("direct-dns-address", QStringLiteral("9.9.9.9"));
     Start start(platform);
@@ -78,12 +78,12 @@ TEST(FirstRunRoutine, TheTimeZoneChoiceResetsTheDirectDnsToTheNewRegionsDefault)
     EXPECT_NE(start.container.read(ConfigOptions::directDnsAddress), before);
 }
 
-TEST(FirstRunRoutine, AFailedChoiceAsksTheGeoIpServiceAndIsNotRetried) {
+TEST(FirstRunChoice, AFailedChoiceAsksTheGeoIpServiceAndIsNotRetried) {
     velqor::testing::FakePlatformRegistry platform;
     auto geoIp = std::make_shared<FakeGeoIp>();
     geoIp->answer = GeoIpReply{200, nlohmann::ordered_json{{"country_code", "BR"}}};
     Start start(platform);
-    runTask(FirstRunRoutine::run(
+    runTask(FirstRunChoice::run(
         &start.container,
         {.detect = []() -> QString { throw std::runtime_error("no zone"); }, .geoIp = geoIp}));
     EXPECT_EQ(geoIp->calls, 1);
@@ -92,13 +92,13 @@ TEST(FirstRunRoutine, AFailedChoiceAsksTheGeoIpServiceAndIsNotRetried) {
     EXPECT_EQ(platform.plain->values.value("intro_completed"), platform::PreferenceValue(true));
 }
 
-TEST(FirstRunRoutine, GeoIpFailureLeavesTheDefaultsAndStillCompletesTheIntro) {
+TEST(FirstRunChoice, GeoIpFailureLeavesTheDefaultsAndStillCompletesTheIntro) {
     velqor::testing::FakePlatformRegistry platform;
     auto geoIp = std::make_shared<FakeGeoIp>();
     geoIp->answer = tl::unexpected(AnyError::of(ErrorKind::timeout, "timed out"));
     Start start(platform);
     velqor::testing::LogCapture capture;
-    runTask(FirstRunRoutine::run(
+    runTask(FirstRunChoice::run(
         &start.container,
         {.detect = []() -> QString { throw std::runtime_error("no zone"); }, .geoIp = geoIp}));
     EXPECT_EQ(capture.linesWith("Could not get the local country code from ip").size(), 1);

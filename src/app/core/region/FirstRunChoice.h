@@ -16,7 +16,7 @@ class ProviderContainer;
 // false it runs the choice (RegionAutoSelect) and then sets
 // "intro_completed", whether the choice succeeded or not. A failure is only
 // logged (warning "first-run region auto-select failed" on "App").
-class FirstRunRoutine {
+class FirstRunChoice {
   public:
     struct Inputs {
         // The country code of the time zone; RegionDetector::detect() when empty.
