@@ -58,7 +58,7 @@ QCoro::Task<QString> WarpOptionNotifier::build() {
     if (failure) {
         logger().warning(QStringLiteral("error reading warp options"), failure);
     }
-    throw AnyErrorException(missingWarp());
+    Failures::throwFailure(ConfigOptionFailure(MissingWarpConfigFailure{}));
 }
 
 QCoro::Task<void> WarpOptionNotifier::genWarps(bool showToast) {
