@@ -16,7 +16,8 @@
 namespace velqor::testing {
 
 // The platform of a desktop session made of fakes: preference stores, the
-// window manager, displays, tray, the error-reporting client and the host's "launch_at_startup" channel.
+// window manager, displays, tray, the error-reporting client and the host's "launch_at_startup"
+// channel.
 //
 //   FakeDesktopPlatform platform;
 //   ProviderContainer container({platform.override()});
