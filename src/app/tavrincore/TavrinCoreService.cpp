@@ -12,6 +12,23 @@ namespace velqor {
 
 namespace {
 
+// Hands a group stream's error on to `run` and closes it at the error or the
+// end of the stream.
+template <class Run>
+void closeOnEnd(CoreStream* stream, QObject* context, std::weak_ptr<Run> weak) {
+    QObject::connect(stream, &CoreStream::error, context, [weak](const GrpcError& error) {
+        if (auto live = weak.lock()) {
+            live->addError(error.toAnyError());
+            live->close();
+        }
+    });
+    QObject::connect(stream, &CoreStream::end, context, [weak] {
+        if (auto live = weak.lock()) {
+            live->close();
+        }
+    });
+}
+
 const QString kStatusKey = QStringLiteral("bgStatusListener");
 const QString kLogKeySuffix = QStringLiteral("LogListener");
 
@@ -735,17 +752,7 @@ void TavrinCoreService::runWatchActiveGroups(
                     live->add(lastGroups_);
                 }
             });
-    connect(stream.get(), &CoreStream::error, this, [weak](const GrpcError& error) {
-        if (auto live = weak.lock()) {
-            live->addError(error.toAnyError());
-            live->close();
-        }
-    });
-    connect(stream.get(), &CoreStream::end, this, [weak] {
-        if (auto live = weak.lock()) {
-            live->close();
-        }
-    });
+    closeOnEnd(stream.get(), this, weak);
     run->add(lastGroups_);
     run->hold(Subscription([stream] { stream->cancel(); }));
 }
@@ -789,17 +796,7 @@ void TavrinCoreService::runWatchGroup(
                                   : std::optional<tvcore::OutboundGroup>(list.items(0)));
                 }
             });
-    connect(stream.get(), &CoreStream::error, this, [weak](const GrpcError& error) {
-        if (auto live = weak.lock()) {
-            live->addError(error.toAnyError());
-            live->close();
-        }
-    });
-    connect(stream.get(), &CoreStream::end, this, [weak] {
-        if (auto live = weak.lock()) {
-            live->close();
-        }
-    });
+    closeOnEnd(stream.get(), this, weak);
     run->hold(Subscription([stream] { stream->cancel(); }));
 }
 

@@ -58,14 +58,17 @@ class GrpcStreamReader final : public grpc::ClientReadReactor<Item> {
         if (!status.ok()) {
             failure = GrpcSupport::toError(status);
         }
-        // The channel is let go on the UI thread: releasing its last
-        // reference joins the gRPC threads, this one included.
-        GrpcSupport::postToUi([target = target_, failure, owner = std::move(owner_)] {
+        // The call's context goes first; only then may the UI thread let the
+        // channel go (releasing its last reference joins the gRPC threads,
+        // this one included), so the context never outlives its channel.
+        QPointer<Stream> target = target_;
+        std::shared_ptr<void> owner = std::move(owner_);
+        delete this;
+        GrpcSupport::postToUi([target, failure, owner = std::move(owner)] {
             if (Stream* stream = target.data()) {
                 stream->finish(failure);
             }
         });
-        delete this;
     }
 
   private:

@@ -41,4 +41,8 @@ QCoro::Task<void> DialogNotifier::showQrCode(QString data, QString message) {
     co_await show(std::make_shared<QrCodeDialogModel>(std::move(data), std::move(message)));
 }
 
+QCoro::Task<bool> DialogNotifier::showWarpLicense() {
+    co_return false;
+}
+
 }  // namespace velqor

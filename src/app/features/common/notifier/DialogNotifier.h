@@ -32,10 +32,12 @@ class DialogNotifier : public Notifier<int> {
     QCoro::Task<std::optional<std::any>> show(std::shared_ptr<DialogModel> model);
 
     // An alert from a presented error (with a detail: titled by the type).
-    QCoro::Task<void> showCustomAlertFromErr(PresentedError error);
+    virtual QCoro::Task<void> showCustomAlertFromErr(PresentedError error);
     // True for OK; false for Cancel, a dismissal or no window content.
     QCoro::Task<bool> showConfirmation(QString message, QString title);
     QCoro::Task<void> showQrCode(QString data, QString message);
+    // The WARP terms of service; true only when the user agreed.
+    virtual QCoro::Task<bool> showWarpLicense();
 
     // The new value, or none (Cancel, Reset, dismissed, rejected text).
     template <class T>

@@ -20,17 +20,18 @@ class MacosTunHelperService {
   public:
     explicit MacosTunHelperService(std::shared_ptr<platform::ElevatedLauncher> launcher,
                                    MacosTunHelperSettings settings = {});
+    virtual ~MacosTunHelperService() = default;
 
     // Makes sure a helper answers on the liveness port, launching it with
     // administrator rights when needed.
-    QCoro::Task<MacosTunHelper> ensure() const;
+    virtual QCoro::Task<MacosTunHelper> ensure() const;
     // Asks the helper to raise the system tunnel towards the local proxy port.
     // True only when the command ended with status 0 within its time limit.
-    QCoro::Task<bool> activate(int port, QString stack, bool strictRoute) const;
+    virtual QCoro::Task<bool> activate(int port, QString stack, bool strictRoute) const;
     // Lowers the system tunnel if a helper answers.
-    QCoro::Task<> deactivate() const;
+    virtual QCoro::Task<> deactivate() const;
     // Tells a running helper to exit.
-    QCoro::Task<> shutdown() const;
+    virtual QCoro::Task<> shutdown() const;
 
     // Probes 127.0.0.1:`port` with a TCP connect of at most 300 ms.
     static QCoro::Task<bool> isPortOpen(quint16 port);

@@ -1,11 +1,19 @@
 #include "features/connection/notifier/ServiceRunningNotifier.h"
 
+#include "core/state/Ref.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
+
 namespace velqor {
 
-// Interim body: answers false (not connected). The connection notifier
-// replaces it with the answer derived from the connection state.
 void ServiceRunningNotifier::performBuild() {
-    setData(false);
+    const auto connection = ref().watch(connectionNotifierProvider);
+    if (connection.hasError()) {
+        setData(false);
+    } else if (connection.isData()) {
+        setData(connection.value()->is<ConnectionStatus::Connected>());
+    } else {
+        setLoading();
+    }
 }
 
 }  // namespace velqor

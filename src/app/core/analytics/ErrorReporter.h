@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/error/AnyError.h"
+
+namespace velqor {
+
+// Sends an error event to the error-reporting service. This base sends
+// nothing; the error-reporting client replaces it (errorReporterProvider).
+class ErrorReporter {
+  public:
+    virtual ~ErrorReporter() = default;
+    virtual void captureException(const AnyError& error) { (void)error; }
+};
+
+}  // namespace velqor

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "ConnectionTestFixture.h"
+#include "core/async/Completer.h"
+#include "core/model/Failures.h"
+
+namespace velqor::testing {
+namespace {
+
+const QString kLogger = QStringLiteral("ConnectionNotifier");
+
+ConnectionFailure startFailure(const QString& text) {
+    return UnexpectedConnectionFailure::ofText(text);
+}
+
+QCoro::Task<void> awaitGate(Completer<void> gate) {
+    co_await gate.future();
+}
+
+bool isError(const AsyncValue<ConnectionStatus>& value) {
+    return value.hasError();
+}
+
+class ConnectionNotifierTest : public ConnectionTestFixture {};
+
+TEST_F(ConnectionNotifierTest, TheStateFollowsTheCoreAndServiceRunningOnlyWhileConnected) {
+    connection();
+    EXPECT_TRUE(state().isLoading());
+    auto running = holders->subscribe(serviceRunningProvider);
+    EXPECT_TRUE(holders->read(serviceRunningProvider).isLoading());
+
+    repository->report(ConnectionStatus::connecting());
+    EXPECT_EQ(state().value(), ConnectionStatus::connecting());
+    EXPECT_EQ(holders->read(serviceRunningProvider).value(), false);
+    repository->report(ConnectionStatus::connected());
+    EXPECT_EQ(holders->read(serviceRunningProvider).value(), true);
+    repository->statuses->addError(AnyError::of(ErrorKind::grpc, "gone"));
+    EXPECT_TRUE(state().hasError());
+    EXPECT_EQ(state().value(), ConnectionStatus::connected());  // the last status stays readable
+    EXPECT_EQ(holders->read(serviceRunningProvider).value(), false);
+
+    EXPECT_EQ(lines(kLogger, LoggerLevel::info),
+              QStringList({"connection status: CONNECTING", "connection status: CONNECTED"}));
+}
+
+TEST_F(ConnectionNotifierTest, ToggleFromDisconnectedConnectsTheActiveProfile) {
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return !repository->calls.isEmpty(); }));
+    EXPECT_EQ(repository->calls, QStringList{"connect a true"});
+    EXPECT_EQ(state().value(), ConnectionStatus::connected());
+    EXPECT_TRUE(helper->calls.isEmpty());  // not tunnel mode
+}
+
+TEST_F(ConnectionNotifierTest, ASecondToggleWhileAConnectRunsIsDropped) {
+    profiles->add(profile("a"));
+    Completer<void> gate;
+    repository->connectGate = [gate]() -> QCoro::Task<void> { return awaitGate(gate); };
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    runTask(connection().toggleConnection());
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::debug)
+                    .contains("connect called while another connect/disconnect is still "
+                              "running, ignoring"));
+    gate.complete();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return state().value() == ConnectionStatus::connected(); }));
+    // Now connecting → connected happened; a toggle while connecting only logs.
+    repository->report(ConnectionStatus::connecting());
+    runTask(connection().toggleConnection());
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::warning).contains("switching status, debounce"));
+    EXPECT_EQ(repository->calls.count("connect a true"), 1);
+}
+
+TEST_F(ConnectionNotifierTest, ToggleWhileLoadingDoesNothingAndLogsNothing) {
+    profiles->add(profile("a"));
+    connection();
+    runTask(connection().toggleConnection());
+    processEventsUntil([] { return false; }, 20);
+    EXPECT_TRUE(repository->calls.isEmpty());
+    EXPECT_TRUE(lines(kLogger).isEmpty());
+}
+
+TEST_F(ConnectionNotifierTest, ToggleInTheErrorStateConnectsEvenAfterConnected) {
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::connected());
+    repository->statuses->addError(AnyError::of(ErrorKind::grpc, "gone"));
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return repository->calls.contains("connect a true"); }));
+    EXPECT_FALSE(repository->calls.contains("disconnect"));
+}
+
+TEST_F(ConnectionNotifierTest, ToggleWhileConnectedLowersTheTunnelThenDisconnects) {
+    connectedWith(profile("a"));
+    runTask(connection().toggleConnection());
+    EXPECT_EQ(helper->calls, QStringList{"deactivate"});
+    EXPECT_EQ(repository->calls, QStringList{"disconnect"});
+    EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
+}
+
+TEST_F(ConnectionNotifierTest, WithoutAnActiveProfileNothingConnects) {
+    profiles->add(std::nullopt);
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return lines(kLogger, LoggerLevel::info).contains("no active profile, not connecting");
+    }));
+    EXPECT_TRUE(repository->calls.isEmpty());
+    EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
+}
+
+TEST_F(ConnectionNotifierTest, AProfileSwitchWhileConnectedReconnectsOrDisconnects) {
+    connectedWith(profile("a"));
+    profiles->add(ProfileEntity{"a", "renamed", QStringLiteral("{}")});  // an edit, not a switch
+    profiles->add(profile("b"));
+    ASSERT_TRUE(processEventsUntil([&] { return !repository->calls.isEmpty(); }));
+    EXPECT_EQ(repository->calls, QStringList{"reconnect b true"});
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::info).contains("active profile changed, reconnecting"));
+
+    profiles->add(std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return repository->calls.size() == 2; }));
+    EXPECT_EQ(repository->calls.last(), "disconnect");
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::info).contains("no active profile, disconnecting"));
+}
+
+TEST_F(ConnectionNotifierTest, AProfileSwitchDoesNothingUnlessConnectedOrFromNone) {
+    profiles->add(std::nullopt);
+    connection();
+    repository->report(ConnectionStatus::connected());
+    profiles->add(profile("a"));  // none → A while connected: nothing
+    repository->report(ConnectionStatus::disconnected());
+    profiles->add(profile("b"));  // A → B while disconnected: nothing
+    repository->report(ConnectionStatus::connecting());
+    profiles->add(profile("c"));
+    processEventsUntil([] { return false; }, 20);
+    EXPECT_TRUE(repository->calls.isEmpty());
+}
+
+TEST_F(ConnectionNotifierTest, TunnelModeWithTheHelperDeclinedConnectsThroughTheSystemProxy) {
+    setMode(ServiceMode::tun);
+    helper->ensureAnswer = MacosTunHelper::unavailable;
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return state().value() == ConnectionStatus::connected(); }));
+    EXPECT_EQ(helper->calls, QStringList{"ensure"});  // no tunnel raised
+    EXPECT_EQ(platform.plain->values.value("service-mode"),
+              platform::PreferenceValue(QStringLiteral("system-proxy")));
+    EXPECT_EQ(toasts, QStringList{"Full-VPN mode needs your password. Connecting via "
+                                  "System-proxy instead."});
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::warning)
+                    .contains("elevated TUN helper unavailable (authorization declined?); falling "
+                              "back to system-proxy"));
+}
+
+TEST_F(ConnectionNotifierTest, TunnelModeRaisesTheTunnelOnTheAppliedMixedPort) {
+    setMode(ServiceMode::tun);
+    runTask(holders->notifier(ConfigOptions::tunImplementation).update(TunImplementation::gvisor));
+    runTask(holders->notifier(ConfigOptions::strictRoute).update(true));
+    SingboxConfigOption applied;
+    applied.mixedPort = 23456;
+    repository->applied = applied;
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return helper->calls.size() == 2; }));
+    EXPECT_EQ(helper->calls, QStringList({"ensure", "activate 23456 gvisor true"}));
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(ConnectionNotifierTest, ATunnelThatCannotBeRaisedReconnectsThroughTheSystemProxy) {
+    setMode(ServiceMode::tun);
+    helper->activateAnswer = false;
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return repository->calls.size() == 3; }));
+    EXPECT_EQ(repository->calls, QStringList({"connect a true", "disconnect", "connect a true"}));
+    EXPECT_EQ(toasts, QStringList{"Couldn't start full-VPN mode. Connecting via System-proxy "
+                                  "instead."});
+    EXPECT_EQ(holders->read(ConfigOptions::serviceMode), ServiceMode::systemProxy);
+    EXPECT_EQ(state().value(), ConnectionStatus::connected());
+}
+
+TEST_F(ConnectionNotifierTest, APrivilegeFailureFallsBackOnlyInTunnelMode) {
+    setMode(ServiceMode::tun);
+    repository->connectResults.push_back(tl::unexpected(startFailure("Operation not permitted")));
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return repository->calls.size() == 2; }));
+    EXPECT_EQ(toasts, QStringList{"Full-VPN mode needs admin rights on this device. Connecting "
+                                  "via System-proxy instead."});
+    EXPECT_TRUE(dialogs().alerts.empty());
+    EXPECT_EQ(holders->read(ConfigOptions::serviceMode), ServiceMode::systemProxy);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return state().value() == ConnectionStatus::connected(); }));
+
+    // The same failure in system-proxy mode is an alert.
+    runTask(connection().toggleConnection());
+    repository->connectResults.push_back(tl::unexpected(startFailure("Operation not permitted")));
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return isError(state()); }));
+    ASSERT_EQ(dialogs().alerts.size(), 1u);
+}
+
+TEST_F(ConnectionNotifierTest, AConnectFailureShowsTheAlertBeforeTheErrorState) {
+    dialogs().holdAlerts = true;
+    repository->connectResults.push_back(tl::unexpected(startFailure("it broke")));
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return !dialogs().alerts.empty(); }));
+    EXPECT_EQ(dialogs().alerts.front().message, QStringLiteral("it broke"));
+    EXPECT_FALSE(isError(state()));  // the core already reported its stop
+    EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
+    dialogs().closeAlerts();
+    ASSERT_TRUE(processEventsUntil([&] { return isError(state()); }));
+    EXPECT_EQ(Failures::fromAnyError<ConnectionFailure>(*state().error()),
+              startFailure("it broke"));
+    EXPECT_FALSE(state().error()->stackTrace.isEmpty());
+    const auto warnings = lines(kLogger, LoggerLevel::warning);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0], "error connecting");
+    EXPECT_EQ(warnings[1], connectionFailureToString(startFailure("it broke")));
+    EXPECT_TRUE(reporter->reports.empty());
+
+    // The next status from the core replaces the error.
+    repository->report(ConnectionStatus::disconnected());
+    EXPECT_TRUE(state().isData());
+}
+
+TEST_F(ConnectionNotifierTest, OnlyALowerCasePanicIsReported) {
+    profiles->add(profile("a"));
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    for (const QString text : {"PANIC: upper", "panic: lower"}) {
+        repository->connectResults.push_back(tl::unexpected(startFailure(text)));
+        runTask(connection().toggleConnection());
+        ASSERT_TRUE(processEventsUntil([&] { return isError(state()); }));
+        repository->report(ConnectionStatus::disconnected());
+    }
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_TRUE(reporter->reports.front().text.contains("panic: lower"));
+}
+
+TEST_F(ConnectionNotifierTest, ADisconnectFailureIsAnErrorStateAndAnAlert) {
+    connectedWith(profile("a"));
+    repository->disconnectResult = tl::unexpected(startFailure("stuck"));
+    runTask(connection().toggleConnection());
+    EXPECT_TRUE(isError(state()));
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::warning).contains("error disconnecting"));
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs().alerts.size() == 1; }));
+}
+
+TEST_F(ConnectionNotifierTest, AReconnectFailureIsAnErrorStateAndAnAlert) {
+    connectedWith(profile("a"));
+    repository->reconnectResult = tl::unexpected(startFailure("no restart"));
+    runTask(connection().reconnect(profile("b")));
+    EXPECT_TRUE(isError(state()));
+    EXPECT_EQ(dialogs().alerts.size(), 1u);
+    EXPECT_TRUE(helper->calls.isEmpty());  // no helper on a reconnect
+}
+
+TEST_F(ConnectionNotifierTest, AbortDisconnectsOnlyWhenConnectedOrConnecting) {
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    runTask(connection().abortConnection());
+    EXPECT_TRUE(repository->calls.isEmpty());
+    repository->report(ConnectionStatus::connecting());
+    runTask(connection().abortConnection());
+    EXPECT_EQ(repository->calls, QStringList{"disconnect"});
+    EXPECT_TRUE(lines(kLogger, LoggerLevel::debug).contains("aborting connection"));
+}
+
+TEST_F(ConnectionNotifierTest, DroppingFromConnectedStraightToDisconnectedLowersTheTunnel) {
+    connectedWith(profile("a"));
+    repository->report(ConnectionStatus::disconnected());
+    ASSERT_TRUE(processEventsUntil([&] { return helper->calls == QStringList{"deactivate"}; }));
+}
+
+TEST_F(ConnectionNotifierTest, ACoreRestartSignalFollowsTheStatusAnew) {
+    connection();
+    auto signal = holders->subscribe(coreRestartSignalProvider);
+    repository->report(ConnectionStatus::connected());
+    holders->notifier(coreRestartSignalProvider).restart();
+    EXPECT_EQ(repository->statusWatches, 2);
+    EXPECT_EQ(state().value(), ConnectionStatus::connected());
+}
+
+TEST(ConnectionNotifierPrivilege, PrivilegeFailuresAreFoundByKindOrWords) {
+    struct Case {
+        ConnectionFailure failure;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {MissingVpnPermission{}, true},
+        {startFailure("listen tun: Permission Denied"), true},
+        {startFailure("Operation not permitted"), true},
+        {startFailure("needs CAP_NET_ADMIN"), true},
+        {startFailure("must be run as root"), true},
+        {startFailure("are you root?"), true},
+        {startFailure("missing privilege"), true},
+        {startFailure("address already in use"), false},
+        {MissingWarpLicense{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConnectionNotifier::isPrivilegeFailure(c.failure), c.expected)
+            << connectionFailureToString(c.failure).toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velqor::testing

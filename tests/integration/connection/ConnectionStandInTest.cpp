@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <nlohmann/json.hpp>
+
+#include "core/directories/AppDirectoriesProvider.h"
+#include "core/logger/FileLogPrinter.h"
+#include "core/logger/LogRoot.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/state/Holders.h"
+#include "features/common/notifier/DialogNotifierProvider.h"
+#include "features/connection/data/ConnectionRepositoryProvider.h"
+#include "features/connection/data/MacosTunHelperServiceProvider.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
+#include "features/profile/data/ProfilePathResolverProvider.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "features/settings/notifier/ConfigOptionNotifierProvider.h"
+#include "platform/elevation/UnelevatedLauncher.h"
+#include "support/EventLoop.h"
+#include "support/FakeDialogNotifier.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/RunTask.h"
+#include "tavrincore/TavrinCoreServiceProvider.h"
+
+// The connection over the stand-in core library on the app's fixed port
+// 127.0.0.1:17078 (the runner holds a lock on it); one process per test.
+
+namespace velqor {
+namespace {
+
+using testing::FakeDialogNotifier;
+using testing::processEventsUntil;
+using testing::runTask;
+
+constexpr auto kRecordVariable = "VELQOR_STANDIN_CORE_RECORD";
+
+quint16 freePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+class ConnectionStandInTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        record_ = QDir::tempPath() + QStringLiteral("/core-calls.jsonl");
+        qputenv(kRecordVariable, record_.toUtf8());
+        runTask(holders.future(appDirectoriesProvider));
+        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
+        ASSERT_TRUE(runTask(holders.future(configOptionRepositoryProvider)));
+        workingDir_ = holders.read(appDirectoriesProvider).value()->workingDir;
+        appLog_ = workingDir_ + QStringLiteral("/app.log");
+        previousPrinter_ = LogRoot::printer();
+        previousThreshold_ = LogRoot::threshold();
+        LogRoot::configure(LoggerLevel::info, std::make_shared<FileLogPrinter>(appLog_));
+        toastConnection_ =
+            QObject::connect(holders.read(inAppNotificationControllerProvider).get(),
+                             &InAppNotificationController::toastRequested,
+                             [this](const Toast& toast) { toasts << toast.message; });
+        runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::systemProxy));
+    }
+
+    void TearDown() override {
+        QObject::disconnect(toastConnection_);
+        keep.clear();
+        LogRoot::configure(previousThreshold_, previousPrinter_);
+        for (const char* name : {kRecordVariable, "VELQOR_STANDIN_CORE_START_FAIL_TYPE",
+                                 "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE"}) {
+            qunsetenv(name);
+        }
+    }
+
+    std::vector<Override> overrides() {
+        MacosTunHelperSettings settings;
+        settings.helperPath = [] { return QStringLiteral("/nonexistent/velqor-helper"); };
+        settings.livenessPort = freePort();
+        return {
+            platform.override(),
+            activeProfileProvider.overrideWith(
+                [profiles = profiles](Ref) -> StreamPtr<std::optional<ProfileEntity>> {
+                    return profiles;
+                }),
+            macosTunHelperServiceProvider.overrideWithValue(std::make_shared<MacosTunHelperService>(
+                std::make_shared<platform::UnelevatedLauncher>(), settings)),
+            dialogNotifierProvider.overrideWith(
+                [] { return std::make_unique<FakeDialogNotifier>(); }),
+        };
+    }
+
+    // A profile of two share links, checked and stored by the core.
+    ProfileEntity storedProfile(const QString& id) {
+        auto service = holders.read(tavrinCoreServiceProvider);
+        const auto paths = holders.read(profilePathResolverProvider);
+        QDir().mkpath(paths.directory());
+        const QString work = paths.directory() + QStringLiteral("/%1.tmp.json").arg(id);
+        QFile file(work);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("trojan://pw@a.example:443#A\nvless://id@b.example:8443#B\n");
+        file.close();
+        const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
+        EXPECT_TRUE(checked.has_value()) << checked.error().toStdString();
+        return ProfileEntity{id, id, std::nullopt};
+    }
+
+    ConnectionNotifier& connection() {
+        if (keep.empty()) {
+            keep.push_back(holders.subscribe(connectionNotifierProvider));
+            keep.push_back(holders.subscribe(configOptionNotifierProvider));
+        }
+        return holders.notifier(connectionNotifierProvider);
+    }
+    bool waitFor(const ConnectionStatus& status, int timeoutMs = 15000) {
+        return processEventsUntil(
+            [&] {
+                const auto state = holders.read(connectionNotifierProvider);
+                return state.isData() && state.value() == status;
+            },
+            timeoutMs);
+    }
+    bool connectProfile(const ProfileEntity& profile) {
+        profiles->add(profile);
+        connection();
+        if (!waitFor(ConnectionStatus::disconnected())) {
+            return false;
+        }
+        runTask(connection().toggleConnection());
+        return waitFor(ConnectionStatus::connected());
+    }
+
+    // The calls the core recorded, from the `from`-th on, without the stream
+    // and greeting calls.
+    std::vector<nlohmann::json> calls(std::size_t from = 0) const {
+        std::vector<nlohmann::json> result;
+        QFile file(record_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return result;
+        }
+        for (const auto& line : file.readAll().split('\n')) {
+            if (line.trimmed().isEmpty()) {
+                continue;
+            }
+            auto call = nlohmann::json::parse(line.toStdString());
+            const auto name = call["call"].get<std::string>();
+            if (name == "Start" || name == "Restart" || name == "Stop" ||
+                name == "ChangeTavrinSettings") {
+                result.push_back(call);
+            }
+        }
+        result.erase(result.begin(),
+                     result.begin() + static_cast<std::ptrdiff_t>(std::min(from, result.size())));
+        return result;
+    }
+    static std::vector<std::string> names(const std::vector<nlohmann::json>& calls) {
+        std::vector<std::string> result;
+        for (const auto& call : calls) {
+            result.push_back(call["call"].get<std::string>());
+        }
+        return result;
+    }
+    QByteArray appLog() const {
+        QFile file(appLog_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    FakeDialogNotifier& dialogs() {
+        return static_cast<FakeDialogNotifier&>(holders.notifier(dialogNotifierProvider));
+    }
+
+    testing::FakePlatformRegistry platform;
+    std::shared_ptr<ReplaySubject<std::optional<ProfileEntity>>> profiles =
+        ReplaySubject<std::optional<ProfileEntity>>::create();
+    ProviderContainer holders{overrides()};
+    std::vector<Subscription> keep;
+    QStringList toasts;
+    QString record_;
+    QString workingDir_;
+    QString appLog_;
+
+  private:
+    std::shared_ptr<LogPrinter> previousPrinter_;
+    LoggerLevel previousThreshold_ = LoggerLevel::all;
+    QMetaObject::Connection toastConnection_;
+};
+
+TEST_F(ConnectionStandInTest, ConnectSendsTheOptionsTwiceThenStartsTheProfile) {
+    const auto profile = storedProfile(QStringLiteral("p1"));
+    ASSERT_TRUE(connectProfile(profile));
+
+    const auto recorded = calls();
+    ASSERT_EQ(names(recorded),
+              (std::vector<std::string>{"ChangeTavrinSettings", "ChangeTavrinSettings", "Start"}));
+    EXPECT_EQ(recorded[0]["request"], recorded[1]["request"]);
+    const auto& start = recorded[2]["request"];
+    EXPECT_EQ(start["configPath"].get<std::string>(),
+              (workingDir_ + QStringLiteral("/configs/p1.json")).toStdString());
+    EXPECT_EQ(start["configName"].get<std::string>(), "Velqor");
+
+    const QByteArray log = appLog();
+    const auto connecting = log.indexOf("connection status: CONNECTING");
+    ASSERT_GE(connecting, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf("connection status: CONNECTED", connecting), connecting);
+}
+
+TEST_F(ConnectionStandInTest, AStartRefusedWithPermissionDeniedIsTheMissingVpnPermission) {
+    const auto profile = storedProfile(QStringLiteral("p1"));
+    qputenv("VELQOR_STANDIN_CORE_START_FAIL_TYPE", "START_SERVICE");
+    qputenv("VELQOR_STANDIN_CORE_START_FAIL_MESSAGE", "permission denied");
+    profiles->add(profile);
+    connection();
+    ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return holders.read(connectionNotifierProvider).hasError(); }, 15000));
+    ASSERT_EQ(dialogs().alerts.size(), 1u);
+    EXPECT_EQ(dialogs().alerts.front().type, QStringLiteral("Missing VPN permission"));
+    EXPECT_TRUE(dialogs().alerts.front().message.value_or(QString()).contains("permission denied"));
+}
+
+TEST_F(ConnectionStandInTest, TunnelModeWithoutAHelperFallsBackToTheSystemProxy) {
+    const auto profile = storedProfile(QStringLiteral("p1"));
+    runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::tun));
+    ASSERT_TRUE(connectProfile(profile));
+    EXPECT_EQ(toasts, QStringList{"Full-VPN mode needs your password. Connecting via System-proxy "
+                                  "instead."});
+    EXPECT_EQ(platform.plain->values.value("service-mode"),
+              platform::PreferenceValue(QStringLiteral("system-proxy")));
+}
+
+TEST_F(ConnectionStandInTest, ChangedOptionsWhileConnectedCycleTheConnectionOnce) {
+    const auto profile = storedProfile(QStringLiteral("p1"));
+    ASSERT_TRUE(connectProfile(profile));
+    const auto before = calls().size();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return holders.read(configOptionNotifierProvider).isData(); }, 5000));
+
+    runTask(holders.notifier(ConfigOptions::mixedPort).update(12401));
+    runTask(holders.notifier(ConfigOptions::mixedPort).update(12402));
+    ASSERT_TRUE(processEventsUntil([&] { return calls(before).size() >= 4; }, 15000));
+    ASSERT_TRUE(waitFor(ConnectionStatus::connected()));
+    processEventsUntil([] { return false; }, 500);
+    const auto cycle = calls(before);
+    ASSERT_EQ(names(cycle), (std::vector<std::string>{"Stop", "ChangeTavrinSettings",
+                                                      "ChangeTavrinSettings", "Start"}));
+    // The reconnect carries the latest options.
+    EXPECT_NE(cycle[1]["request"].dump().find("12402"), std::string::npos);
+}
+
+TEST_F(ConnectionStandInTest, SwitchingTheActiveProfileWhileConnectedRestartsInPlace) {
+    const auto first = storedProfile(QStringLiteral("p1"));
+    const auto second = storedProfile(QStringLiteral("p2"));
+    ASSERT_TRUE(connectProfile(first));
+    const auto before = calls().size();
+    profiles->add(second);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto recorded = calls(before);
+            return !recorded.empty() && recorded.back()["call"] == "Restart";
+        },
+        15000));
+    const auto restart = calls(before).back()["request"];
+    EXPECT_EQ(restart["delayStart"], true);
+    EXPECT_EQ(restart["configPath"].get<std::string>(),
+              (workingDir_ + QStringLiteral("/configs/p2.json")).toStdString());
+}
+
+}  // namespace
+}  // namespace velqor
