@@ -11,7 +11,6 @@ StackView {
     property int branchIndex: -1
     // The kind of the page moving now: "slide", "fade" or "".
     property string kind: ""
-    readonly property bool mirrored: LayoutMirroring.enabled
 
     function reset() {
         clear(StackView.Immediate)

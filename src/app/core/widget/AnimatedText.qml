@@ -18,8 +18,13 @@ Item {
     implicitHeight: Math.max(current.implicitHeight, previous.implicitHeight)
 
     property bool animating: enter.running || leave.running
+    // The first text shows at once; only later ones animate.
+    property bool shown: false
 
+    Component.onCompleted: shown = true
     onTextChanged: {
+        if (!shown || current.text === root.text)
+            return;
         previous.text = current.text;
         current.text = root.text;
         leave.restart();

@@ -47,6 +47,9 @@ class AppRouterTest : public ::testing::Test {
         {},
         &clock};
 
+    // The shell watches the router from the start; so does every test.
+    void SetUp() override { router(); }
+
     AppRouterNotifier& router() { return container.notifier(appRouterProvider); }
     void width(std::optional<bool> isMobile) { container.notifier(testIsMobile).set(isMobile); }
     void signIn(SignInStatus status) { container.notifier(testSignIn).set(status); }

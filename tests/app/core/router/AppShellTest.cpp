@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "core/localization/Strings.h"
-#include "platform/host/HostContext.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/router/RootNavKey.h"
 #include "core/router/RouterInputs.h"
@@ -17,8 +16,10 @@
 #include "features/common/model/ConfirmationDialogModel.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/DialogHost.h"
+#include "platform/host/HostContext.h"
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/FindObject.h"
 #include "support/RunTask.h"
 
 extern "C" int velqorAppMain(velqor::platform::HostContext*);
@@ -53,7 +54,7 @@ class AppShellTest : public ::testing::Test {
     DialogHost* host() { return view.rootObject()->findChild<DialogHost*>("dialogHost"); }
     template <class T = QObject>
     T* find(const QString& name) {
-        return view.rootObject()->findChild<T*>(name);
+        return testing::findObject<T>(view.rootObject(), name);
     }
     void settle() {
         clock.advance();

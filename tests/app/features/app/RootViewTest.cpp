@@ -24,6 +24,7 @@
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeSystemAppearance.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/FindObject.h"
 #include "support/ManualFrameScheduler.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
@@ -333,11 +334,11 @@ TEST_F(RootViewTest, MountedInAHiddenWindow) {
             chain.prepend(item->objectName());
         }
     }
-    EXPECT_EQ(chain,
-              (QStringList{QStringLiteral("windowWrapper"), QStringLiteral("shortcutWrapper"),
-                           QStringLiteral("toastOverlay"), QStringLiteral("connectionWrapper"),
-                           QStringLiteral("accentColorWrapper"), QStringLiteral("updatePrompt"),
-                           QStringLiteral("appShell")}));
+    EXPECT_EQ(chain, (QStringList{QStringLiteral("rootViewLoader"), QStringLiteral("windowWrapper"),
+                                  QStringLiteral("shortcutWrapper"), QStringLiteral("toastOverlay"),
+                                  QStringLiteral("connectionWrapper"),
+                                  QStringLiteral("accentColorWrapper"), QStringLiteral("RoutedApp"),
+                                  QStringLiteral("updatePrompt"), QStringLiteral("appShell")}));
     EXPECT_TRUE(testing::processEventsUntil(
         [&] { return container.read(activeBreakpointNotifierProvider) == Breakpoints::tablet; },
         2000));
@@ -361,11 +362,19 @@ TEST_F(RootViewTest, ToastCornersFollowTheLayoutDirection) {
         CustomToast{QStringLiteral("saved"), AlertType::success, QStringLiteral("success"),
                     std::chrono::milliseconds(3000)}
             .show(controller);
-        testing::processEventsFor(0);
-
+        // The toast columns are laid out when the window is polished.
+        window.show();
         auto* root = window.rootObject();
-        QQuickItem* info = root->findChild<QQuickItem*>(QStringLiteral("toast_info"));
-        QQuickItem* success = root->findChild<QQuickItem*>(QStringLiteral("toast_success"));
+        QQuickItem* info = nullptr;
+        QQuickItem* success = nullptr;
+        testing::processEventsUntil(
+            [&] {
+                info = testing::findObject<QQuickItem>(root, QStringLiteral("toast_info"));
+                success = testing::findObject<QQuickItem>(root, QStringLiteral("toast_success"));
+                return info && success && info->parentItem()->height() > 0 &&
+                       success->parentItem()->height() > 0;
+            },
+            2000);
         ASSERT_NE(info, nullptr);
         ASSERT_NE(success, nullptr);
         const qreal infoX = info->mapToScene(QPointF(0, 0)).x();

@@ -73,6 +73,7 @@ void RootView::mount(QQuickView& view) {
         ownFrames_ = std::move(frames);
     }
     view.setTitle(title());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
     if (view.rootObject() == nullptr) {
         view.setSource(QUrl(QStringLiteral("qrc:/Velqor/App/Main.qml")));
     }

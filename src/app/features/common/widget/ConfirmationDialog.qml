@@ -7,14 +7,21 @@ AppDialog {
     id: dialog
     titleText: model ? model.title : ""
 
-    contentItem: Label {
+    contentItem: Item {
         implicitWidth: Math.max(280, Math.min(560, textMetrics.width))
-        text: dialog.model ? dialog.model.message : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
+        implicitHeight: message.implicitHeight
+
+        Label {
+            id: message
+            width: parent.width
+            text: dialog.model ? dialog.model.message : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
 
         TextMetrics {
             id: textMetrics
+            font: message.font
             text: dialog.model ? dialog.model.message : ""
         }
     }

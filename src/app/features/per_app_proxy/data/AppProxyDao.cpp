@@ -103,7 +103,7 @@ StreamPtr<std::vector<AppProxyEntry>> AppProxyDao::watchFilterForDisplay(
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::updatePkg(AppProxyMode mode,
                                                                 QString pkgName) {
     auto db = db_;
-    co_return co_await db->transaction([mode, pkgName](DbConnection& c) -> Done {
+    auto work = [mode, pkgName](DbConnection& c) -> Done {
         auto rows = c.select(QStringLiteral("SELECT flags FROM app_proxy_entries WHERE mode = ? "
                                             "AND pkg_name = ?"),
                              {appProxyModeName(mode), pkgName});
@@ -137,14 +137,16 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::updatePkg(AppProxyMode mod
             QStringLiteral(
                 "UPDATE app_proxy_entries SET flags = ? WHERE mode = ? AND pkg_name = ?"),
             {next, appProxyModeName(mode), pkgName});
-    });
+    };
+    auto task = db->transaction(std::move(work));
+    co_return co_await task;
 }
 
 QCoro::Task<tl::expected<QStringList, DbError>> AppProxyDao::getPkgsByFlag(PkgFlag flag,
                                                                            AppProxyMode mode) {
     auto db = db_;
     const qint64 bit = pkgFlagValue(flag);
-    co_return co_await db->run([bit, mode](DbConnection& c) -> tl::expected<QStringList, DbError> {
+    auto work = [bit, mode](DbConnection& c) -> tl::expected<QStringList, DbError> {
         auto rows = c.select(QStringLiteral("SELECT pkg_name FROM app_proxy_entries WHERE "
                                             "mode = ? AND (flags & ?) = ?"),
                              {appProxyModeName(mode), bit, bit});
@@ -160,12 +162,14 @@ QCoro::Task<tl::expected<QStringList, DbError>> AppProxyDao::getPkgsByFlag(PkgFl
             names << *name;
         }
         return names;
-    });
+    };
+    auto task = db->run(std::move(work));
+    co_return co_await task;
 }
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::importPkgs(PerAppProxyBackup backup) {
     auto db = db_;
-    co_return co_await db->transaction([backup](DbConnection& c) -> Done {
+    auto work = [backup](DbConnection& c) -> Done {
         const QString deleteEmpty = QStringLiteral("DELETE FROM app_proxy_entries WHERE flags = 0");
         if (auto done = execute(c, deleteEmpty, {}); !done) {
             return done;
@@ -197,35 +201,43 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::importPkgs(PerAppProxyBack
             }
         }
         return {};
-    });
+    };
+    auto task = db->transaction(std::move(work));
+    co_return co_await task;
 }
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::clearAll(AppProxyMode mode) {
     auto db = db_;
-    co_return co_await db->run([mode](DbConnection& c) -> Done {
+    auto work = [mode](DbConnection& c) -> Done {
         return execute(c, QStringLiteral("DELETE FROM app_proxy_entries WHERE mode = ?"),
                        {appProxyModeName(mode)});
-    });
+    };
+    auto task = db->run(std::move(work));
+    co_return co_await task;
 }
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::clearAutoSelected(AppProxyMode mode) {
     auto db = db_;
-    co_return co_await db->transaction([mode](DbConnection& c) -> Done {
+    auto work = [mode](DbConnection& c) -> Done {
         if (auto done = deleteExactly(c, mode, kAuto); !done) {
             return done;
         }
         return clearBits(c, mode, kAuto);
-    });
+    };
+    auto task = db->transaction(std::move(work));
+    co_return co_await task;
 }
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::revertForceDeselection(AppProxyMode mode) {
     auto db = db_;
-    co_return co_await db->transaction([mode](DbConnection& c) -> Done {
+    auto work = [mode](DbConnection& c) -> Done {
         if (auto done = clearBits(c, mode, kForced); !done) {
             return done;
         }
         return deleteExactly(c, mode, 0);
-    });
+    };
+    auto task = db->transaction(std::move(work));
+    co_return co_await task;
 }
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::applyAutoSelection(QSet<QString> packageNames,
@@ -233,7 +245,7 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::applyAutoSelection(QSet<QS
     QStringList names(packageNames.begin(), packageNames.end());
     names.sort();
     auto db = db_;
-    co_return co_await db->transaction([names, mode](DbConnection& c) -> Done {
+    auto work = [names, mode](DbConnection& c) -> Done {
         if (auto done = deleteExactly(c, mode, kAuto); !done) {
             return done;
         }
@@ -246,7 +258,9 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::applyAutoSelection(QSet<QS
             }
         }
         return {};
-    });
+    };
+    auto task = db->transaction(std::move(work));
+    co_return co_await task;
 }
 
 }  // namespace velqor

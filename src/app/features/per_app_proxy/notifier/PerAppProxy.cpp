@@ -238,8 +238,8 @@ QCoro::Task<bool> PerAppProxy::applyAutoSelection() {
         co_return false;
     }
     auto source = container->read(appProxyDataSourceProvider);
-    const auto applied =
-        co_await source->applyAutoSelection(answer->first.value_or(QSet<QString>()), *listMode);
+    auto applying = source->applyAutoSelection(answer->first.value_or(QSet<QString>()), *listMode);
+    const auto applied = co_await applying;
     if (!container) {
         co_return false;
     }

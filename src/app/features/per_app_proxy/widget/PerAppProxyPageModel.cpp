@@ -251,7 +251,8 @@ QCoro::Task<void> PerAppProxyPageModel::selectModeAsync(PerAppProxyMode next) {
     }
     if (listModeOf(mode_) && container->read(Preferences::autoAppsSelectionRegion)) {
         auto& current = container->notifier(perAppProxyProvider(listModeOf(mode_)));
-        co_await requireDone(current.clearAutoSelected());
+        auto clearing = requireDone(current.clearAutoSelected());
+        co_await clearing;
     }
     if (next == PerAppProxyMode::off && self) {
         emit self->leaveRequested();
