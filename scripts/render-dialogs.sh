@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the outbound details and WARP consent dialogs (and the sort dialog
-# and the automatic app-selection sheet) into docs/renders/ under a virtual X
+# Renders the outbound details and WARP consent dialogs (and the sort dialog)
+# into docs/renders/ under a virtual X
 # server (packages xvfb, libgl1-mesa-dri).
 # Build first: cmake --preset ci && cmake --build --preset ci
 set -euo pipefail
@@ -19,5 +19,4 @@ render proxy-info --mode dark --out "$out/dialog-proxy-info-dark.png"
 render warp --mode light --out "$out/dialog-warp-license-light.png"
 render warp-focused --mode dark --out "$out/dialog-warp-license-focused-dark.png"
 render sort --mode light --out "$out/dialog-sort-profiles-light.png"
-render auto-apps --mode light --out "$out/sheet-auto-apps-selection-light.png"
 echo "rendered into $out"

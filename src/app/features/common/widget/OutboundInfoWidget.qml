@@ -19,7 +19,7 @@ ScrollView {
 
     ColumnLayout {
         id: column
-        width: widget.availableWidth
+        width: widget.availableWidth - 12
         spacing: 6
 
         Repeater {
