@@ -13,6 +13,15 @@ class BuildAddresses {
     // "https://<public key>@<ingest host>/<project number>"; empty: reporting
     // sends nothing.
     static QString errorReporting();
+    // VELQOR_SITE_URL: the product web site; its download page is
+    // "<site>/download".
+    static QString site();
+    // VELQOR_MAP_SERVICE_URL: the map service a location opens in (query key
+    // "ll" = "<latitude>,<longitude>").
+    static QString mapService();
+    // VELQOR_WARP_SITE_URL: the WARP provider's web site, under which its
+    // terms of service and privacy policy pages lie.
+    static QString warpSite();
 };
 
 }  // namespace velqor

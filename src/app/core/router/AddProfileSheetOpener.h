@@ -1,21 +1,24 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
-#include "core/logger/Logger.h"
+#include "core/async/FireAndForget.h"
 #include "core/state/Provider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/common/notifier/BottomSheetsNotifier.h"
 
 namespace velqor {
 
 // Opens the add-profile sheet with a profile link; the router calls it after
-// the frame in which its redirect took the link. Filled by the bottom-sheet
-// presenter; until then the link is logged as not handled.
+// the frame in which its redirect took the link. The bottom-sheet
+// presenter's sheet.
 inline const Provider<std::function<void(const QString&)>> addProfileSheetOpenerProvider{
-    "addProfileSheetOpenerProvider", [](Ref) -> std::function<void(const QString&)> {
-        return [](const QString&) {
-            Logger::named(QStringLiteral("AppRouter"))
-                .warning(QStringLiteral("no add-profile sheet to take a profile link"));
+    "addProfileSheetOpenerProvider", [](Ref ref) -> std::function<void(const QString&)> {
+        QPointer<ProviderContainer> container = &ref.container();
+        return [container](const QString& link) {
+            fireAndForget(showAddProfileSheet(container, link), "add-profile sheet");
         };
     }};
 

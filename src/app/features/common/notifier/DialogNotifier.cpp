@@ -2,13 +2,24 @@
 
 #include <QPointer>
 
+#include "core/app_info/BuildAddresses.h"
 #include "core/async/Completer.h"
+#include "core/async/FireAndForget.h"
+#include "core/localization/TranslationsProvider.h"
+#include "core/logger/Logger.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/ProviderContainer.h"
+#include "features/common/model/ActionsAtClosingDialogModel.h"
 #include "features/common/model/ConfirmationDialogModel.h"
 #include "features/common/model/CustomAlertDialogModel.h"
+#include "features/common/model/NewVersionDialogModel.h"
+#include "features/common/model/NoActiveProfileDialogModel.h"
+#include "features/common/model/ProxyInfoDialogModel.h"
 #include "features/common/model/QrCodeDialogModel.h"
+#include "features/common/model/SortProfilesDialogModel.h"
+#include "features/common/model/WarpLicenseDialogModel.h"
 #include "features/common/widget/DialogPresenter.h"
+#include "utils/UriUtilsProvider.h"
 
 namespace velqor {
 
@@ -41,8 +52,72 @@ QCoro::Task<void> DialogNotifier::showQrCode(QString data, QString message) {
     co_await show(std::make_shared<QrCodeDialogModel>(std::move(data), std::move(message)));
 }
 
+namespace {
+
+QCoro::Task<void> ignoreResult(QCoro::Task<std::optional<std::any>> shown) {
+    co_await shown;
+}
+
+}  // namespace
+
 QCoro::Task<bool> DialogNotifier::showWarpLicense() {
-    co_return false;
+    auto result = co_await show(std::make_shared<WarpLicenseDialogModel>(
+        currentTranslations(), BuildAddresses::warpSite(), linkOpener()));
+    co_return result&& std::any_cast<bool>(*result);
+}
+
+QCoro::Task<void> DialogNotifier::showProxyInfo(const tvcore::OutboundInfo& outbound) {
+    return ignoreResult(show(std::make_shared<ProxyInfoDialogModel>(
+        outbound, currentTranslations(), BuildAddresses::mapService(), linkOpener())));
+}
+
+QCoro::Task<void> DialogNotifier::showNoActiveProfile() {
+    co_await show(std::make_shared<NoActiveProfileDialogModel>(
+        NoActiveProfileDialogModel::downloadPageOf(BuildAddresses::site()), linkOpener()));
+}
+
+QCoro::Task<void> DialogNotifier::showSortProfiles() {
+    co_await show(std::make_shared<SortProfilesDialogModel>(ref().container()));
+}
+
+QCoro::Task<bool> DialogNotifier::showExperimentalFeatureNotice() {
+    // The core options report no option as experimental, so there is never a
+    // notice to show.
+    co_return true;
+}
+
+QCoro::Task<void> DialogNotifier::showNewVersion(QString currentVersion,
+                                                 RemoteVersionEntity newVersion) {
+    co_await show(std::make_shared<NewVersionDialogModel>(std::move(currentVersion),
+                                                          std::move(newVersion), linkOpener()));
+}
+
+QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing(
+    ActionsAtClosing current) {
+    auto result = co_await show(std::make_shared<ActionsAtClosingDialogModel>(current));
+    if (!result) {
+        co_return std::nullopt;
+    }
+    co_return std::any_cast<ActionsAtClosing>(*result);
+}
+
+std::shared_ptr<const Translations> DialogNotifier::currentTranslations() {
+    auto translations = ref().container().read(translationsProvider).value();
+    return translations ? *translations : nullptr;
+}
+
+LinkOpener DialogNotifier::linkOpener() {
+    std::shared_ptr<UriUtils> uri = ref().container().read(uriUtilsProvider);
+    return [uri](const QUrl& url) {
+        // An address setting left empty gives no absolute address: nothing
+        // to open (a relative one could name a local file).
+        if (!url.isValid() || url.isRelative()) {
+            Logger::named(QStringLiteral("DialogNotifier"))
+                .warning(QStringLiteral("no address to open [%1]").arg(url.toString()));
+            return;
+        }
+        fireAndForget(uri->tryLaunch(url), "open a dialog's link");
+    };
 }
 
 }  // namespace velqor

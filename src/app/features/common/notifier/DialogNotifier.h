@@ -11,12 +11,21 @@
 #include "core/model/PresentedError.h"
 #include "core/state/Notifier.h"
 #include "core/state/NotifierProvider.h"
+#include "features/app_update/model/RemoteVersionEntity.h"
 #include "features/common/model/DialogModel.h"
+#include "features/common/model/LinkOpener.h"
 #include "features/common/model/SettingInputDialogModel.h"
 #include "features/common/model/SettingInputRules.h"
 #include "features/common/model/SettingPickerDialogModel.h"
+#include "features/window/model/ActionsAtClosing.h"
+
+namespace tvcore {
+class OutboundInfo;
+}
 
 namespace velqor {
+
+class Translations;
 
 // Opens every dialog of the application on the root navigator (through the
 // current element of the root navigator key) and hands back its result.
@@ -38,6 +47,17 @@ class DialogNotifier : public Notifier<int> {
     QCoro::Task<void> showQrCode(QString data, QString message);
     // The WARP terms of service; true only when the user agreed.
     virtual QCoro::Task<bool> showWarpLicense();
+    // The details of one outbound; completes when closed.
+    QCoro::Task<void> showProxyInfo(const tvcore::OutboundInfo& outbound);
+    QCoro::Task<void> showNoActiveProfile();
+    // The profile order, changed in place; completes when closed.
+    QCoro::Task<void> showSortProfiles();
+    // Whether a connect goes on: no option is experimental, so always true.
+    QCoro::Task<bool> showExperimentalFeatureNotice();
+    // Offers the release's web page; never downloads or runs anything.
+    QCoro::Task<void> showNewVersion(QString currentVersion, RemoteVersionEntity newVersion);
+    // The chosen close action, or none.
+    QCoro::Task<std::optional<ActionsAtClosing>> showActionAtClosing(ActionsAtClosing current);
 
     // The new value, or none (Cancel, Reset, dismissed, rejected text).
     template <class T>
@@ -72,6 +92,12 @@ class DialogNotifier : public Notifier<int> {
 
   protected:
     int build() override { return 0; }
+
+  private:
+    // Opens a page in the external browser (UriUtils.tryLaunch).
+    LinkOpener linkOpener();
+    // The current string tree, or none before it is built (English then).
+    std::shared_ptr<const Translations> currentTranslations();
 };
 
 inline const NotifierProvider<DialogNotifier> dialogNotifierProvider{"dialogNotifierProvider"};

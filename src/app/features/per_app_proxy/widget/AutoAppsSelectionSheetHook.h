@@ -1,21 +1,25 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <functional>
 
 #include "core/state/Provider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/per_app_proxy/model/AppProxyMode.h"
 
 namespace velqor {
 
 // Opens the automatic-selection sheet of a list and completes when it
-// closes. Until the sheet exists it opens nothing; the bottom-sheet
-// presenter overrides this holder.
+// closes: the bottom-sheet presenter's sheet (tests override this holder).
 using ShowAutoAppsSelection = std::function<QCoro::Task<void>(AppProxyMode)>;
 
 inline const Provider<ShowAutoAppsSelection> showAutoAppsSelectionProvider{
-    "showAutoAppsSelectionProvider", [](Ref) -> ShowAutoAppsSelection {
-        return [](AppProxyMode) -> QCoro::Task<void> { co_return; };
+    "showAutoAppsSelectionProvider", [](Ref ref) -> ShowAutoAppsSelection {
+        QPointer<ProviderContainer> container = &ref.container();
+        return
+            [container](AppProxyMode mode) { return showAutoAppsSelectionSheet(container, mode); };
     }};
 
 }  // namespace velqor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "core/app_info/Environment.h"
+
+namespace velqor {
+
+// A release found by the release check.
+struct RemoteVersionEntity {
+    // Without prefix, pre-release part, build part or flavour suffix.
+    QString version;
+    // The build part; empty when the tag has none.
+    QString buildNumber;
+    QString releaseTag;
+    bool preRelease = false;
+    // The release's web page.
+    QString url;
+    QDateTime publishedAt;
+    Environment flavor = Environment::prod;
+
+    // `version`, followed by " " and the flavour's name unless it is prod.
+    QString presentVersion() const {
+        return flavor == Environment::prod ? version
+                                           : version + QLatin1Char(' ') + environmentName(flavor);
+    }
+
+    friend bool operator==(const RemoteVersionEntity&, const RemoteVersionEntity&) = default;
+};
+
+}  // namespace velqor

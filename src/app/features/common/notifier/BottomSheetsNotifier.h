@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <any>
+#include <memory>
+#include <optional>
+
+#include "core/state/Notifier.h"
+#include "core/state/NotifierProvider.h"
+#include "features/common/model/BottomSheetModel.h"
+#include "features/per_app_proxy/model/AppProxyMode.h"
+
+namespace velqor {
+
+class ProviderContainer;
+
+// Opens every bottom sheet on the root navigator (through the current
+// element of the root navigator key, like the dialog presenter) and hands
+// back its result. While there is no window content, every operation
+// returns at once and shows nothing.
+class BottomSheetsNotifier : public Notifier<int> {
+    Q_OBJECT
+
+  public:
+    // Shows the sheet and waits until it closes: its result, or none.
+    QCoro::Task<std::optional<std::any>> show(std::shared_ptr<BottomSheetModel> sheet);
+
+    // The add-profile sheet, given a profile link to add when there is one.
+    QCoro::Task<void> showAddProfile(std::optional<QString> url = std::nullopt);
+    // The automatic app-selection sheet of one per-application list.
+    QCoro::Task<void> showAutoAppsSelection(AppProxyMode mode);
+
+  protected:
+    int build() override { return 0; }
+};
+
+// Made on demand, released when nobody holds it.
+inline const NotifierProvider<BottomSheetsNotifier> bottomSheetsNotifierProvider{
+    "bottomSheetsNotifierProvider", {.autoDispose = true}};
+
+// Holds the presenter while the sheet is open (for callers outside a build,
+// such as the per-app proxy page and the router).
+QCoro::Task<void> showAutoAppsSelectionSheet(QPointer<ProviderContainer> container,
+                                             AppProxyMode mode);
+QCoro::Task<void> showAddProfileSheet(QPointer<ProviderContainer> container,
+                                      std::optional<QString> url);
+
+}  // namespace velqor

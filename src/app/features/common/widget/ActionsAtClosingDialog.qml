@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// "Action at closing": ask, hide or exit as radio rows, the stored one
+// marked; choosing another closes with it. No buttons.
+AppDialog {
+    id: dialog
+    focus: true
+    titleText: Strings.tr.t("pages.settings.general.actionAtClosing")
+
+    contentItem: Column {
+        implicitWidth: 320
+
+        Repeater {
+            model: [Strings.tr.t("dialogs.windowClosing.askEachTime"),
+                Strings.tr.t("common.hide"), Strings.tr.t("common.exit")]
+            delegate: RadioDelegate {
+                required property int index
+                required property string modelData
+                objectName: "closeActionRow"
+                width: parent ? parent.width : 320
+                text: modelData
+                checked: dialog.model && index === dialog.model.selectedIndex
+                autoExclusive: false
+                onClicked: {
+                    checked = Qt.binding(() => dialog.model && index === dialog.model.selectedIndex)
+                    dialog.model.choose(index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// The base of every bottom sheet: it slides up from the lower edge of the
+// window over a dimming barrier, on a plain surface with top corners of
+// radius 32; a click outside, Escape or dragging it down dismisses it (no
+// result). A scroll-controlled sheet may take the window's full height,
+// another one at most 9/16 of it. Its content keeps above an on-screen
+// keyboard. Like AppDialog, it takes the right-to-left layout from `rightToLeft`.
+Popup {
+    id: sheet
+    property QtObject model
+    readonly property bool rightToLeft: typeof Strings !== "undefined" && Strings !== null && Strings.rightToLeft
+    readonly property real maxSheetHeight: parent
+        ? (model && model.scrollControlled ? parent.height : parent.height * 9 / 16) : 0
+    // 0 hidden below the window, 1 fully up.
+    property real slide: 0
+    property real dragOffset: 0
+
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? Math.min(parent.width, 640) : 0
+    height: Math.min(implicitHeight, maxSheetHeight)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height * slide + dragOffset : 0
+    padding: 0
+    topPadding: 12
+    bottomPadding: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    onClosed: if (model) model.dismiss()
+
+    enter: Transition {
+        NumberAnimation { property: "slide"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "slide"; to: 0; duration: 200; easing.type: Easing.InCubic }
+    }
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: 32
+            color: Material.dialogColor
+        }
+        // Square bottom corners.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 32
+            color: Material.dialogColor
+        }
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
+            onActiveChanged: {
+                if (!active) {
+                    if (sheet.dragOffset > sheet.height / 4)
+                        sheet.close()
+                    sheet.dragOffset = 0
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        if (contentItem) {
+            contentItem.LayoutMirroring.enabled = Qt.binding(() => sheet.rightToLeft)
+            contentItem.LayoutMirroring.childrenInherit = true
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// "Choose a profile": "Show me how" opens the download page and stays open;
+// OK closes.
+AppDialog {
+    id: dialog
+    focus: true
+    titleText: Strings.tr.t("dialogs.noActiveProfile.title")
+
+    contentItem: Label {
+        implicitWidth: 420
+        text: Strings.tr.t("dialogs.noActiveProfile.msg")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "helpButton"
+            flat: true
+            text: Strings.tr.t("dialogs.noActiveProfile.helpBtn.label")
+            onClicked: dialog.model.showHow()
+        }
+        Button {
+            objectName: "okButton"
+            flat: true
+            text: Strings.tr.t("common.ok")
+            onClicked: dialog.model.ok()
+        }
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// "Cloudflare WARP consent": the description with its two links, Decline
+// (false) and Agree (true); Escape or a click outside counts as declined.
+// Two invisible focus targets before the text let Tab reach the links: a
+// link is green while its target has the focus, and releasing Select, Enter
+// or Tab on a target opens its page.
+AppDialog {
+    id: dialog
+    focus: true
+    titleText: Strings.tr.t("dialogs.warpLicense.title")
+
+    contentItem: ScrollView {
+        implicitWidth: 440
+        implicitHeight: Math.min(column.implicitHeight, 400)
+        contentWidth: availableWidth
+        clip: true
+
+        Column {
+            id: column
+            width: parent.width
+
+            Repeater {
+                model: ["warp-terms-of-service", "warp-privacy-policy"]
+                delegate: Item {
+                    required property string modelData
+                    objectName: "linkFocusTarget"
+                    width: 0
+                    height: 0
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Link
+                    onActiveFocusChanged: {
+                        if (dialog.model)
+                            dialog.model.setLinkFocused(modelData, activeFocus)
+                    }
+                    Keys.onReleased: event => {
+                        if (dialog.model && dialog.model.linkKeyReleased(modelData, event.key))
+                            event.accepted = true
+                    }
+                }
+            }
+
+            Label {
+                id: description
+                objectName: "warpDescription"
+                width: parent.width
+                text: dialog.model ? dialog.model.descriptionText : ""
+                textFormat: Text.RichText
+                wrapMode: Text.Wrap
+                onLinkActivated: link => dialog.model.openLink(link)
+
+                HoverHandler {
+                    cursorShape: description.hoveredLink.length > 0 ? Qt.PointingHandCursor
+                                                                    : Qt.ArrowCursor
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "declineButton"
+            flat: true
+            text: Strings.tr.t("common.decline")
+            onClicked: dialog.model.decline()
+        }
+        Button {
+            objectName: "agreeButton"
+            flat: true
+            text: Strings.tr.t("common.agree")
+            onClicked: dialog.model.agree()
+        }
+    }
+}

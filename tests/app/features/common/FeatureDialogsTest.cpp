@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/app_info/BuildAddresses.h"
+#include "core/router/RootNavKey.h"
+#include "core/state/Holders.h"
+#include "features/common/model/ActionsAtClosingDialogModel.h"
+#include "features/common/model/NewVersionDialogModel.h"
+#include "features/common/model/NoActiveProfileDialogModel.h"
+#include "features/common/model/OutboundInfoRows.h"
+#include "features/common/model/ProxyInfoDialogModel.h"
+#include "features/common/model/SortProfilesDialogModel.h"
+#include "features/common/model/WarpLicenseDialogModel.h"
+#include "features/common/notifier/DialogNotifier.h"
+#include "features/common/widget/DialogPresenter.h"
+#include "features/profile/notifier/ProfilesSortNotifier.h"
+#include "support/EventLoop.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/FakeTimerScheduler.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/RunTask.h"
+#include "tvcore.pb.h"
+
+namespace velqor {
+namespace {
+
+using testing::FakePlatformRegistry;
+using testing::FakeTimerScheduler;
+using testing::FakeUrlLauncher;
+using testing::processEventsUntil;
+using testing::runTask;
+
+// Window content that keeps what it is shown; the test closes the dialogs.
+class RecordingPresenter : public QObject, public DialogPresenter {
+  public:
+    void present(std::shared_ptr<DialogModel> model) override { shown.push_back(model); }
+    template <class M>
+    M& last() {
+        return dynamic_cast<M&>(*shown.back());
+    }
+    std::vector<std::shared_ptr<DialogModel>> shown;
+};
+
+class FeatureDialogsTest : public ::testing::Test {
+  protected:
+    FeatureDialogsTest() { platform.registry.publish<platform::UrlLauncher>(launcher); }
+
+    void mountWindow() { container.notifier(rootNavKeyProvider).setCurrentElement(&window); }
+    DialogNotifier& dialogs() { return container.notifier(dialogNotifierProvider); }
+    // Lets the detached launches run.
+    QList<QUrl> launched(int count) {
+        EXPECT_TRUE(processEventsUntil([&] { return launcher->launched.size() >= count; }));
+        return launcher->launched;
+    }
+
+    FakePlatformRegistry platform;
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+    FakeTimerScheduler clock;
+    ProviderContainer container{{platform.override()}, {}, &clock};
+    RecordingPresenter window;
+};
+
+TEST_F(FeatureDialogsTest, WithoutWindowContentEveryOperationAnswersAtOnceWithNothing) {
+    tvcore::OutboundInfo outbound;
+    EXPECT_FALSE(runTask(dialogs().showWarpLicense()));
+    EXPECT_TRUE(runTask(dialogs().showProxyInfo(outbound)));
+    EXPECT_TRUE(runTask(dialogs().showNoActiveProfile()));
+    EXPECT_TRUE(runTask(dialogs().showSortProfiles()));
+    EXPECT_TRUE(runTask(dialogs().showNewVersion("1.0.0", {})));
+    EXPECT_EQ(runTask(dialogs().showActionAtClosing(ActionsAtClosing::ask)), std::nullopt);
+    EXPECT_TRUE(runTask(dialogs().showExperimentalFeatureNotice()));
+    EXPECT_TRUE(window.shown.empty());
+}
+
+TEST_F(FeatureDialogsTest, ExperimentalFeatureNoticeLetsTheConnectGoOnWithoutADialog) {
+    mountWindow();
+    EXPECT_TRUE(runTask(dialogs().showExperimentalFeatureNotice()));
+    EXPECT_TRUE(window.shown.empty());
+}
+
+TEST_F(FeatureDialogsTest, ProxyInfoShowsLabelledRowsAndTheLocationOpensTheMap) {
+    mountWindow();
+    tvcore::OutboundInfo outbound;
+    outbound.set_tag("de-1 full");
+    outbound.set_tagdisplay("de-1");
+    outbound.mutable_ipinfo()->set_latitude(50.5);
+    outbound.mutable_ipinfo()->set_longitude(-8.25);
+    auto task = SharedTask<void>(dialogs().showProxyInfo(outbound));
+    auto& model = window.last<ProxyInfoDialogModel>();
+    EXPECT_EQ(model.title(), "de-1");
+    const auto rows = model.rowMaps();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first().toMap().value("label").toString(), "Full tag:");
+    int location = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto row = rows[i].toMap();
+        EXPECT_EQ(row.value("hasLink").toBool(), row.value("label") == "Location:");
+        if (row.value("hasLink").toBool()) {
+            location = i;
+            EXPECT_EQ(row.value("value").toString(), "50.5, -8.25");
+        }
+    }
+    ASSERT_GE(location, 0);
+    model.openRow(0);  // no link: nothing opens
+    model.openRow(location);
+    const auto opened = launched(1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], OutboundInfoRows::mapUrl(BuildAddresses::mapService(), 50.5, -8.25));
+    EXPECT_FALSE(task.isReady()) << "opening the map leaves the dialog open";
+    model.close();
+    EXPECT_TRUE(runTask(task));
+}
+
+TEST_F(FeatureDialogsTest, WarpLicenseIsTrueOnlyWhenAgreed) {
+    mountWindow();
+    auto agreed = SharedTask<bool>(dialogs().showWarpLicense());
+    window.last<WarpLicenseDialogModel>().agree();
+    EXPECT_TRUE(runTask(agreed));
+
+    auto declined = SharedTask<bool>(dialogs().showWarpLicense());
+    window.last<WarpLicenseDialogModel>().decline();
+    EXPECT_FALSE(runTask(declined));
+
+    auto escaped = SharedTask<bool>(dialogs().showWarpLicense());
+    window.last<WarpLicenseDialogModel>().dismiss();  // Escape or a click outside
+    EXPECT_FALSE(runTask(escaped)) << "a dismissal is a refusal, never nothing";
+}
+
+struct KeyCase {
+    int key;
+    bool opens;
+};
+
+TEST_F(FeatureDialogsTest, WarpLinksOpenOnSelectEnterOrTabReleasedOnTheirFocusTarget) {
+    mountWindow();
+    auto task = SharedTask<bool>(dialogs().showWarpLicense());
+    auto& model = window.last<WarpLicenseDialogModel>();
+    const std::vector<KeyCase> cases{{Qt::Key_Tab, true},    {Qt::Key_Return, true},
+                                     {Qt::Key_Enter, true},  {Qt::Key_Select, true},
+                                     {Qt::Key_Space, false}, {Qt::Key_Backtab, false},
+                                     {Qt::Key_A, false}};
+    int opens = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(model.linkKeyReleased(WarpLicenseDialogModel::kPrivacyKey, c.key), c.opens)
+            << c.key;
+        opens += c.opens ? 1 : 0;
+    }
+    model.openLink(WarpLicenseDialogModel::kTermsKey);
+    const auto opened = launched(opens + 1);
+    ASSERT_EQ(opened.size(), opens + 1);
+    EXPECT_EQ(opened.first(), WarpLicenseDialogModel::privacyPage(BuildAddresses::warpSite()));
+    EXPECT_EQ(opened.last(), WarpLicenseDialogModel::termsPage(BuildAddresses::warpSite()));
+    EXPECT_EQ(WarpLicenseDialogModel::termsPage("https://warp.example").toString(),
+              "https://warp.example/application/terms/");
+    EXPECT_EQ(WarpLicenseDialogModel::privacyPage("https://warp.example").toString(),
+              "https://warp.example/application/privacypolicy/");
+    EXPECT_FALSE(task.isReady()) << "opening a page leaves the dialog open";
+    model.dismiss();
+    EXPECT_FALSE(runTask(task));
+}
+
+TEST_F(FeatureDialogsTest, AWarpLinkIsGreenOnlyWhileItsFocusTargetHasTheFocus) {
+    mountWindow();
+    auto task = SharedTask<bool>(dialogs().showWarpLicense());
+    auto& model = window.last<WarpLicenseDialogModel>();
+    const auto greenLinks = [&] { return model.descriptionText().count("#4caf50") / 2; };
+    const QString text = model.descriptionText();
+    EXPECT_TRUE(text.startsWith("Cloudflare WARP is a free WireGuard VPN provider."));
+    EXPECT_TRUE(text.contains("href=\"warp-terms-of-service\""));
+    EXPECT_TRUE(text.contains("href=\"warp-privacy-policy\""));
+    EXPECT_TRUE(text.contains(">Terms of service<"));
+    EXPECT_TRUE(text.contains("Cloudflare WARP&#39;s") || text.contains("Cloudflare WARP's"));
+    EXPECT_EQ(greenLinks(), 0) << "no focus when the dialog opens";
+    model.setLinkFocused(WarpLicenseDialogModel::kTermsKey, true);
+    EXPECT_TRUE(model.termsFocused());
+    EXPECT_EQ(greenLinks(), 1);
+    model.setLinkFocused(WarpLicenseDialogModel::kTermsKey, false);
+    model.setLinkFocused(WarpLicenseDialogModel::kPrivacyKey, true);
+    EXPECT_EQ(greenLinks(), 1);
+    EXPECT_TRUE(model.descriptionText().contains(
+        "color:#4caf50\"><span style=\"color:#4caf50\">Privacy policy"));
+    model.agree();
+    EXPECT_TRUE(runTask(task));
+}
+
+ProfilesSortOrder orderOf(ProfilesSort by, SortMode mode) {
+    return {by, mode};
+}
+
+TEST_F(FeatureDialogsTest, SortDialogFlipsTheCurrentKeyAndKeepsTheDirectionForTheOther) {
+    mountWindow();
+    auto task = SharedTask<void>(dialogs().showSortProfiles());
+    auto& model = window.last<SortProfilesDialogModel>();
+    const auto holder = [&] { return container.read(profilesSortNotifierProvider); };
+    EXPECT_EQ(holder(), orderOf(ProfilesSort::lastUpdate, SortMode::descending));
+    EXPECT_EQ(model.sortIndex(), 0);
+    EXPECT_TRUE(model.descending());
+    EXPECT_EQ(model.directionName(), "descending");
+
+    model.tapRow(1);  // "Alphabetically"
+    EXPECT_EQ(holder(), orderOf(ProfilesSort::name, SortMode::descending));
+    model.tapRow(1);
+    EXPECT_EQ(holder(), orderOf(ProfilesSort::name, SortMode::ascending));
+    EXPECT_EQ(model.sortIndex(), 1) << "the dialog follows the holder";
+    EXPECT_FALSE(model.descending());
+    EXPECT_EQ(model.directionName(), "ascending");
+    model.tapArrow();
+    EXPECT_EQ(holder(), orderOf(ProfilesSort::name, SortMode::descending));
+    model.tapRow(0);
+    EXPECT_EQ(holder(), orderOf(ProfilesSort::lastUpdate, SortMode::descending));
+    EXPECT_FALSE(model.isFinished()) << "the dialog stays open";
+
+    model.dismiss();
+    EXPECT_TRUE(runTask(task));
+}
+
+TEST_F(FeatureDialogsTest, NewVersionOpensTheReleasePageAndStaysOpen) {
+    mountWindow();
+    RemoteVersionEntity release{
+        .version = "2.1.0", .url = "https://releases.example/v2.1.0", .flavor = Environment::dev};
+    auto task = SharedTask<void>(dialogs().showNewVersion("2.0.0", release));
+    auto& model = window.last<NewVersionDialogModel>();
+    EXPECT_EQ(model.currentVersion(), "2.0.0");
+    EXPECT_EQ(model.newVersion(), "2.1.0 dev");
+    model.updateNow();
+    EXPECT_EQ(launched(1), (QList<QUrl>{QUrl("https://releases.example/v2.1.0")}));
+    EXPECT_FALSE(model.isFinished()) << "Update now leaves the dialog open";
+    model.later();
+    EXPECT_TRUE(runTask(task));
+    release.flavor = Environment::prod;
+    EXPECT_EQ(release.presentVersion(), "2.1.0");
+}
+
+TEST_F(FeatureDialogsTest, NoActiveProfileHelpOpensTheDownloadPageAndStaysOpen) {
+    mountWindow();
+    auto task = SharedTask<void>(dialogs().showNoActiveProfile());
+    auto& model = window.last<NoActiveProfileDialogModel>();
+    model.showHow();
+    if (BuildAddresses::site().isEmpty()) {
+        // No site configured: "/download" alone is no address to open.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(launcher->launched.isEmpty());
+    } else {
+        EXPECT_EQ(
+            launched(1),
+            (QList<QUrl>{NoActiveProfileDialogModel::downloadPageOf(BuildAddresses::site())}));
+    }
+    EXPECT_EQ(NoActiveProfileDialogModel::downloadPageOf("https://site.example").toString(),
+              "https://site.example/download");
+    EXPECT_FALSE(model.isFinished());
+    model.ok();
+    EXPECT_TRUE(runTask(task));
+}
+
+TEST_F(FeatureDialogsTest, CloseActionIsChosenOnceAndTheMarkedRowDoesNothing) {
+    mountWindow();
+    auto task = SharedTask<std::optional<ActionsAtClosing>>(
+        dialogs().showActionAtClosing(ActionsAtClosing::hide));
+    auto& model = window.last<ActionsAtClosingDialogModel>();
+    EXPECT_EQ(model.selectedIndex(), 1);
+    model.choose(1);
+    model.choose(7);
+    EXPECT_FALSE(model.isFinished());
+    model.choose(2);
+    EXPECT_EQ(runTask(task), ActionsAtClosing::exit);
+
+    auto dismissed = SharedTask<std::optional<ActionsAtClosing>>(
+        dialogs().showActionAtClosing(ActionsAtClosing::ask));
+    window.last<ActionsAtClosingDialogModel>().dismiss();
+    EXPECT_EQ(runTask(dismissed), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velqor
