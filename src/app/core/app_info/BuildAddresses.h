@@ -13,6 +13,9 @@ class BuildAddresses {
     // "https://<public key>@<ingest host>/<project number>"; empty: reporting
     // sends nothing.
     static QString errorReporting();
+    // VELQOR_IP_INFO_PAGE: the public IP-information page the home card opens
+    // when the IP-check address is unusable.
+    static QString ipInfoPage();
 };
 
 }  // namespace velqor
