@@ -9,7 +9,6 @@
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
-#include "core/router/AppRouterProvider.h"
 #include "core/state/Holders.h"
 #include "features/app/widget/RootView.h"
 #include "features/connection/data/MacosTunHelperServiceProvider.h"
@@ -33,6 +32,9 @@
 // With VELQOR_RENDER_DIR set (scripts/render-home.sh, under xvfb), the
 // window is also written there as home-disconnected.png, home-connected.png
 // and proxies.png.
+
+// The QML module's type registration, exported by libApp.
+void qml_register_types_Velqor_App();
 
 namespace velqor {
 namespace {
@@ -67,8 +69,8 @@ class HomeEndToEndTest : public ::testing::Test {
         if (holders.read(connectionNotifierProvider).value() == ConnectionStatus::connected()) {
             runTask(holders.notifier(connectionNotifierProvider).toggleConnection());
         }
-        root.reset();
         view.reset();
+        root.reset();
     }
 
     std::vector<Override> overrides() {
@@ -102,6 +104,7 @@ class HomeEndToEndTest : public ::testing::Test {
     }
 
     void mount() {
+        qml_register_types_Velqor_App();
         RootView::Services services{holders, appearance, lifecycle};
         services.firstRunSteps = [] {
             FirstRunRoutine::Steps steps;
@@ -113,9 +116,17 @@ class HomeEndToEndTest : public ::testing::Test {
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(868, 720);
         root->mount(*view);
+        // The pages on their own in the root view's engine (the container,
+        // theme and texts exposed by mount): the shell around them belongs to
+        // the navigation and is not what this test is about.
+        showPage(QStringLiteral("features/home/widget/HomePage.qml"));
         view->show();
     }
 
+    void showPage(const QString& file) {
+        view->setSource(QUrl(QStringLiteral("qrc:/Velqor/App/") + file));
+        ASSERT_TRUE(view->errors().isEmpty()) << view->errors().value(0).toString().toStdString();
+    }
     QQuickItem* item(const QString& name) { return findItem(view->rootObject(), name); }
     QString labelText() {
         auto* label = item(QStringLiteral("home_connection_label"));
@@ -172,7 +183,7 @@ TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbou
         [&] { return item(QStringLiteral("activeProxyFooter")) != nullptr; }, 10000));
     render(QStringLiteral("home-connected.png"));
 
-    holders.notifier(appRouterProvider).goNamed(QStringLiteral("proxies"));
+    showPage(QStringLiteral("features/proxy/widget/ProxiesOverviewPage.qml"));
     QQuickItem* grid = nullptr;
     ASSERT_TRUE(processEventsUntil(
         [&] {

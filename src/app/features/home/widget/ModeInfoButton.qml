@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velqor.App
@@ -13,11 +14,14 @@ ToolButton {
     ToolTip.text: "What's Normal vs Smart?"
     onClicked: info.open()
 
-    AppDialog {
+    Dialog {
         id: info
         objectName: "modeInfoDialog"
         parent: Overlay.overlay
-        titleText: "Smart vs Normal"
+        anchors.centerIn: parent
+        modal: true
+        dim: true
+        title: "Smart vs Normal"
         width: Math.min(parent ? parent.width - 48 : 480, 480)
 
         contentItem: ColumnLayout {

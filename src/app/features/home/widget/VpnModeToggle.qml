@@ -17,7 +17,7 @@ Row {
                 required property int index
                 required property var modelData
                 objectName: "vpnMode:" + modelData.label
-                readonly property bool selected: toggle.model && toggle.model.vpnMode === index
+                readonly property bool selected: !!toggle.model && toggle.model.vpnMode === index
                 text: modelData.icon + "  " + modelData.label
                 flat: !selected
                 highlighted: selected

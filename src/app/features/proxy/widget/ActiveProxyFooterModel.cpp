@@ -15,6 +15,7 @@
 #include "features/home/widget/ListenSafely.h"
 #include "features/proxy/model/ActiveProxyDelayText.h"
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
+#include "features/proxy/notifier/ShowIpProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/launcher/UrlLauncher.h"
