@@ -33,6 +33,7 @@ Page {
             Label {
                 objectName: "homeTitle"
                 text: "Velqor"
+                color: Theme.colors.onBackground
                 font.pixelSize: 22
                 font.weight: Font.Medium
             }

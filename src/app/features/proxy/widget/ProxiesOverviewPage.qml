@@ -33,6 +33,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: Strings.tr.t("pages.proxies.title")
+                color: Theme.colors.onBackground
                 font.pixelSize: 22
                 font.weight: Font.Medium
             }
