@@ -22,6 +22,9 @@ class BuildAddresses {
     // VELQOR_WARP_SITE_URL: the WARP provider's web site, under which its
     // terms of service and privacy policy pages lie.
     static QString warpSite();
+    // VELQOR_IP_INFO_PAGE: the public IP-information page the home card opens
+    // when the IP-check address is unusable.
+    static QString ipInfoPage();
 };
 
 }  // namespace velqor

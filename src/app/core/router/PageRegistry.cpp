@@ -9,7 +9,11 @@ namespace {
 // Page name -> QML file under qrc:/Velqor/App/. A page adds its line here
 // when it lands.
 const QHash<QString, QString>& builtPages() {
-    static const QHash<QString, QString> pages{};
+    static const QHash<QString, QString> pages{
+        {QStringLiteral("HomePage"), QStringLiteral("features/home/widget/HomePage.qml")},
+        {QStringLiteral("ProxiesOverviewPage"),
+         QStringLiteral("features/proxy/widget/ProxiesOverviewPage.qml")},
+    };
     return pages;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <functional>
 
 #include "core/async/Subscription.h"
@@ -9,13 +10,17 @@ namespace velqor {
 
 // What the root view needs of the account session: the re-check on every
 // return to the foreground (it limits itself to one in 30 s, and only while
-// signed in), and word of the session turning to an error.
+// signed in), the refresh before a connect, and word of the session
+// turning to an error.
 class AccountSessionLink {
   public:
     virtual ~AccountSessionLink() = default;
 
     // Started, not awaited.
     virtual void recheckOnForeground() = 0;
+    // Refreshes the session from the account service (the connection button
+    // awaits it before each connect); true on success. Never throws.
+    virtual QCoro::Task<bool> reverify() { co_return true; }
     // Calls `onError` whenever the session turns to an error, while the
     // subscription lives.
     [[nodiscard]] virtual Subscription listenErrors(

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // The root view, from the outside in: window wrapper, shortcut wrapper, toast
-// overlay, connection wrapper, accent colour, routed application. Everything
+// overlay, connection wrapper (keeps the connection and options re-apply
+// holders alive), accent colour, routed application. Everything
 // it shows comes from `rootView` (RootView) and `Theme` (ThemeController).
 Item {
     id: app
@@ -57,7 +58,7 @@ Item {
                 model: app.rootView.toasts
                 rightToLeft: app.rootView.rightToLeft
 
-                RootWrapper {
+                ConnectionWrapper {
                     objectName: "connectionWrapper"
                     anchors.fill: parent
 

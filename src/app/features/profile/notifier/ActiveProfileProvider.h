@@ -2,17 +2,17 @@
 
 #include <optional>
 
-#include "core/async/ReplaySubject.h"
 #include "core/state/StreamProvider.h"
 #include "features/profile/model/ProfileEntity.h"
 
 namespace velqor {
 
-// The active profile, or none; kept alive. Until the profile store feeds it,
-// there is never an active profile.
+// The active profile, or none; kept alive. Follows the active row of
+// profile_entries through a watched query: loading until the database first
+// answers, then each answer (a database error is the holder's error).
+StreamPtr<std::optional<ProfileEntity>> watchActiveProfile(Ref ref);
+
 inline const StreamProvider<std::optional<ProfileEntity>> activeProfileProvider{
-    "activeProfileProvider", [](Ref) -> StreamPtr<std::optional<ProfileEntity>> {
-        return ReplaySubject<std::optional<ProfileEntity>>::seeded(std::nullopt);
-    }};
+    "activeProfileProvider", &watchActiveProfile};
 
 }  // namespace velqor

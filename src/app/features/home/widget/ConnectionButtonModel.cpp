@@ -1,0 +1,173 @@
+#include "features/home/widget/ConnectionButtonModel.h"
+
+#include "core/async/FireAndForget.h"
+#include "core/localization/Translations.h"
+#include "core/localization/TranslationsProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/app/data/AccountSessionLinkProvider.h"
+#include "features/common/notifier/DialogNotifier.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
+#include "features/home/widget/DisconnectConfirmationDialogModel.h"
+#include "features/home/widget/ListenSafely.h"
+#include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
+#include "features/settings/data/ConfigOptions.h"
+
+namespace velqor {
+
+namespace {
+
+QCoro::Task<bool> confirmWithDialog(ProviderContainer& container) {
+    auto& dialogs = container.notifier(dialogNotifierProvider);
+    const auto answer =
+        co_await dialogs.show(std::make_shared<DisconnectConfirmationDialogModel>());
+    co_return answer && answer->type() == typeid(bool) && std::any_cast<bool>(*answer);
+}
+
+}  // namespace
+
+ConnectionButtonModel::ConnectionButtonModel(QObject* parent)
+    : QObject(parent), translations_(std::make_shared<Translations>()) {
+    look_ = ConnectionButtonLook::of(inputs_, *translations_);
+}
+
+ConnectionButtonModel::~ConnectionButtonModel() = default;
+
+void ConnectionButtonModel::componentComplete() {
+    if (auto* container = ProviderContainer::of(this)) {
+        attach(*container);
+    }
+}
+
+void ConnectionButtonModel::attach(ProviderContainer& container, Confirm confirm) {
+    container_ = &container;
+    confirm_ = confirm ? std::move(confirm) : Confirm(&confirmWithDialog);
+    subscriptions_.clear();
+    subscriptions_.push_back(listenSafely(
+        container, translationsProvider,
+        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
+            if (next.hasValue() && *next.value()) {
+                translations_ = *next.value();
+                recompute();
+            }
+        },
+        "ConnectionButton"));
+    subscriptions_.push_back(listenSafely(
+        container, connectionNotifierProvider,
+        [this](const auto& previous, const AsyncValue<ConnectionStatus>& next) {
+            inputs_.state = next;
+            // The pending mark ends once the state moves on.
+            const auto& status = next.value();
+            if (previous &&
+                (next.hasError() ||
+                 (status && (status->is<ConnectionStatus::Connected>() ||
+                             status->is<ConnectionStatus::Connecting>())) ||
+                 (next.isData() && status && status->is<ConnectionStatus::Disconnected>() &&
+                  status->connectionFailure()))) {
+                inputs_.pending = false;
+            }
+            recompute();
+        },
+        "ConnectionButton"));
+    subscriptions_.push_back(listenSafely(
+        container, activeProxyNotifierProvider,
+        [this](const auto&, const AsyncValue<tvcore::OutboundInfo>& next) {
+            inputs_.delay = next.value() ? next.value()->urltestdelay() : 0;
+            recompute();
+        },
+        "ConnectionButton"));
+    subscriptions_.push_back(listenSafely(
+        container, ConfigOptions::enableWarp,
+        [this](const auto&, const bool& next) {
+            inputs_.enableWarp = next;
+            recompute();
+        },
+        "ConnectionButton"));
+    subscriptions_.push_back(listenSafely(
+        container, ConfigOptions::warpDetourMode,
+        [this](const auto&, const WarpDetourMode& next) {
+            inputs_.warpDetourMode = next;
+            recompute();
+        },
+        "ConnectionButton"));
+}
+
+void ConnectionButtonModel::recompute() {
+    auto next = ConnectionButtonLook::of(inputs_, *translations_);
+    if (next == look_) {
+        return;
+    }
+    look_ = std::move(next);
+    emit lookChanged();
+}
+
+void ConnectionButtonModel::setPending(bool on) {
+    if (inputs_.pending == on) {
+        return;
+    }
+    inputs_.pending = on;
+    look_ = ConnectionButtonLook::of(inputs_, *translations_);
+    emit lookChanged();
+}
+
+void ConnectionButtonModel::tap() {
+    fireAndForget(tapAsync(), "ConnectionButton.onTap");
+}
+
+QCoro::Task<void> ConnectionButtonModel::tapAsync() {
+    QPointer<ConnectionButtonModel> self(this);
+    switch (look_.action) {
+        case ConnectionButtonLook::Action::connect:
+            co_await connectAction(self);
+            break;
+        case ConnectionButtonLook::Action::disconnect:
+            co_await disconnectAction(self);
+            break;
+        case ConnectionButtonLook::Action::none:
+            break;
+    }
+}
+
+QCoro::Task<void> ConnectionButtonModel::connectAction(QPointer<ConnectionButtonModel> self) {
+    if (!self || !self->container_) {
+        co_return;
+    }
+    self->setPending(true);
+    // Each connect has its own timer; an older one may end a newer mark early.
+    self->pendingTimers_.push_back(self->container_->scheduler().schedule(pendingLimit, [self] {
+        if (self) {
+            self->setPending(false);
+        }
+    }));
+    if (auto link = self->container_->read(accountSessionLinkProvider)) {
+        co_await link->reverify();
+    }
+    if (!self || !self->container_) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await self->container_->notifier(connectionNotifierProvider).toggleConnection();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self) {
+            self->setPending(false);
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> ConnectionButtonModel::disconnectAction(QPointer<ConnectionButtonModel> self) {
+    if (!self || !self->container_) {
+        co_return;
+    }
+    QPointer<ProviderContainer> container = self->container_;
+    const bool confirmed = co_await self->confirm_(*container);
+    if (!confirmed || !container) {
+        co_return;
+    }
+    co_await container->notifier(connectionNotifierProvider).toggleConnection();
+}
+
+}  // namespace velqor

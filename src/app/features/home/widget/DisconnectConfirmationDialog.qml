@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velqor.App
+
+// "Disconnect?": Cancel (false) or Disconnect (true).
+AppDialog {
+    id: dialog
+    titleText: model ? model.title : ""
+
+    contentItem: RowLayout {
+        spacing: 16
+        Label {
+            text: "⚠"
+            font.pixelSize: 28
+            color: Theme.colors.error
+        }
+        Label {
+            Layout.maximumWidth: 400
+            text: dialog.model ? dialog.model.message : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "cancelButton"
+            flat: true
+            text: "Cancel"
+            onClicked: dialog.model.cancel()
+        }
+        Button {
+            objectName: "disconnectButton"
+            text: "Disconnect"
+            highlighted: true
+            Material.accent: Theme.colors.error
+            Material.foreground: Theme.colors.onError
+            onClicked: dialog.model.disconnect()
+        }
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velqor.App
+
+// The home page (route "home"): title, notice banner, usage card, mode
+// toggle, connection button, delay indicator and the active-proxy card, on
+// the faint background image. Its state is HomePageModel's.
+Page {
+    id: page
+    objectName: "homePage"
+    property var entry: ({})
+
+    HomePageModel {
+        id: vm
+    }
+
+    header: ToolBar {
+        Material.background: Theme.pageBackground
+        Material.elevation: 0
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 8
+            Image {
+                source: "qrc:/Velqor/App/assets/images/logo_blue.svg"
+                sourceSize.width: 56
+                sourceSize.height: 56
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
+            }
+            Label {
+                objectName: "homeTitle"
+                text: "Velqor"
+                color: Theme.colors.onBackground
+                font.pixelSize: 22
+                font.weight: Font.Medium
+            }
+            // AppVersionLabel: nothing when the version text is blank.
+            Rectangle {
+                visible: vm.version.trim().length > 0
+                radius: 4
+                color: Theme.colors.secondaryContainer
+                implicitWidth: versionText.implicitWidth + 8
+                implicitHeight: versionText.implicitHeight + 4
+                Accessible.name: Strings.tr.t("common.version")
+                Label {
+                    id: versionText
+                    anchors.centerIn: parent
+                    text: vm.version
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.colors.onSecondaryContainer
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        NoticeBanner {
+            Layout.fillWidth: true
+            model: vm
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            // The background: faint, darkened in the dark theme and
+            // lightened in the light one.
+            Image {
+                anchors.fill: parent
+                source: "qrc:/Velqor/App/assets/images/background.svg"
+                fillMode: Image.PreserveAspectCrop
+                opacity: 0.12
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.dark ? "black" : "white"
+                opacity: 0.25
+            }
+
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: Math.max(height + 1, body.implicitHeight)
+                boundsBehavior: Flickable.DragOverBounds
+
+                ColumnLayout {
+                    id: body
+                    width: Math.min(scroller.width, 600)
+                    x: (scroller.width - width) / 2
+                    height: Math.max(scroller.height, implicitHeight)
+                    spacing: 8
+
+                    UsageCard {
+                        Layout.fillWidth: true
+                        Layout.margins: 16
+                        visible: vm.hasUsageCard
+                        model: vm
+                    }
+
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: centre.implicitHeight + footer.implicitHeight + 32
+
+                        ColumnLayout {
+                            id: centre
+                            anchors.centerIn: parent
+                            anchors.verticalCenterOffset: -footer.height / 2
+                            spacing: 16
+
+                            VpnModeToggle {
+                                Layout.alignment: Qt.AlignHCenter
+                                model: vm
+                            }
+                            ConnectionButton {
+                                Layout.alignment: Qt.AlignHCenter
+                            }
+                            ActiveProxyDelayIndicator {
+                                Layout.alignment: Qt.AlignHCenter
+                            }
+                        }
+
+                        ActiveProxyFooter {
+                            id: footer
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 16
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

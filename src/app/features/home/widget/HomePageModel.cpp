@@ -1,0 +1,148 @@
+#include "features/home/widget/HomePageModel.h"
+
+#include <QUrl>
+
+#include "core/app_info/AppInfoProvider.h"
+#include "core/async/FireAndForget.h"
+#include "core/localization/AppLocale.h"
+#include "core/platform/PlatformRegistryProvider.h"
+#include "core/preferences/LocalePreferencesProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/account/notifier/NoticeProvider.h"
+#include "features/home/model/NoticeBannerStyle.h"
+#include "features/home/model/UsageCardText.h"
+#include "features/home/widget/ListenSafely.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "platform/launcher/UrlLauncher.h"
+
+namespace velqor {
+
+HomePageModel::HomePageModel(QObject* parent) : QObject(parent) {}
+
+HomePageModel::~HomePageModel() = default;
+
+void HomePageModel::componentComplete() {
+    if (auto* container = ProviderContainer::of(this)) {
+        attach(*container);
+    }
+}
+
+void HomePageModel::attach(ProviderContainer& container, Clock now) {
+    container_ = &container;
+    now_ = now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); });
+    subscriptions_.clear();
+    subscriptions_.push_back(listenSafely(
+        container, appInfoProvider,
+        [this](const auto&, const AsyncValue<AppInfoEntity>& next) {
+            const QString text = next.value() ? next.value()->presentVersion() : QString();
+            if (text != version_) {
+                version_ = text;
+                emit versionChanged();
+            }
+        },
+        "HomePage"));
+    subscriptions_.push_back(listenSafely(
+        container, activeProfileProvider,
+        [this](const auto&, const AsyncValue<std::optional<ProfileEntity>>& next) {
+            // Only while the holder has data and a profile is active.
+            std::optional<ProfileEntity> profile;
+            if (next.isData() && next.value() && *next.value()) {
+                profile = **next.value();
+            }
+            if (profile != profile_) {
+                profile_ = std::move(profile);
+                emit profileChanged();
+            }
+        },
+        "HomePage"));
+    subscriptions_.push_back(listenSafely(
+        container, ConfigOptions::vpnMode,
+        [this](const auto&, const VpnMode& next) {
+            const int mode = next == VpnMode::smart ? 1 : 0;
+            if (mode != vpnMode_) {
+                vpnMode_ = mode;
+                emit vpnModeChanged();
+            }
+        },
+        "HomePage"));
+    subscriptions_.push_back(listenSafely(
+        container, localePreferencesProvider,
+        [this](const auto&, const AppLocale& next) {
+            languageCode_ = next.languageCode();
+            emit noticeChanged();
+        },
+        "HomePage"));
+    subscriptions_.push_back(listenSafely(
+        container, noticeProvider,
+        [this](const auto&, const std::optional<AppNotice>& next) {
+            notice_ = next;
+            emit noticeChanged();
+        },
+        "HomePage"));
+}
+
+QString HomePageModel::profileName() const {
+    return profile_ ? profile_->name : QString();
+}
+
+QString HomePageModel::daysLeft() const {
+    return profile_ ? UsageCardText(*profile_, now_()).daysLeft() : QString();
+}
+
+QString HomePageModel::trafficText() const {
+    return profile_ ? UsageCardText(*profile_, now_()).trafficText() : QString();
+}
+
+bool HomePageModel::showProgress() const {
+    return profile_ &&
+           UsageCardText(*profile_, now_()).traffic() == UsageCardText::Traffic::limited;
+}
+
+double HomePageModel::usedRatio() const {
+    return profile_ ? UsageCardText(*profile_, now_()).ratio() : 0;
+}
+
+QString HomePageModel::noticeText() const {
+    return notice_ ? notice_->messageFor(languageCode_) : QString();
+}
+
+QColor HomePageModel::noticeColor() const {
+    return NoticeBannerStyle::of(notice_ ? notice_->severity : QString()).color;
+}
+
+QString HomePageModel::noticeIcon() const {
+    return NoticeBannerStyle::of(notice_ ? notice_->severity : QString()).icon;
+}
+
+QString HomePageModel::noticeUrl() const {
+    return notice_ ? notice_->url : QString();
+}
+
+void HomePageModel::selectVpnMode(int mode) {
+    if (!container_) {
+        return;
+    }
+    fireAndForget(container_->notifier(ConfigOptions::vpnMode)
+                      .update(mode == 1 ? VpnMode::smart : VpnMode::normal),
+                  "VpnModeToggle.onSelectionChanged");
+}
+
+void HomePageModel::dismissNotice() {
+    if (container_) {
+        container_->notifier(noticeProvider).dismiss();
+    }
+}
+
+void HomePageModel::openNoticeUrl() {
+    if (!container_ || !notice_ || notice_->url.isEmpty()) {
+        return;
+    }
+    auto* registry = container_->read(platformRegistryProvider);
+    auto launcher = registry ? registry->service<platform::UrlLauncher>() : nullptr;
+    if (launcher) {
+        launcher->launch(QUrl(notice_->url));
+    }
+}
+
+}  // namespace velqor

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velqor.App
+
+// The help button beside the mode toggle and its "Smart vs Normal" dialog.
+ToolButton {
+    id: button
+    objectName: "modeInfoButton"
+    text: "?"
+    font.bold: true
+    ToolTip.visible: hovered
+    ToolTip.text: "What's Normal vs Smart?"
+    onClicked: info.open()
+
+    Dialog {
+        id: info
+        objectName: "modeInfoDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        dim: true
+        title: "Smart vs Normal"
+        width: Math.min(parent ? parent.width - 48 : 480, 480)
+
+        contentItem: ColumnLayout {
+            spacing: 16
+            Repeater {
+                model: [{
+                        "icon": "✦",
+                        "title": "Smart  ·  Recommended",
+                        "text": "Iranian sites and apps (like your bank, Snapp or Digikala) open as if you're inside Iran, while Telegram, Instagram, YouTube and everything else keep working normally. Best for most people."
+                    }, {
+                        "icon": "⊕",
+                        "title": "Normal",
+                        "text": "Sends everything through Iran, so you appear fully inside the country. Only needed for the rare Iranian site that won't open in Smart. While it's on, Telegram, Instagram and YouTube won't work."
+                    }]
+                delegate: RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Label {
+                        Layout.alignment: Qt.AlignTop
+                        text: modelData.icon
+                        font.pixelSize: 20
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            text: modelData.title
+                            font.bold: true
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: modelData.text
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                flat: true
+                text: "Got it"
+                onClicked: info.close()
+            }
+        }
+    }
+}

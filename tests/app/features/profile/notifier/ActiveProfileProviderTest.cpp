@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "core/db/DbProvider.h"
+#include "core/directories/AppDirectoriesProvider.h"
+#include "core/state/Holders.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
+#include "support/EventLoop.h"
+#include "support/RunTask.h"
+
+namespace velqor {
+namespace {
+
+using testing::processEventsUntil;
+using testing::runTask;
+
+// The active profile follows the active row of profile_entries.
+TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
+    ProviderContainer holders;
+    runTask(holders.future(appDirectoriesProvider));
+    auto db = holders.read(dbProvider);
+    auto sub = holders.subscribe(activeProfileProvider);
+    ASSERT_TRUE(processEventsUntil([&] { return holders.read(activeProfileProvider).isData(); }));
+    EXPECT_EQ(*holders.read(activeProfileProvider).value(), std::nullopt);
+
+    const QDateTime expire = QDateTime::fromSecsSinceEpoch(1'900'000'000, Qt::UTC);
+    auto remote =
+        ProfileEntriesCompanion::insert(QStringLiteral("r1"), ProfileType::remote, true,
+                                        QStringLiteral("Plan"), QDateTime::currentDateTimeUtc());
+    remote.upload = std::optional<qint64>(1);
+    remote.download = std::optional<qint64>(2);
+    remote.total = std::optional<qint64>(3);
+    remote.expire = std::optional<QDateTime>(expire);
+    auto local =
+        ProfileEntriesCompanion::insert(QStringLiteral("l1"), ProfileType::local, false,
+                                        QStringLiteral("Pasted"), QDateTime::currentDateTimeUtc());
+    local.profileOverride = std::optional<QString>(QStringLiteral("{\"a\":1}"));
+    ASSERT_TRUE(runTask(db->run([remote, local](DbConnection& c) -> tl::expected<qint64, DbError> {
+        if (auto first = c.insert(remote); !first) {
+            return first;
+        }
+        return c.insert(local);
+    })));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto& value = holders.read(activeProfileProvider).value();
+        return value && *value && (*value)->id == "r1";
+    }));
+    const auto active = **holders.read(activeProfileProvider).value();
+    EXPECT_EQ(active.name, "Plan");
+    EXPECT_EQ(active.type, ProfileType::remote);
+    ASSERT_TRUE(active.subInfo);
+    EXPECT_EQ(active.subInfo->total, 3);
+    EXPECT_EQ(active.subInfo->expire, expire);
+
+    ASSERT_TRUE(runTask(db->run([](DbConnection& c) {
+        return c.execute(QStringLiteral("UPDATE profile_entries SET active = (id = 'l1')"));
+    })));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto& value = holders.read(activeProfileProvider).value();
+        return value && *value && (*value)->id == "l1";
+    }));
+    const auto pasted = **holders.read(activeProfileProvider).value();
+    EXPECT_EQ(pasted.type, ProfileType::local);
+    EXPECT_FALSE(pasted.subInfo);
+    EXPECT_EQ(pasted.profileOverride, QStringLiteral("{\"a\":1}"));
+}
+
+}  // namespace
+}  // namespace velqor

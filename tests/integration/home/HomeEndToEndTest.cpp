@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "core/db/DbProvider.h"
+#include "core/directories/AppDirectoriesProvider.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/state/Holders.h"
+#include "features/app/widget/RootView.h"
+#include "features/connection/data/MacosTunHelperServiceProvider.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
+#include "features/profile/data/ProfilePathResolverProvider.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "features/settings/notifier/ConfigOptionNotifierProvider.h"
+#include "platform/elevation/UnelevatedLauncher.h"
+#include "support/EventLoop.h"
+#include "support/FakeAppLifecycle.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/FakeSystemAppearance.h"
+#include "support/RunTask.h"
+#include "tavrincore/TavrinCoreServiceProvider.h"
+
+// The application's root view in a window, offscreen, over the stand-in
+// core library on the app's fixed port 127.0.0.1:17078 (the runner holds a
+// lock on it): the home page's connection button connects the active
+// profile of the database, and the proxies page lists the core's outbounds.
+//
+// With VELQOR_RENDER_DIR set (scripts/render-home.sh, under xvfb), the
+// window is also written there as home-disconnected.png, home-connected.png
+// and proxies.png.
+
+// The QML module's type registration, exported by libApp.
+void qml_register_types_Velqor_App();
+
+namespace velqor {
+namespace {
+
+using testing::processEventsUntil;
+using testing::runTask;
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) {
+        return nullptr;
+    }
+    if (root->objectName() == name && root->isVisible()) {
+        return root;
+    }
+    for (auto* child : root->childItems()) {
+        if (auto* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class HomeEndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        runTask(holders.future(appDirectoriesProvider));
+        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
+        runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::proxy));
+    }
+
+    void TearDown() override {
+        if (holders.read(connectionNotifierProvider).value() == ConnectionStatus::connected()) {
+            runTask(holders.notifier(connectionNotifierProvider).toggleConnection());
+        }
+        view.reset();
+        root.reset();
+    }
+
+    std::vector<Override> overrides() {
+        MacosTunHelperSettings settings;
+        settings.helperPath = [] { return QStringLiteral("/nonexistent/velqor-helper"); };
+        return {
+            platform.override(),
+            macosTunHelperServiceProvider.overrideWithValue(std::make_shared<MacosTunHelperService>(
+                std::make_shared<platform::UnelevatedLauncher>(), settings)),
+        };
+    }
+
+    // An active profile row and its stored configuration, checked by the core.
+    void seedProfile(const QString& id) {
+        auto service = holders.read(tavrinCoreServiceProvider);
+        const auto paths = holders.read(profilePathResolverProvider);
+        QDir().mkpath(paths.directory());
+        const QString work = paths.directory() + QStringLiteral("/%1.tmp.json").arg(id);
+        QFile file(work);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("trojan://pw@a.example:443#A\nvless://id@b.example:8443#B\n");
+        file.close();
+        const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
+        ASSERT_TRUE(checked.has_value()) << checked.error().toStdString();
+        auto row = ProfileEntriesCompanion::insert(id, ProfileType::local, true,
+                                                   QStringLiteral("Stand-in"),
+                                                   QDateTime::currentDateTimeUtc());
+        auto db = holders.read(dbProvider);
+        const auto inserted = runTask(db->run([row](DbConnection& c) { return c.insert(row); }));
+        ASSERT_TRUE(inserted.has_value()) << inserted.error().toString().toStdString();
+    }
+
+    void mount() {
+        qml_register_types_Velqor_App();
+        RootView::Services services{holders, appearance, lifecycle};
+        services.firstRunSteps = [] {
+            FirstRunRoutine::Steps steps;
+            steps.introCompleted = [] { return true; };
+            return steps;
+        };
+        root = std::make_unique<RootView>(std::move(services));
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(868, 720);
+        root->mount(*view);
+        // The pages on their own in the root view's engine (the container,
+        // theme and texts exposed by mount): the shell around them belongs to
+        // the navigation and is not what this test is about.
+        showPage(QStringLiteral("features/home/widget/HomePage.qml"));
+        view->show();
+    }
+
+    void showPage(const QString& file) {
+        view->setSource(QUrl(QStringLiteral("qrc:/Velqor/App/") + file));
+        ASSERT_TRUE(view->errors().isEmpty()) << view->errors().value(0).toString().toStdString();
+    }
+    QQuickItem* item(const QString& name) { return findItem(view->rootObject(), name); }
+    QString labelText() {
+        auto* label = item(QStringLiteral("home_connection_label"));
+        return label ? label->property("text").toString() : QString();
+    }
+    void render(const QString& name) {
+        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        processEventsUntil([] { return false; }, 1200);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(view->grabWindow().save(QDir(dir).filePath(name)));
+    }
+
+    testing::FakePlatformRegistry platform;
+    testing::FakeSystemAppearance appearance;
+    testing::FakeAppLifecycle lifecycle;
+    ProviderContainer holders{overrides()};
+    std::unique_ptr<RootView> root;
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbounds) {
+    seedProfile(QStringLiteral("0b7e7a5c-3f1e-4d4b-9b8e-1f6a2c3d4e5f"));
+    mount();
+
+    ASSERT_TRUE(processEventsUntil([&] { return labelText() == "Tap to connect"; }, 15000))
+        << labelText().toStdString();
+    render(QStringLiteral("home-disconnected.png"));
+
+    auto* button = item(QStringLiteral("home_connection_button"));
+    ASSERT_NE(button, nullptr);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return holders.read(connectionNotifierProvider).value() ==
+                   ConnectionStatus::connected();
+        },
+        20000));
+    // Until a latency is measured the button still reads "Connecting...";
+    // a tap on the delay indicator measures it.
+    QQuickItem* delay = nullptr;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return (delay = item(QStringLiteral("activeProxyDelay"))) != nullptr; }, 10000));
+    EXPECT_EQ(labelText(), "Connecting...");
+    const QPointF delayCentre = delay->mapToScene(QPointF(delay->width() / 2, delay->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, delayCentre.toPoint());
+    ASSERT_TRUE(processEventsUntil([&] { return labelText() == "Connected"; }, 20000))
+        << labelText().toStdString();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return item(QStringLiteral("activeProxyFooter")) != nullptr; }, 10000));
+    render(QStringLiteral("home-connected.png"));
+
+    showPage(QStringLiteral("features/proxy/widget/ProxiesOverviewPage.qml"));
+    QQuickItem* grid = nullptr;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            grid = item(QStringLiteral("proxiesGrid"));
+            return grid && grid->property("count").toInt() > 0;
+        },
+        15000));
+    const auto* model = grid->property("model").value<QObject*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("groupTag").toString(), "select");
+    EXPECT_EQ(grid->property("count").toInt(), 3);
+    render(QStringLiteral("proxies.png"));
+}
+
+}  // namespace
+}  // namespace velqor
