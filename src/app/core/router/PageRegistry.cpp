@@ -9,7 +9,19 @@ namespace {
 // Page name -> QML file under qrc:/Velqor/App/. A page adds its line here
 // when it lands.
 const QHash<QString, QString>& builtPages() {
-    static const QHash<QString, QString> pages{};
+    static const QHash<QString, QString> pages{
+        {QStringLiteral("SettingsPage"),
+         QStringLiteral("features/settings/widget/SettingsPage.qml")},
+        {QStringLiteral("GeneralPage"), QStringLiteral("features/settings/widget/GeneralPage.qml")},
+        {QStringLiteral("RouteOptionsPage"),
+         QStringLiteral("features/settings/widget/RouteOptionsPage.qml")},
+        {QStringLiteral("InboundOptionsPage"),
+         QStringLiteral("features/settings/widget/InboundOptionsPage.qml")},
+        {QStringLiteral("TlsTricksPage"),
+         QStringLiteral("features/settings/widget/TlsTricksPage.qml")},
+        {QStringLiteral("WarpOptionsPage"),
+         QStringLiteral("features/settings/widget/WarpOptionsPage.qml")},
+    };
     return pages;
 }
 
