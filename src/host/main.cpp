@@ -15,6 +15,7 @@
 #include "platform/clipboard/QtClipboard.h"
 #include "platform/host/HostContext.h"
 #include "platform/login/XdgAutostartService.h"
+#include "platform/network/LinuxNetworkInfo.h"
 #include "platform/packages/UnavailableInstalledAppLister.h"
 #include "platform/plugins/PluginRegistry.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     registry.publish<platform::Clipboard>(std::make_shared<platform::QtClipboard>());
     registry.publish<platform::InstalledAppLister>(
         std::make_shared<platform::UnavailableInstalledAppLister>());
+    registry.publish<platform::NetworkInfo>(std::make_shared<platform::LinuxNetworkInfo>());
     platform::XdgAutostartService loginItems(QCoreApplication::applicationFilePath());
 
     host::MainWindow window(registry, loginItems, host::RegisterGeneratedPlugins);

@@ -13,6 +13,17 @@ const QHash<QString, QString>& builtPages() {
         {QStringLiteral("HomePage"), QStringLiteral("features/home/widget/HomePage.qml")},
         {QStringLiteral("ProxiesOverviewPage"),
          QStringLiteral("features/proxy/widget/ProxiesOverviewPage.qml")},
+        {QStringLiteral("SettingsPage"),
+         QStringLiteral("features/settings/widget/SettingsPage.qml")},
+        {QStringLiteral("GeneralPage"), QStringLiteral("features/settings/widget/GeneralPage.qml")},
+        {QStringLiteral("RouteOptionsPage"),
+         QStringLiteral("features/settings/widget/RouteOptionsPage.qml")},
+        {QStringLiteral("InboundOptionsPage"),
+         QStringLiteral("features/settings/widget/InboundOptionsPage.qml")},
+        {QStringLiteral("TlsTricksPage"),
+         QStringLiteral("features/settings/widget/TlsTricksPage.qml")},
+        {QStringLiteral("WarpOptionsPage"),
+         QStringLiteral("features/settings/widget/WarpOptionsPage.qml")},
     };
     return pages;
 }

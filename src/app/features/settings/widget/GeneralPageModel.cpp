@@ -1,0 +1,175 @@
+#include "features/settings/widget/GeneralPageModel.h"
+
+#include "core/analytics/AnalyticsController.h"
+#include "core/async/FireAndForget.h"
+#include "core/localization/Translations.h"
+#include "core/preferences/Preferences.h"
+#include "core/preferences/ThemePreferencesProvider.h"
+#include "features/auto_start/notifier/AutoStartNotifierProvider.h"
+#include "features/common/notifier/DialogNotifier.h"
+#include "features/settings/model/SettingsTexts.h"
+#include "features/settings/widget/ActionTile.h"
+
+namespace velqor {
+
+namespace {
+
+using Texts = std::shared_ptr<const Translations>;
+
+QCoro::Task<void> pickThemeMode(QPointer<ProviderContainer> container, Texts t) {
+    if (!container) {
+        co_return;
+    }
+    const AppThemeMode current = container->read(themePreferencesProvider);
+    const QString title = t->pages().settings().general().themeMode();
+    auto& dialogs = container->notifier(dialogNotifierProvider);
+    std::function<QString(const AppThemeMode&)> label = [t](const AppThemeMode& mode) {
+        return SettingsTexts::themeMode(mode, *t);
+    };
+    std::function<void()> onReset = [container] {
+        if (container) {
+            fireAndForget(
+                container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::system),
+                "theme mode reset");
+        }
+    };
+    auto picking = dialogs.showSettingPicker<AppThemeMode>(
+        title, current, {AppThemeMode::system, AppThemeMode::light, AppThemeMode::black}, label,
+        onReset);
+    auto chosen = co_await std::move(picking);
+    if (!chosen || !container) {
+        co_return;
+    }
+    co_await container->notifier(themePreferencesProvider).changeThemeMode(*chosen);
+}
+
+QCoro::Task<void> toggleAnalytics(QPointer<ProviderContainer> container) {
+    if (!container) {
+        co_return;
+    }
+    auto& analytics = container->notifier(analyticsControllerProvider);
+    if (analytics.isEnabled()) {
+        co_await analytics.disableAnalytics();
+    } else {
+        co_await analytics.enableAnalytics();
+    }
+}
+
+QCoro::Task<void> pickClosingAction(QPointer<ProviderContainer> container, Texts t) {
+    if (!container) {
+        co_return;
+    }
+    const ActionsAtClosing current = container->read(Preferences::actionAtClose);
+    auto& dialogs = container->notifier(dialogNotifierProvider);
+    std::function<QString(const ActionsAtClosing&)> label = [t](const ActionsAtClosing& action) {
+        return SettingsTexts::actionAtClosing(action, *t);
+    };
+    auto picking = dialogs.showSettingPicker<ActionsAtClosing>(
+        t->pages().settings().general().actionAtClosing(), current,
+        {ActionsAtClosing::ask, ActionsAtClosing::hide, ActionsAtClosing::exit}, label);
+    auto chosen = co_await std::move(picking);
+    if (!chosen || !container) {
+        co_return;
+    }
+    co_await container->notifier(Preferences::actionAtClose).update(*chosen);
+}
+
+QCoro::Task<void> switchAutoStart(QPointer<ProviderContainer> container, bool on) {
+    if (!container) {
+        co_return;
+    }
+    auto& autoStart = container->notifier(autoStartNotifierProvider);
+    if (on) {
+        co_await autoStart.enable();
+    } else {
+        co_await autoStart.disable();
+    }
+}
+
+}  // namespace
+
+GeneralPageModel::GeneralPageModel(QObject* parent) : PreferencePageModel(parent) {}
+
+void GeneralPageModel::buildTiles(ProviderContainer& container, const Texts& t) {
+    const auto& general = t->pages().settings().general();
+    addThemeModeTile(container, t);
+    addAnalyticsTile(container, t);
+    addClosingTile(container, t);
+    addAutoStartTile(container, t);
+    addSwitch(container, Preferences::silentStart, general.silentStart(),
+              QStringLiteral("visibility_off"));
+    auto* memory = addSwitch(container, Preferences::disableMemoryLimit, general.memoryLimit(),
+                             QStringLiteral("memory"), true);
+    memory->setSubtitle(general.memoryLimitMsg());
+}
+
+PreferenceTile* GeneralPageModel::addThemeModeTile(ProviderContainer& container,
+                                                   const Texts& texts) {
+    const Translations& t = *texts;
+    QPointer<ProviderContainer> target(&container);
+    auto* tile = add(ActionTile::makeAction(
+        QStringLiteral("choice"), t.pages().settings().general().themeMode(), QString(),
+        [target, texts] { return pickThemeMode(target, texts); }, this));
+    keep(container.listen(
+        themePreferencesProvider,
+        [tile, texts](const auto&, const AppThemeMode& mode) {
+            tile->setIcon(SettingsTexts::themeModeIcon(mode));
+            tile->setSubtitle(SettingsTexts::themeMode(mode, *texts));
+        },
+        true));
+    return tile;
+}
+
+PreferenceTile* GeneralPageModel::addAnalyticsTile(ProviderContainer& container,
+                                                   const Texts& texts) {
+    const Translations& t = *texts;
+    QPointer<ProviderContainer> target(&container);
+    const auto& general = t.pages().settings().general();
+    auto* tile = add(ActionTile::makeSwitch(
+        general.enableAnalytics(), QStringLiteral("analytics"),
+        [target](bool) { return toggleAnalytics(target); }, this));
+    tile->setSubtitle(general.enableAnalyticsMsg());
+    keep(container.listen(
+        analyticsControllerProvider,
+        [tile](const auto&, const AsyncValue<bool>& value) {
+            tile->setChecked(value.hasValue() && !value.isLoading() && !value.hasError() &&
+                             *value.value());
+        },
+        true));
+    return tile;
+}
+
+PreferenceTile* GeneralPageModel::addClosingTile(ProviderContainer& container, const Texts& texts) {
+    const Translations& t = *texts;
+    QPointer<ProviderContainer> target(&container);
+    auto* tile = add(ActionTile::makeAction(
+        QStringLiteral("choice"), t.pages().settings().general().actionAtClosing(),
+        QStringLiteral("logout"), [target, texts] { return pickClosingAction(target, texts); },
+        this));
+    keep(container.listen(
+        Preferences::actionAtClose,
+        [tile, texts](const auto&, const ActionsAtClosing& action) {
+            tile->setSubtitle(SettingsTexts::actionAtClosing(action, *texts));
+        },
+        true));
+    return tile;
+}
+
+PreferenceTile* GeneralPageModel::addAutoStartTile(ProviderContainer& container,
+                                                   const Texts& texts) {
+    const Translations& t = *texts;
+    QPointer<ProviderContainer> target(&container);
+    auto* tile = add(ActionTile::makeSwitch(
+        t.pages().settings().general().autoStart(), QStringLiteral("brightness_auto"),
+        [target](bool on) { return switchAutoStart(target, on); }, this));
+    keep(container.listen(
+        autoStartNotifierProvider,
+        [tile](const auto&, const AsyncValue<AutoStartStatus>& value) {
+            tile->setChecked(value.hasValue() && !value.isLoading() && !value.hasError() &&
+                             value.value()->enabled);
+        },
+        true));
+    return tile;
+}
+
+}  // namespace velqor

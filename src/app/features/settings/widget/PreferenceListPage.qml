@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// A settings page made of rows: a title bar with a back button and the
+// rows of `pageModel` (a PreferencePageModel) in order.
+Page {
+    id: page
+    property var entry: ({})
+    property QtObject pageModel
+    property string titleText: ""
+
+    background: Rectangle { color: Material.backgroundColor }
+
+    header: ToolBar {
+        Material.background: Material.backgroundColor
+        Material.elevation: 0
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+
+            ToolButton {
+                objectName: "backButton"
+                text: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                ToolTip.visible: hovered
+                ToolTip.text: qsTranslate("QPlatformTheme", "Back")
+                onClicked: page.pageModel.back()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: page.titleText
+                textFormat: Text.PlainText
+                font.pixelSize: 22
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "rows"
+        anchors.fill: parent
+        clip: true
+        model: page.pageModel ? page.pageModel.tiles : []
+        delegate: PreferenceTileView {
+            required property var modelData
+            tile: modelData
+        }
+        ScrollBar.vertical: ScrollBar {}
+    }
+}

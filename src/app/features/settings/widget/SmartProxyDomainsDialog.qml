@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velqor.App
+
+// The smart-proxy domain editor: the explanation, a multi-line field of
+// domains (one per line), Cancel and Save.
+AppDialog {
+    id: dialog
+    titleText: "Smart proxy domains"
+    width: 440
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            text: "One domain per line. In Smart mode these go through the Iran proxy (so they see an Iran IP), like the built-in Iranian sites. Subdomains are included automatically."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(4, Math.min(8, field.lineCount)) * 22 + 24
+
+            TextArea {
+                id: field
+                objectName: "domainsField"
+                focus: true
+                text: dialog.model ? dialog.model.initialText : ""
+                placeholderText: "example.com\nmybank.com"
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.NoWrap
+                Component.onCompleted: forceActiveFocus()
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "cancelButton"
+            flat: true
+            text: "Cancel"
+            onClicked: dialog.model.cancel()
+        }
+        Button {
+            objectName: "saveButton"
+            highlighted: true
+            text: "Save"
+            onClicked: dialog.model.save(field.text)
+        }
+    }
+}
