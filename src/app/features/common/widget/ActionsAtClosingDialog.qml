@@ -8,23 +8,29 @@ AppDialog {
     focus: true
     titleText: Strings.tr.t("pages.settings.general.actionAtClosing")
 
-    contentItem: Column {
+    contentItem: Item {
         implicitWidth: 320
+        implicitHeight: rows.implicitHeight
 
-        Repeater {
-            model: [Strings.tr.t("dialogs.windowClosing.askEachTime"),
-                Strings.tr.t("common.hide"), Strings.tr.t("common.exit")]
-            delegate: RadioDelegate {
-                required property int index
-                required property string modelData
-                objectName: "closeActionRow"
-                width: parent ? parent.width : 320
-                text: modelData
-                checked: dialog.model && index === dialog.model.selectedIndex
-                autoExclusive: false
-                onClicked: {
-                    checked = Qt.binding(() => dialog.model && index === dialog.model.selectedIndex)
-                    dialog.model.choose(index)
+        Column {
+            id: rows
+            width: parent.width
+
+            Repeater {
+                model: [Strings.tr.t("dialogs.windowClosing.askEachTime"),
+                    Strings.tr.t("common.hide"), Strings.tr.t("common.exit")]
+                delegate: RadioDelegate {
+                    required property int index
+                    required property string modelData
+                    objectName: "closeActionRow"
+                    width: parent ? parent.width : 320
+                    text: modelData
+                    checked: dialog.model && index === dialog.model.selectedIndex
+                    autoExclusive: false
+                    onClicked: {
+                        checked = Qt.binding(() => dialog.model && index === dialog.model.selectedIndex)
+                        dialog.model.choose(index)
+                    }
                 }
             }
         }

@@ -8,11 +8,17 @@ AppDialog {
     focus: true
     titleText: Strings.tr.t("dialogs.noActiveProfile.title")
 
-    contentItem: Label {
+    contentItem: Item {
         implicitWidth: 420
-        text: Strings.tr.t("dialogs.noActiveProfile.msg")
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
+        implicitHeight: message.implicitHeight
+
+        Label {
+            id: message
+            width: parent.width
+            text: Strings.tr.t("dialogs.noActiveProfile.msg")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
     }
 
     footer: DialogButtonBox {

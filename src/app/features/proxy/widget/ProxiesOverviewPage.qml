@@ -49,11 +49,14 @@ Page {
                     id: sortMenu
                     y: parent.height
                     Repeater {
-                        model: ["unsorted", "name", "delay", "usage"]
+                        model: [Strings.tr.t("pages.proxies.sortOptions.unsorted"),
+                            Strings.tr.t("pages.proxies.sortOptions.name"),
+                            Strings.tr.t("pages.proxies.sortOptions.delay"),
+                            Strings.tr.t("pages.proxies.sortOptions.usage")]
                         delegate: MenuItem {
                             required property int index
                             required property string modelData
-                            text: Strings.tr.t("pages.proxies.sortOptions." + modelData)
+                            text: modelData
                             checkable: true
                             checked: page.sorter && page.sorter.sort === index
                             onTriggered: if (page.sorter) page.sorter.updateByIndex(index)
