@@ -14,6 +14,8 @@ Page {
 
     header: ToolBar {
         Material.background: Material.backgroundColor
+        // A tool bar's own text colour is for a coloured bar: keep the page's.
+        Material.foreground: page.Material.foreground
         Material.elevation: 0
 
         RowLayout {
@@ -25,6 +27,7 @@ Page {
                 objectName: "backButton"
                 text: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("QPlatformTheme", "Back")

@@ -18,6 +18,8 @@ Page {
 
     header: ToolBar {
         Material.background: Material.backgroundColor
+        // A tool bar's own text colour is for a coloured bar: keep the page's.
+        Material.foreground: page.Material.foreground
         Material.elevation: 0
 
         RowLayout {
@@ -29,6 +31,7 @@ Page {
                 objectName: "backButton"
                 text: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("QPlatformTheme", "Back")
@@ -46,6 +49,7 @@ Page {
                 objectName: "resetButton"
                 text: "restart_alt"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 font.pixelSize: 24
                 ToolTip.visible: hovered
                 ToolTip.text: Strings.tr.t("pages.settings.options.reset")
@@ -74,6 +78,7 @@ Page {
                     Layout.preferredWidth: 24
                     text: modelData.icon
                     font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                     font.pixelSize: 24
                     horizontalAlignment: Text.AlignHCenter
                 }
@@ -88,6 +93,7 @@ Page {
                 Label {
                     text: LayoutMirroring.enabled ? "chevron_left" : "chevron_right"
                     font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                     font.pixelSize: 24
                     color: Material.hintTextColor
                 }
