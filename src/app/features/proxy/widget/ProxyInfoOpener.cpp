@@ -7,9 +7,8 @@ namespace velqor {
 
 QCoro::Task<void> ProxyInfoOpener::open(ProviderContainer& container,
                                         tvcore::OutboundInfo outbound) {
-    // Hook: the outbound-details dialog (DialogNotifier::showProxyInfo) lands with the dialogs.
-    (void)container, (void)outbound;
-    co_return;
+    auto showing = container.notifier(dialogNotifierProvider).showProxyInfo(outbound);
+    co_await showing;
 }
 
 }  // namespace velqor
