@@ -33,9 +33,6 @@
 // window is also written there as home-disconnected.png, home-connected.png
 // and proxies.png.
 
-// The QML module's type registration, exported by libApp.
-void qml_register_types_Velqor_App();
-
 namespace velqor {
 namespace {
 
@@ -104,7 +101,6 @@ class HomeEndToEndTest : public ::testing::Test {
     }
 
     void mount() {
-        qml_register_types_Velqor_App();
         RootView::Services services{holders, appearance, lifecycle};
         services.firstRunSteps = [] {
             FirstRunRoutine::Steps steps;
