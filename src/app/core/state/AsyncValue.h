@@ -36,19 +36,22 @@ class AsyncValue {
     // True with data, and with loading or error that kept earlier data.
     bool hasValue() const { return value_.has_value(); }
 
-    // The data, or the data kept from before a loading or error state.
-    const std::optional<T>& value() const { return value_; }
+    // The data, or the data kept from before a loading or error state. On a
+    // temporary (a state just read from a holder) these answer copies, so a
+    // reference kept from them cannot outlive the state.
+    const std::optional<T>& value() const& { return value_; }
+    std::optional<T> value() && { return std::move(value_); }
     // The value; throws the error (or a logic_error while loading) when there is none.
-    const T& requireValue() const {
-        if (value_) {
-            return *value_;
-        }
-        if (error_) {
-            std::rethrow_exception(AnyErrorException::toExceptionPtr(*error_));
-        }
-        throw std::logic_error("the value is still loading");
+    const T& requireValue() const& {
+        checkHasValue();
+        return *value_;
     }
-    const std::optional<AnyError>& error() const { return error_; }
+    T requireValue() && {
+        checkHasValue();
+        return std::move(*value_);
+    }
+    const std::optional<AnyError>& error() const& { return error_; }
+    std::optional<AnyError> error() && { return std::move(error_); }
 
     // This value, keeping `previous`'s data when this is loading or error
     // without data of its own.
@@ -84,6 +87,16 @@ class AsyncValue {
     }
 
   private:
+    void checkHasValue() const {
+        if (value_) {
+            return;
+        }
+        if (error_) {
+            std::rethrow_exception(AnyErrorException::toExceptionPtr(*error_));
+        }
+        throw std::logic_error("the value is still loading");
+    }
+
     AsyncValue(Status status, std::optional<T> value, std::optional<AnyError> error)
         : status_(status), value_(std::move(value)), error_(std::move(error)) {}
 

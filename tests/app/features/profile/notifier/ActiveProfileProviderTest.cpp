@@ -15,7 +15,6 @@ using testing::runTask;
 
 // The active profile follows the active row of profile_entries.
 TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
-    GTEST_SKIP() << "known fault: a row written after the holder starts is not picked up yet";
     ProviderContainer holders;
     runTask(holders.future(appDirectoriesProvider));
     auto db = holders.read(dbProvider);
@@ -42,7 +41,7 @@ TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
         return c.insert(local);
     })));
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto& value = holders.read(activeProfileProvider).value();
+        const auto value = holders.read(activeProfileProvider).value();
         return value && *value && (*value)->id == "r1";
     }));
     const auto active = **holders.read(activeProfileProvider).value();
@@ -56,7 +55,7 @@ TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
         return c.execute(QStringLiteral("UPDATE profile_entries SET active = (id = 'l1')"));
     })));
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto& value = holders.read(activeProfileProvider).value();
+        const auto value = holders.read(activeProfileProvider).value();
         return value && *value && (*value)->id == "l1";
     }));
     const auto pasted = **holders.read(activeProfileProvider).value();
