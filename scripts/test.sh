@@ -3,9 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+source scripts/ccache-env.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci
-ctest --preset ci
+# As many tests at once as there are cores: more starves the timing-sensitive ones.
+ctest --preset ci -j "$(nproc)"

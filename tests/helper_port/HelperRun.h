@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "features/connection/data/MacosTunHelperService.h"
+#include "support/EventLoop.h"
+#include "support/RunTask.h"
+
 namespace velqor::testing {
 
 // The stand-in helper beside the test executable.
@@ -31,6 +35,16 @@ inline HelperRun runHelper(const QStringList& arguments, const QStringList& pref
         return {};
     }
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Whether a helper answers on its fixed port.
+inline bool helperAnswers() {
+    return runTask(MacosTunHelperService::isPortOpen(18020));
+}
+
+// A helper left by an earlier test leaves within moments of that test's end.
+inline bool noHelperAnswers() {
+    return processEventsUntil([] { return !helperAnswers(); }, 3000);
 }
 
 }  // namespace velqor::testing

@@ -13,6 +13,8 @@
 using velqor::MacosTunHelper;
 using velqor::MacosTunHelperService;
 using velqor::platform::ElevatedLauncherFactory;
+using velqor::testing::helperAnswers;
+using velqor::testing::noHelperAnswers;
 using velqor::testing::processEventsUntil;
 using velqor::testing::readLines;
 using velqor::testing::runHelper;
@@ -28,15 +30,6 @@ class ScopedEnv {
   private:
     const char* name_;
 };
-
-bool helperAnswers() {
-    return runTask(MacosTunHelperService::isPortOpen(18020));
-}
-
-// A helper left by an earlier test leaves within moments of that test's end.
-bool noHelperAnswers() {
-    return processEventsUntil([] { return !helperAnswers(); }, 3000);
-}
 
 }  // namespace
 

@@ -14,22 +14,15 @@
 #include "support/ScriptFile.h"
 
 using velqor::MacosTunHelperService;
+using velqor::testing::helperAnswers;
 using velqor::testing::helperExecutable;
+using velqor::testing::noHelperAnswers;
 using velqor::testing::processEventsUntil;
 using velqor::testing::readLines;
 using velqor::testing::runHelper;
 using velqor::testing::runTask;
 
 namespace {
-
-bool helperAnswers() {
-    return runTask(MacosTunHelperService::isPortOpen(18020));
-}
-
-// A helper left by an earlier test leaves within moments of that test's end.
-bool noHelperAnswers() {
-    return processEventsUntil([] { return !helperAnswers(); }, 3000);
-}
 
 // A `tunnel run` daemon of the stand-in, started directly.
 class Daemon {

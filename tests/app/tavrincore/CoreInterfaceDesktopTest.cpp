@@ -5,6 +5,7 @@
 
 #include "app/tavrincore/client/ScriptedCore.h"
 #include "support/FakeTavrinCoreLibrary.h"
+#include "support/FreePort.h"
 #include "support/RunTask.h"
 #include "tavrincore/CoreInterfaceDesktop.h"
 #include "tavrincore/CoreLibraryError.h"
@@ -15,15 +16,11 @@
 namespace velqor {
 namespace {
 
+using velqor::testing::freePort;
+
 using testing::FakeTavrinCoreLibrary;
 using testing::runTask;
 using testing::ScriptedCore;
-
-int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 const Directories kDirectories{QStringLiteral("/base"), QStringLiteral("/temp"),
                                QStringLiteral("/work")};

@@ -1,19 +1,16 @@
 #include "TavrinCoreServiceFixture.h"
+#include "support/CoreInfoRecords.h"
 
 // The facade's streams against a scripted core.
 
 namespace velqor {
 namespace {
 
+using velqor::testing::coreStateRecord;
+
 using testing::processEventsUntil;
 using testing::runTask;
 using testing::StreamLog;
-
-tvcore::CoreInfoResponse state(tvcore::CoreStates coreState) {
-    tvcore::CoreInfoResponse record;
-    record.set_corestate(coreState);
-    return record;
-}
 
 tvcore::OutboundGroupList groups(std::initializer_list<const char*> tags) {
     tvcore::OutboundGroupList list;
@@ -28,7 +25,7 @@ using TavrinCoreServiceStreamsTest = testing::TavrinCoreServiceFixture;
 TEST_F(TavrinCoreServiceStreamsTest, SetUpReplacesItsKeyedCallsInsteadOfAddingMore) {
     // Every call the core sees sends one record, logged again here: counting
     // those lines shows each call has reached the core.
-    scripted.statusItems = {state(tvcore::STARTING)};
+    scripted.statusItems = {coreStateRecord(tvcore::STARTING)};
     scripted.logItems = {logRecord("hello")};
     scripted.streamEnd = std::nullopt;
     const auto seen = [&](int logCalls, int statusCalls) {
@@ -58,7 +55,7 @@ TEST_F(TavrinCoreServiceStreamsTest, SetUpReplacesItsKeyedCallsInsteadOfAddingMo
 }
 
 TEST_F(TavrinCoreServiceStreamsTest, StatusCallEndedByTheCoreClosesWithAStoppedStatus) {
-    scripted.statusItems = {state(tvcore::STARTED)};
+    scripted.statusItems = {coreStateRecord(tvcore::STARTED)};
     scripted.streamEnd = std::nullopt;
     setUpCore();
     scripted.script([&] { scripted.streamEnd = grpc::Status::OK; });
@@ -93,7 +90,7 @@ TEST_F(TavrinCoreServiceStreamsTest, StatusCallErrorsAreLoggedAndEmitNothing) {
     setUpCore();
     for (const auto& c : cases) {
         scripted.script([&] {
-            scripted.statusItems = {state(tvcore::STARTED)};
+            scripted.statusItems = {coreStateRecord(tvcore::STARTED)};
             scripted.streamEnd = c.end;
         });
         StreamLog<CoreStatus> statuses(service->watchStatus());

@@ -7,12 +7,12 @@
 namespace velqor {
 namespace {
 
-struct ParseCase {
+struct LinkParseCase {
     const char* input;
     std::optional<ParsedLink> expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+std::ostream& operator<<(std::ostream& os, const LinkParseCase& c) {
     return os << c.input;
 }
 
@@ -20,7 +20,7 @@ ParsedLink link(const char* name, const char* url) {
     return {QString::fromUtf8(name), QString::fromUtf8(url)};
 }
 
-class LinkParserParse : public ::testing::TestWithParam<ParseCase> {};
+class LinkParserParse : public ::testing::TestWithParam<LinkParseCase> {};
 
 TEST_P(LinkParserParse, RecognisesSubscriptionLinks) {
     const auto& c = GetParam();
@@ -37,58 +37,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Plain addresses: the name parameter, form-decoded ("+" is a space,
         // "%2B" a plus sign), or "" without one.
-        ParseCase{"https://example.com/sub?token=abc&name=My+Sub%2B1",
-                  link("My Sub+1", "https://example.com/sub?token=abc&name=My+Sub%2B1")},
-        ParseCase{"https://example.com/sub", link("", "https://example.com/sub")},
-        ParseCase{"https://example.com/sub?name=%D9%85%D9%86",
-                  link("من", "https://example.com/sub?name=%D9%85%D9%86")},
+        LinkParseCase{"https://example.com/sub?token=abc&name=My+Sub%2B1",
+                      link("My Sub+1", "https://example.com/sub?token=abc&name=My+Sub%2B1")},
+        LinkParseCase{"https://example.com/sub", link("", "https://example.com/sub")},
+        LinkParseCase{"https://example.com/sub?name=%D9%85%D9%86",
+                      link("من", "https://example.com/sub?name=%D9%85%D9%86")},
         // Trimmed and normalised: scheme and host in lower case, spaces escaped.
-        ParseCase{"  HTTPS://Example.COM/Sub Path?name=a b  ",
-                  link("a b", "https://example.com/Sub%20Path?name=a%20b")},
+        LinkParseCase{"  HTTPS://Example.COM/Sub Path?name=a b  ",
+                      link("a b", "https://example.com/Sub%20Path?name=a%20b")},
         // A stray "%" is escaped on its own; the valid escapes keep their meaning.
-        ParseCase{"http://example.com/?x=100%&name=a%2Bb",
-                  link("a+b", "http://example.com/?x=100%25&name=a%2Bb")},
+        LinkParseCase{"http://example.com/?x=100%&name=a%2Bb",
+                      link("a+b", "http://example.com/?x=100%25&name=a%2Bb")},
         // Accepted by the address pattern but not an address: none, no throw.
-        ParseCase{"http://example.com:abc", std::nullopt},
-        ParseCase{"http://example.com:99999/sub", std::nullopt},
+        LinkParseCase{"http://example.com:abc", std::nullopt},
+        LinkParseCase{"http://example.com:99999/sub", std::nullopt},
         // Query bytes that are not UTF-8 do not decode.
-        ParseCase{"http://example.com/?name=%FF", std::nullopt},
+        LinkParseCase{"http://example.com/?name=%FF", std::nullopt},
         // An address that is also shaped like a deep link is taken as an address.
-        ParseCase{"https://example.com/import?url=https%3A%2F%2Fother.com%2Fsub&name=x",
-                  link("x", "https://example.com/import?url=https%3A%2F%2Fother.com%2Fsub&name=x")},
+        LinkParseCase{
+            "https://example.com/import?url=https%3A%2F%2Fother.com%2Fsub&name=x",
+            link("x", "https://example.com/import?url=https%3A%2F%2Fother.com%2Fsub&name=x")},
         // Deep links of the six schemes, scheme case ignored; url and name decoded.
-        ParseCase{
+        LinkParseCase{
             "clash://"
             "install-config?url=https%3A%2F%2Fexample.com%2Fsub%3Ftoken%3Da%2Bb&name=My+Profile",
             link("My Profile", "https://example.com/sub?token=a+b")},
-        ParseCase{"v2ray://import?url=https://a.example/s", link("", "https://a.example/s")},
-        ParseCase{"v2rayn://install-sub?url=https://a.example/s&name=n",
-                  link("n", "https://a.example/s")},
-        ParseCase{"v2rayng://install-config?url=https://a.example/s",
-                  link("", "https://a.example/s")},
-        ParseCase{"clashmeta://install-config?url=https://a.example/s",
-                  link("", "https://a.example/s")},
-        ParseCase{"sing-box://import-remote-profile?url=https%3A%2F%2Fa.example%2Fs#Frag",
-                  link("", "https://a.example/s")},
-        ParseCase{"CLASH://install-config?url=https://a.example/s",
-                  link("", "https://a.example/s")},
+        LinkParseCase{"v2ray://import?url=https://a.example/s", link("", "https://a.example/s")},
+        LinkParseCase{"v2rayn://install-sub?url=https://a.example/s&name=n",
+                      link("n", "https://a.example/s")},
+        LinkParseCase{"v2rayng://install-config?url=https://a.example/s",
+                      link("", "https://a.example/s")},
+        LinkParseCase{"clashmeta://install-config?url=https://a.example/s",
+                      link("", "https://a.example/s")},
+        LinkParseCase{"sing-box://import-remote-profile?url=https%3A%2F%2Fa.example%2Fs#Frag",
+                      link("", "https://a.example/s")},
+        LinkParseCase{"CLASH://install-config?url=https://a.example/s",
+                      link("", "https://a.example/s")},
         // An empty authority still counts as one.
-        ParseCase{"clash:///?url=https://a.example/s", link("", "https://a.example/s")},
+        LinkParseCase{"clash:///?url=https://a.example/s", link("", "https://a.example/s")},
         // The url parameter is not validated; the last of several wins.
-        ParseCase{"clash://install-config?url=", link("", "")},
-        ParseCase{"clash://install-config?url=a&url=b", link("", "b")},
+        LinkParseCase{"clash://install-config?url=", link("", "")},
+        LinkParseCase{"clash://install-config?url=a&url=b", link("", "b")},
         // Without url, without "//", or another scheme: none.
-        ParseCase{"clash://install-config?name=x", std::nullopt},
-        ParseCase{"clash:install-config?url=https://a.example/s", std::nullopt},
-        ParseCase{"clash:/install-config?url=https://a.example/s", std::nullopt},
-        ParseCase{"vmess://install-config?url=https://a.example/s", std::nullopt},
-        ParseCase{"sing-box2://install-config?url=https://a.example/s", std::nullopt},
-        ParseCase{"clash://install-config?url=%FF", std::nullopt},
-        ParseCase{"clash://host:port?url=x", std::nullopt},
+        LinkParseCase{"clash://install-config?name=x", std::nullopt},
+        LinkParseCase{"clash:install-config?url=https://a.example/s", std::nullopt},
+        LinkParseCase{"clash:/install-config?url=https://a.example/s", std::nullopt},
+        LinkParseCase{"vmess://install-config?url=https://a.example/s", std::nullopt},
+        LinkParseCase{"sing-box2://install-config?url=https://a.example/s", std::nullopt},
+        LinkParseCase{"clash://install-config?url=%FF", std::nullopt},
+        LinkParseCase{"clash://host:port?url=x", std::nullopt},
         // Not links at all.
-        ParseCase{"", std::nullopt}, ParseCase{"   ", std::nullopt},
-        ParseCase{"just some text", std::nullopt}, ParseCase{"://", std::nullopt},
-        ParseCase{"http://localhost/sub", std::nullopt}));
+        LinkParseCase{"", std::nullopt}, LinkParseCase{"   ", std::nullopt},
+        LinkParseCase{"just some text", std::nullopt}, LinkParseCase{"://", std::nullopt},
+        LinkParseCase{"http://localhost/sub", std::nullopt}));
 
 TEST(LinkParser, SimpleAndDeepSeparately) {
     const QString deepLink = QStringLiteral("clash://install-config?url=https://a.example/s");

@@ -5,16 +5,16 @@
 namespace velqor {
 namespace {
 
-struct Case {
+struct DecodeCase {
     const char* input;
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) {
+std::ostream& operator<<(std::ostream& os, const DecodeCase& c) {
     return os << '"' << c.input << '"';
 }
 
-class SafeDecodeBase64Cases : public ::testing::TestWithParam<Case> {};
+class SafeDecodeBase64Cases : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(SafeDecodeBase64Cases, DecodesOrReturnsInput) {
     EXPECT_EQ(safeDecodeBase64(QString::fromUtf8(GetParam().input)).toStdString(),
@@ -23,18 +23,19 @@ TEST_P(SafeDecodeBase64Cases, DecodesOrReturnsInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SafeDecodeBase64Cases,
-    ::testing::Values(Case{"aGVsbG8gd29ybGQ=", "hello world"},
+    ::testing::Values(DecodeCase{"aGVsbG8gd29ybGQ=", "hello world"},
                       // Both alphabets, also mixed.
-                      Case{"Pz4/Pj8=", "?>?>?"}, Case{"Pz4_Pj8=", "?>?>?"}, Case{"w7/Dv8O_", "ÿÿÿ"},
-                      Case{"2LPZhNin2YXYnz8-Pn4=", "سلام؟?>>~"},
+                      DecodeCase{"Pz4/Pj8=", "?>?>?"}, DecodeCase{"Pz4_Pj8=", "?>?>?"},
+                      DecodeCase{"w7/Dv8O_", "ÿÿÿ"},
+                      DecodeCase{"2LPZhNin2YXYnz8-Pn4=", "سلام؟?>>~"},
                       // Not Base64: returned unchanged.
-                      Case{"vless://uuid@host:443", "vless://uuid@host:443"},
-                      Case{"not base64!", "not base64!"},
+                      DecodeCase{"vless://uuid@host:443", "vless://uuid@host:443"},
+                      DecodeCase{"not base64!", "not base64!"},
                       // Padding is required, and only at the end; no white space inside.
-                      Case{"aGVsbG8", "aGVsbG8"}, Case{"aGVsbG8=aGVs", "aGVsbG8=aGVs"},
-                      Case{"aGVs\nbG8=", "aGVs\nbG8="}, Case{"Y===", "Y==="},
+                      DecodeCase{"aGVsbG8", "aGVsbG8"}, DecodeCase{"aGVsbG8=aGVs", "aGVsbG8=aGVs"},
+                      DecodeCase{"aGVs\nbG8=", "aGVs\nbG8="}, DecodeCase{"Y===", "Y==="},
                       // Base64 whose bytes are not UTF-8.
-                      Case{"/w==", "/w=="}, Case{"wMA=", "wMA="}, Case{"", ""}));
+                      DecodeCase{"/w==", "/w=="}, DecodeCase{"wMA=", "wMA="}, DecodeCase{"", ""}));
 
 }  // namespace
 }  // namespace velqor

@@ -5,16 +5,16 @@
 namespace velqor {
 namespace {
 
-struct Case {
+struct ValidatorCase {
     const char* text;
     bool expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) {
+std::ostream& operator<<(std::ostream& os, const ValidatorCase& c) {
     return os << '"' << c.text << '"';
 }
 
-class IsUrl : public ::testing::TestWithParam<Case> {};
+class IsUrl : public ::testing::TestWithParam<ValidatorCase> {};
 
 TEST_P(IsUrl, MatchesWholeText) {
     EXPECT_EQ(isUrl(QString::fromUtf8(GetParam().text)), GetParam().expected);
@@ -23,26 +23,32 @@ TEST_P(IsUrl, MatchesWholeText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsUrl,
     ::testing::Values(
-        Case{"https://example.com", true}, Case{"  HTTPS://EXAMPLE.COM/Path?q=1  ", true},
-        Case{"ftp://192.168.1.1/file", true}, Case{"http://10.0.0.1:8080", true},
-        Case{"http://user:pass@example.com:8080/a?b=c#d", true},
-        Case{"http://bücher.de/straße", true}, Case{"http://a-b.example.co", true},
-        Case{"https://example.com/ path with spaces", true},
+        ValidatorCase{"https://example.com", true},
+        ValidatorCase{"  HTTPS://EXAMPLE.COM/Path?q=1  ", true},
+        ValidatorCase{"ftp://192.168.1.1/file", true}, ValidatorCase{"http://10.0.0.1:8080", true},
+        ValidatorCase{"http://user:pass@example.com:8080/a?b=c#d", true},
+        ValidatorCase{"http://bücher.de/straße", true},
+        ValidatorCase{"http://a-b.example.co", true},
+        ValidatorCase{"https://example.com/ path with spaces", true},
         // The pattern accepts anything after the host, even text that no
         // address parser takes.
-        Case{"http://example.com:abc", true}, Case{"http://localhost", false},
-        Case{"http://localhost:8080/x", false}, Case{"http://example.c", false},
-        Case{"http://-a.example.com", false}, Case{"http://a--b.example.com", false},
-        Case{"http://a-.example.com", false}, Case{"example.com", false},
-        Case{"mailto:a@example.com", false}, Case{"ws://example.com", false}, Case{"", false},
+        ValidatorCase{"http://example.com:abc", true}, ValidatorCase{"http://localhost", false},
+        ValidatorCase{"http://localhost:8080/x", false}, ValidatorCase{"http://example.c", false},
+        ValidatorCase{"http://-a.example.com", false},
+        ValidatorCase{"http://a--b.example.com", false},
+        ValidatorCase{"http://a-.example.com", false}, ValidatorCase{"example.com", false},
+        ValidatorCase{"mailto:a@example.com", false}, ValidatorCase{"ws://example.com", false},
+        ValidatorCase{"", false},
         // One line only: a second line, or a line separator, ends the match.
-        Case{"http://example.com\nsecond line", false}, Case{"http://example.com/a\rb", false},
-        Case{"http://example.com/a\u2028b", false},
+        ValidatorCase{"http://example.com\nsecond line", false},
+        ValidatorCase{"http://example.com/a\rb", false},
+        ValidatorCase{"http://example.com/a\u2028b", false},
         // A long host that fails only at its end.
-        Case{"http://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1",
-             false}));
+        ValidatorCase{
+            "http://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1",
+            false}));
 
-class IsPort : public ::testing::TestWithParam<Case> {};
+class IsPort : public ::testing::TestWithParam<ValidatorCase> {};
 
 TEST_P(IsPort, DecimalFromOneTo65535) {
     EXPECT_EQ(isPort(QString::fromUtf8(GetParam().text)), GetParam().expected);
@@ -50,13 +56,15 @@ TEST_P(IsPort, DecimalFromOneTo65535) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsPort,
-    ::testing::Values(Case{"1", true}, Case{"80", true}, Case{"8080", true}, Case{"9999", true},
-                      Case{"10000", true}, Case{"59999", true}, Case{"64999", true},
-                      Case{"65499", true}, Case{"65529", true}, Case{"65535", true},
-                      Case{"0", false}, Case{"65536", false}, Case{"70000", false},
-                      Case{"080", false}, Case{"+80", false}, Case{"-1", false}, Case{" 80", false},
-                      Case{"80 ", false}, Case{"80\n", false}, Case{"", false}, Case{"8o", false},
-                      Case{"١٢", false}));
+    ::testing::Values(
+        ValidatorCase{"1", true}, ValidatorCase{"80", true}, ValidatorCase{"8080", true},
+        ValidatorCase{"9999", true}, ValidatorCase{"10000", true}, ValidatorCase{"59999", true},
+        ValidatorCase{"64999", true}, ValidatorCase{"65499", true}, ValidatorCase{"65529", true},
+        ValidatorCase{"65535", true}, ValidatorCase{"0", false}, ValidatorCase{"65536", false},
+        ValidatorCase{"70000", false}, ValidatorCase{"080", false}, ValidatorCase{"+80", false},
+        ValidatorCase{"-1", false}, ValidatorCase{" 80", false}, ValidatorCase{"80 ", false},
+        ValidatorCase{"80\n", false}, ValidatorCase{"", false}, ValidatorCase{"8o", false},
+        ValidatorCase{"١٢", false}));
 
 }  // namespace
 }  // namespace velqor

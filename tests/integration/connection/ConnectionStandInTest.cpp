@@ -21,10 +21,12 @@
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
+#include "integration/StandInCoreRecord.h"
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/FreePort.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
@@ -34,23 +36,17 @@
 namespace velqor {
 namespace {
 
+using velqor::testing::freePort;
+
 using testing::FakeDialogNotifier;
 using testing::processEventsUntil;
 using testing::runTask;
-
-constexpr auto kRecordVariable = "VELQOR_STANDIN_CORE_RECORD";
-
-quint16 freePort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 class ConnectionStandInTest : public ::testing::Test {
   protected:
     void SetUp() override {
         record_ = QDir::tempPath() + QStringLiteral("/core-calls.jsonl");
-        qputenv(kRecordVariable, record_.toUtf8());
+        qputenv(testing::kStandInCoreRecordVariable, record_.toUtf8());
         runTask(holders.future(appDirectoriesProvider));
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
         ASSERT_TRUE(runTask(holders.future(configOptionRepositoryProvider)));
@@ -70,8 +66,9 @@ class ConnectionStandInTest : public ::testing::Test {
         QObject::disconnect(toastConnection_);
         keep.clear();
         LogRoot::configure(previousThreshold_, previousPrinter_);
-        for (const char* name : {kRecordVariable, "VELQOR_STANDIN_CORE_START_FAIL_TYPE",
-                                 "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE"}) {
+        for (const char* name :
+             {testing::kStandInCoreRecordVariable, "VELQOR_STANDIN_CORE_START_FAIL_TYPE",
+              "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE"}) {
             qunsetenv(name);
         }
     }

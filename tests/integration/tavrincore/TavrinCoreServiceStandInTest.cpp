@@ -12,6 +12,7 @@
 #include "core/logger/LogRoot.h"
 #include "core/state/Holders.h"
 #include "hello.grpc.pb.h"
+#include "integration/StandInCoreRecord.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/RunTask.h"
@@ -29,8 +30,6 @@ namespace {
 
 using testing::processEventsUntil;
 using testing::runTask;
-
-constexpr auto kRecordVariable = "VELQOR_STANDIN_CORE_RECORD";
 
 // Hands every call on to the real library and keeps the secret it was given,
 // so the test can look for it.
@@ -79,12 +78,12 @@ class TavrinCoreServiceStandInTest : public ::testing::Test {
         ASSERT_TRUE(directories.has_value());
         directories_ = *directories;
         record_ = QDir::tempPath() + QStringLiteral("/core-calls.jsonl");
-        qputenv(kRecordVariable, record_.toUtf8());
+        qputenv(testing::kStandInCoreRecordVariable, record_.toUtf8());
     }
 
     void TearDown() override {
         for (const char* name :
-             {kRecordVariable, "VELQOR_STANDIN_CORE_SETUP_ERROR",
+             {testing::kStandInCoreRecordVariable, "VELQOR_STANDIN_CORE_SETUP_ERROR",
               "VELQOR_STANDIN_CORE_SETUP_NO_SERVER", "VELQOR_STANDIN_CORE_START_FAIL_TYPE",
               "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE",
               CoreInterfaceDesktop::externalCoreVariable}) {

@@ -21,8 +21,9 @@ namespace {
 const std::chrono::sys_time<std::chrono::microseconds> recordTime{
     std::chrono::microseconds(1714547727123456)};
 
-LogRecord record(LoggerLevel level, QString message, std::optional<AnyError> error = std::nullopt,
-                 std::optional<QString> stackTrace = std::nullopt) {
+LogRecord logRecord(LoggerLevel level, QString message,
+                    std::optional<AnyError> error = std::nullopt,
+                    std::optional<QString> stackTrace = std::nullopt) {
     static std::int64_t sequence = 0;
     LogRecord r;
     r.level = level;
@@ -68,10 +69,10 @@ TEST_F(ErrorReportingLogSinkTest, RegistersAsAnIntegrationOfTheClient) {
 }
 
 TEST_F(ErrorReportingLogSinkTest, AnErrorGivesAnEventAndThenABreadcrumbOtherLevelsBreadcrumbsOnly) {
-    sink->onLog(record(LoggerLevel::debug, QStringLiteral("debug line")));
-    sink->onLog(record(LoggerLevel::info, QStringLiteral("info line")));
-    sink->onLog(record(LoggerLevel::warning, QStringLiteral("warning line")));
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("error line")));
+    sink->onLog(logRecord(LoggerLevel::debug, QStringLiteral("debug line")));
+    sink->onLog(logRecord(LoggerLevel::info, QStringLiteral("info line")));
+    sink->onLog(logRecord(LoggerLevel::warning, QStringLiteral("warning line")));
+    sink->onLog(logRecord(LoggerLevel::error, QStringLiteral("error line")));
 
     EXPECT_EQ(breadcrumbMessages(),
               (std::vector<QString>{QStringLiteral("info line"), QStringLiteral("warning line"),
@@ -85,7 +86,7 @@ TEST_F(ErrorReportingLogSinkTest, AnErrorGivesAnEventAndThenABreadcrumbOtherLeve
 }
 
 TEST_F(ErrorReportingLogSinkTest, AnErrorWithoutAnErrorObjectIsSentWithAnAnonymousUser) {
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("something broke")));
+    sink->onLog(logRecord(LoggerLevel::error, QStringLiteral("something broke")));
 
     ASSERT_EQ(client->events.size(), 1u);
     EXPECT_EQ(client->events[0].event["user"].dump(),
@@ -95,35 +96,35 @@ TEST_F(ErrorReportingLogSinkTest, AnErrorWithoutAnErrorObjectIsSentWithAnAnonymo
 
 TEST_F(ErrorReportingLogSinkTest, FiltersByTheRecordsError) {
     auto socket = AnyError::of(ErrorKind::socket, QStringLiteral("connection refused"));
-    sink->onLog(record(LoggerLevel::warning, QStringLiteral("socket warning"), socket));
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("socket error"), socket));
+    sink->onLog(logRecord(LoggerLevel::warning, QStringLiteral("socket warning"), socket));
+    sink->onLog(logRecord(LoggerLevel::error, QStringLiteral("socket error"), socket));
     EXPECT_TRUE(client->breadcrumbs.empty());
     EXPECT_TRUE(client->events.empty());
 
     const auto wrapped = Failures::toAnyError(ConnectionFailure(
         UnexpectedConnectionFailure{UnexpectedFailure::caught(AnyError::fromException(
             std::make_exception_ptr(std::runtime_error("plain exception"))))}));
-    sink->onLog(record(LoggerLevel::warning, QStringLiteral("wrapped warning"), wrapped));
+    sink->onLog(logRecord(LoggerLevel::warning, QStringLiteral("wrapped warning"), wrapped));
     EXPECT_EQ(breadcrumbMessages(), std::vector<QString>{QStringLiteral("wrapped warning")});
 
     // An expected measured failure leaves a breadcrumb; its event is dropped
     // before sending.
     const auto measured =
         Failures::toAnyError(ConnectionFailure(InvalidConfig{QStringLiteral("bad json")}));
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("connection failed"), measured));
+    sink->onLog(logRecord(LoggerLevel::error, QStringLiteral("connection failed"), measured));
     EXPECT_TRUE(client->events.empty());
     EXPECT_EQ(breadcrumbMessages().back(), QStringLiteral("connection failed"));
 
     const auto expected = Failures::toAnyError(ConfigOptionFailure(MissingWarpConfigFailure{}));
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("cancelled"), expected));
+    sink->onLog(logRecord(LoggerLevel::error, QStringLiteral("cancelled"), expected));
     EXPECT_EQ(breadcrumbMessages().size(), 2u);
     EXPECT_TRUE(client->events.empty());
 }
 
 TEST_F(ErrorReportingLogSinkTest, EventAndBreadcrumbDocuments) {
     const auto error = AnyError::of(ErrorKind::other, QStringLiteral("boom"));
-    const auto r = record(LoggerLevel::error, QStringLiteral("update failed"), error,
-                          QStringLiteral("#0 inner()\n#1 outer()"));
+    const auto r = logRecord(LoggerLevel::error, QStringLiteral("update failed"), error,
+                             QStringLiteral("#0 inner()\n#1 outer()"));
     sink->onLog(r);
 
     ASSERT_EQ(client->events.size(), 1u);
@@ -149,8 +150,9 @@ TEST_F(ErrorReportingLogSinkTest, EventAndBreadcrumbDocuments) {
 TEST_F(ErrorReportingLogSinkTest, NoCredentialsReachAnEventOrABreadcrumb) {
     const auto error = AnyError::of(ErrorKind::other,
                                     QStringLiteral("cannot parse https://me:hunter2@sub.test/a"));
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("profile http://me:hunter2@sub.test/a"),
-                       error, QStringLiteral("at vless://uuid-secret@1.2.3.4:443")));
+    sink->onLog(logRecord(LoggerLevel::error,
+                          QStringLiteral("profile http://me:hunter2@sub.test/a"), error,
+                          QStringLiteral("at vless://uuid-secret@1.2.3.4:443")));
 
     ASSERT_EQ(client->events.size(), 1u);
     ASSERT_EQ(client->breadcrumbs.size(), 1u);
@@ -165,7 +167,7 @@ TEST_F(ErrorReportingLogSinkTest, NoCredentialsReachAnEventOrABreadcrumb) {
 
 TEST_F(ErrorReportingLogSinkTest, RecordsAfterTheClientClosedReachNothing) {
     ASSERT_TRUE(runTask(hub->close()));
-    sink->onLog(record(LoggerLevel::error, QStringLiteral("late")));
+    sink->onLog(logRecord(LoggerLevel::error, QStringLiteral("late")));
     EXPECT_TRUE(client->events.empty());
     EXPECT_TRUE(client->breadcrumbs.empty());
 }

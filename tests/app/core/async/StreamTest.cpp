@@ -17,7 +17,7 @@ using velqor::Stream;
 namespace {
 
 // Everything a listener saw, in order: "1", "error:x", "done".
-struct Recorder {
+struct EventRecorder {
     std::vector<QString> events;
     velqor::Subscription listenTo(Stream<int>& stream) {
         return stream.listen([this](const int& v) { events.push_back(QString::number(v)); },
@@ -36,7 +36,7 @@ AnyError error(const QString& text) {
 
 TEST(Stream, AnErrorDoesNotEndTheStreamOnlyCloseDoes) {
     auto stream = Stream<int>::create();
-    Recorder seen;
+    EventRecorder seen;
     auto subscription = seen.listenTo(*stream);
 
     stream->add(1);
@@ -47,14 +47,14 @@ TEST(Stream, AnErrorDoesNotEndTheStreamOnlyCloseDoes) {
     stream->add(3);
     EXPECT_EQ(seen.events, (std::vector<QString>{"1", "error:x", "2", "done"}));
 
-    Recorder late;
+    EventRecorder late;
     auto lateSubscription = late.listenTo(*stream);
     EXPECT_EQ(late.events, (std::vector<QString>{"done"})) << "a listener after the end is told so";
 }
 
 TEST(Stream, DroppingTheSubscriptionStopsListening) {
     auto stream = Stream<int>::create();
-    Recorder seen;
+    EventRecorder seen;
     std::optional<velqor::Subscription> subscription = seen.listenTo(*stream);
     EXPECT_EQ(stream->listenerCount(), 1);
     stream->add(1);
@@ -118,12 +118,12 @@ TEST(Stream, ItemsPostedFromAnotherThreadArriveOnTheStreamsThread) {
 
 TEST(ReplaySubject, ALateListenerFirstGetsTheLatestValue) {
     auto subject = ReplaySubject<int>::create();
-    Recorder early;
+    EventRecorder early;
     auto earlySubscription = early.listenTo(*subject);
     subject->add(1);
     subject->add(2);
 
-    Recorder late;
+    EventRecorder late;
     auto lateSubscription = late.listenTo(*subject);
     EXPECT_EQ(late.events, (std::vector<QString>{"2"}));
     subject->add(3);
@@ -131,7 +131,7 @@ TEST(ReplaySubject, ALateListenerFirstGetsTheLatestValue) {
     EXPECT_EQ(early.events, (std::vector<QString>{"1", "2", "3"}));
     EXPECT_EQ(subject->value(), 3);
 
-    Recorder fresh;
+    EventRecorder fresh;
     auto emptySubject = ReplaySubject<int>::create();
     auto freshSubscription = fresh.listenTo(*emptySubject);
     EXPECT_TRUE(fresh.events.empty()) << "nothing to replay yet";

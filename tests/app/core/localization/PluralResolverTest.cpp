@@ -19,14 +19,14 @@ PluralFormSet forms(std::initializer_list<C> supplied) {
 const PluralFormSet kZeroOneOther = forms({C::zero, C::one, C::other});
 const PluralFormSet kAll = forms({C::zero, C::one, C::two, C::few, C::many, C::other});
 
-struct Case {
+struct PluralCase {
     const char* language;
     qint64 n;
     PluralFormSet supplied;
     std::optional<C> expected;
 };
 
-void expectChoices(const std::vector<Case>& cases) {
+void expectChoices(const std::vector<PluralCase>& cases) {
     for (const auto& c : cases) {
         EXPECT_EQ(PluralResolver::choose(QString::fromLatin1(c.language), c.n, c.supplied),
                   c.expected)

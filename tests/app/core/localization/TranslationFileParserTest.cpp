@@ -6,7 +6,7 @@
 namespace velqor {
 namespace {
 
-struct Case {
+struct ParserCase {
     const char* name;
     const char* json;
     const char* error;  // a part of one error line
@@ -46,7 +46,7 @@ TEST(TranslationFileParser, ReadsTheBaseTable) {
 }
 
 TEST(TranslationFileParser, RejectsBrokenBaseTables) {
-    const std::vector<Case> cases = {
+    const std::vector<ParserCase> cases = {
         {"not json", "{\"g\": ", "not valid JSON"},
         {"duplicate key", R"({"g": {"a": "A", "a": "B"}})", "duplicate key [a]"},
         {"key outside groups", R"({"a": "A"})", "outside every group"},
@@ -110,7 +110,7 @@ TEST(TranslationFileParser, ChecksLocaleTablesAgainstTheBase) {
     EXPECT_EQ(good->entry(0)->text, "Simple");
     EXPECT_EQ(good->entry(1), nullptr);  // falls back to English
 
-    const std::vector<Case> cases = {
+    const std::vector<ParserCase> cases = {
         {"misspelled key", R"({"g": {"plian": "x"}})", "[g.plian] is no key"},
         {"group as key", R"({"g": {"plain": {"x": "y"}}})", "[g.plain.x] is no key"},
         {"kind differs", R"({"g": {"templ": "Salut"}})", "but English has a template"},

@@ -4,15 +4,12 @@
 #include <QTemporaryDir>
 
 #include "core/logger/FileLogPrinter.h"
+#include "support/TestFiles.h"
 
 namespace velqor {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using velqor::testing::readAll;
 
 void writeFile(const QString& path, const QByteArray& content, QIODevice::OpenMode mode) {
     QFile file(path);

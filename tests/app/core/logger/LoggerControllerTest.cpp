@@ -14,6 +14,7 @@
 #include "core/logger/PresLogger.h"
 #include "support/ErrorValues.h"
 #include "support/RecordingLogPrinter.h"
+#include "support/TestFiles.h"
 
 namespace velqor {
 
@@ -35,13 +36,7 @@ class SampleHolder : private AppLogger<SampleHolder<T>> {
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
+using velqor::testing::readAll;
 
 // Each test starts from the console-only stage and returns to it.
 class LoggerControllerTest : public ::testing::Test {

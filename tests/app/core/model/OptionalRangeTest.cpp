@@ -11,17 +11,17 @@ namespace {
 
 constexpr auto none = std::nullopt;
 
-struct ParseCase {
+struct RangeParseCase {
     const char* text;
     bool allowEmpty;
     std::optional<OptionalRange> expected;  // none: the parse fails
 };
 
-std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+std::ostream& operator<<(std::ostream& os, const RangeParseCase& c) {
     return os << '"' << c.text << '"' << (c.allowEmpty ? " allowEmpty" : "");
 }
 
-class OptionalRangeParse : public ::testing::TestWithParam<ParseCase> {};
+class OptionalRangeParse : public ::testing::TestWithParam<RangeParseCase> {};
 
 TEST_P(OptionalRangeParse, ReadsBounds) {
     const auto& c = GetParam();
@@ -36,19 +36,20 @@ TEST_P(OptionalRangeParse, ReadsBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionalRangeParse,
-    ::testing::Values(ParseCase{"10-100", false, OptionalRange(10, 100)},
-                      ParseCase{"5", false, OptionalRange(5, none)},
-                      ParseCase{"5", true, OptionalRange(5, none)},
-                      ParseCase{"", true, OptionalRange()}, ParseCase{"", false, none},
+    ::testing::Values(RangeParseCase{"10-100", false, OptionalRange(10, 100)},
+                      RangeParseCase{"5", false, OptionalRange(5, none)},
+                      RangeParseCase{"5", true, OptionalRange(5, none)},
+                      RangeParseCase{"", true, OptionalRange()}, RangeParseCase{"", false, none},
                       // The order of the bounds is not checked.
-                      ParseCase{"100-10", false, OptionalRange(100, 10)},
-                      ParseCase{" 10 - 20 ", false, OptionalRange(10, 20)},
-                      ParseCase{"0-0", false, OptionalRange(0, 0)}, ParseCase{"1-2-3", false, none},
-                      ParseCase{"a-5", false, none}, ParseCase{"5-", true, none},
+                      RangeParseCase{"100-10", false, OptionalRange(100, 10)},
+                      RangeParseCase{" 10 - 20 ", false, OptionalRange(10, 20)},
+                      RangeParseCase{"0-0", false, OptionalRange(0, 0)},
+                      RangeParseCase{"1-2-3", false, none}, RangeParseCase{"a-5", false, none},
+                      RangeParseCase{"5-", true, none},
                       // A negative bound cannot be written.
-                      ParseCase{"-5", true, none}, ParseCase{"1.5", false, none},
-                      ParseCase{"0x10", false, none},
-                      ParseCase{"99999999999999999999", false, none}));
+                      RangeParseCase{"-5", true, none}, RangeParseCase{"1.5", false, none},
+                      RangeParseCase{"0x10", false, none},
+                      RangeParseCase{"99999999999999999999", false, none}));
 
 TEST(OptionalRange, ErrorTexts) {
     EXPECT_EQ(OptionalRange::parse(QStringLiteral("1-2-3")).error(),

@@ -47,7 +47,7 @@ RegionAutoSelect::Target targetFor(std::shared_ptr<Recorded> recorded) {
     };
 }
 
-const QString kLogger = QStringLiteral("RegionAutoSelect");
+const QString kRegionLogger = QStringLiteral("RegionAutoSelect");
 
 }  // namespace
 
@@ -59,7 +59,7 @@ TEST(RegionAutoSelect, TimeZoneChoiceSetsRegionResetsDnsThenLocale) {
     runTask(select.run());
     EXPECT_EQ(recorded->steps, QStringList({"region ir", "reset direct dns", "locale fa"}));
     EXPECT_EQ(geoIp->calls, 0);
-    EXPECT_EQ(log.messages(kLogger),
+    EXPECT_EQ(log.messages(kRegionLogger),
               QStringList({"Timezone Region: Region.ir Locale: AppLocale.fa"}));
 }
 
@@ -88,12 +88,12 @@ TEST(RegionAutoSelect, FailureFallsBackToTheGeoIpCountryWithoutTouchingDns) {
         EXPECT_EQ(geoIp->calls, 1);
         EXPECT_EQ(recorded->steps, c.steps);
         const auto* warning =
-            log.find(kLogger, "Could not get the local country code based on timezone");
+            log.find(kRegionLogger, "Could not get the local country code based on timezone");
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(warning->level, LoggerLevel::warning);
         ASSERT_TRUE(warning->error.has_value());
         EXPECT_EQ(warning->error->text, "no zone");
-        EXPECT_TRUE(log.messages(kLogger).contains(QString::fromLatin1(c.line)));
+        EXPECT_TRUE(log.messages(kRegionLogger).contains(QString::fromLatin1(c.line)));
     }
 }
 
@@ -106,7 +106,7 @@ TEST(RegionAutoSelect, FailedSettingLeadsToTheGeoIpBranchWhichNeverThrows) {
     RegionAutoSelect select([] { return QStringLiteral("CN"); }, targetFor(recorded), geoIp);
     EXPECT_NO_THROW(runTask(select.run()));
     EXPECT_EQ(geoIp->calls, 1);
-    const auto messages = log.messages(kLogger);
+    const auto messages = log.messages(kRegionLogger);
     EXPECT_TRUE(messages.contains("Could not get the local country code based on timezone"));
     EXPECT_TRUE(messages.contains("Could not get the local country code from ip"));
 }
@@ -120,11 +120,11 @@ TEST(RegionAutoSelect, GeoIpFailuresOnlyWarnAndChangeNothing) {
 
     geoIp->answer = GeoIpReply{.status = 204};
     runTask(select.run());
-    EXPECT_TRUE(log.messages(kLogger).contains("Request failed with status: 204"));
+    EXPECT_TRUE(log.messages(kRegionLogger).contains("Request failed with status: 204"));
 
     geoIp->answer = tl::unexpected(AnyError::of(ErrorKind::http, "status 503"));
     runTask(select.run());
-    const auto* warning = log.find(kLogger, "Could not get the local country code from ip");
+    const auto* warning = log.find(kRegionLogger, "Could not get the local country code from ip");
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->error->text, "status 503");
     EXPECT_TRUE(recorded->steps.isEmpty());

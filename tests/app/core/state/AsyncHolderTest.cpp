@@ -7,6 +7,7 @@
 #include "core/state/Holders.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/RunTask.h"
+#include "support/TestValueNotifier.h"
 
 using namespace velqor;
 using velqor::testing::FakeTimerScheduler;
@@ -14,15 +15,7 @@ using velqor::testing::runTask;
 
 namespace {
 
-class TriggerNotifier : public Notifier<int> {
-    Q_OBJECT
-
-  public:
-    void set(int value) { setState(value); }
-
-  protected:
-    int build() override { return 0; }
-};
+using TriggerNotifier = velqor::testing::TestValueNotifier<int>;
 const NotifierProvider<TriggerNotifier> asyncTriggerProvider{"testAsyncTriggerProvider"};
 
 // Each build waits for the next gate the test opens.

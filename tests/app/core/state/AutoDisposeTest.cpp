@@ -5,6 +5,7 @@
 
 #include "core/state/Holders.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/TestValueNotifier.h"
 
 using namespace std::chrono_literals;
 using namespace velqor;
@@ -36,15 +37,7 @@ const Provider<int> linkedProvider{"testLinkedProvider",
                                    },
                                    {.autoDispose = true}};
 
-class TriggerNotifier : public Notifier<int> {
-    Q_OBJECT
-
-  public:
-    void set(int value) { setState(value); }
-
-  protected:
-    int build() override { return 0; }
-};
+using TriggerNotifier = velqor::testing::TestValueNotifier<int>;
 const NotifierProvider<TriggerNotifier> triggerProvider{"testTriggerProvider"};
 
 // Watches an auto-dispose holder and a trigger: a trigger change rebuilds it.
@@ -176,5 +169,3 @@ TEST_F(AutoDisposeTest, DisposeDelayAlsoCountsDownForAHolderNobodyListensTo) {
     clock.advance(1s);
     EXPECT_FALSE(container.exists(delayedProvider));
 }
-
-#include "AutoDisposeTest.moc"

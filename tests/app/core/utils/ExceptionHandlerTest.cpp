@@ -9,16 +9,15 @@
 #include "core/model/Failures.h"
 #include "core/utils/ExceptionHandler.h"
 #include "features/log/model/LogFailure.h"
+#include "support/LogFailures.h"
 #include "support/RunTask.h"
 
 namespace velqor {
 namespace {
 
-using testing::runTask;
+using velqor::testing::logUnexpected;
 
-LogFailure unexpected(const AnyError& error, const QString& stackTrace) {
-    return LogUnexpectedFailure{UnexpectedFailure::caught(error, stackTrace)};
-}
+using testing::runTask;
 
 QCoro::Task<Result<int, LogFailure>> answer(int value) {
     co_return value;
@@ -35,20 +34,20 @@ QCoro::Task<Result<int, LogFailure>> throwAfterWaiting(SharedTask<void> gate) {
 
 TEST(ExceptionHandler, ResultsPassThroughUnchanged) {
     const auto succeeding =
-        ExceptionHandler::exceptionHandler([] { return answer(7); }, unexpected);
+        ExceptionHandler::exceptionHandler([] { return answer(7); }, logUnexpected);
     EXPECT_EQ(runTask(succeeding()), (Result<int, LogFailure>(7)));
 
     const LogFailure own =
         LogUnexpectedFailure{UnexpectedFailure::caught(AnyError::of(ErrorKind::other, "own"))};
     const auto failing =
-        ExceptionHandler::exceptionHandler([own] { return failWith(own); }, unexpected);
+        ExceptionHandler::exceptionHandler([own] { return failWith(own); }, logUnexpected);
     EXPECT_EQ(runTask(failing()), (Result<int, LogFailure>(tl::unexpected(own))));
 }
 
 TEST(ExceptionHandler, ThrownErrorsBecomeTheFamilysFailure) {
     Completer<void> gate;
     const auto awaited = ExceptionHandler::exceptionHandler(
-        [gate] { return throwAfterWaiting(gate.future()); }, unexpected);
+        [gate] { return throwAfterWaiting(gate.future()); }, logUnexpected);
     auto pending = awaited();
     gate.complete();
     const auto fromAwait = runTask(std::move(pending));
@@ -57,7 +56,7 @@ TEST(ExceptionHandler, ThrownErrorsBecomeTheFamilysFailure) {
         []() -> QCoro::Task<Result<int, LogFailure>> {
             throw std::invalid_argument("no task at all");
         },
-        unexpected);
+        logUnexpected);
     const auto fromCall = runTask(synchronous());
 
     struct Case {
@@ -86,7 +85,7 @@ TEST(ExceptionHandler, AThrownFailureKeepsItsOwnTrace) {
         [thrownError]() -> QCoro::Task<Result<int, LogFailure>> {
             throw AnyErrorException(thrownError);
         },
-        unexpected);
+        logUnexpected);
     const auto result = runTask(handled());
     ASSERT_FALSE(result.has_value());
     const auto& failure = std::get<LogUnexpectedFailure>(result.error().asVariant());
@@ -101,7 +100,7 @@ TEST(ExceptionHandler, NothingRunsUntilCalledAndEachCallRunsAgain) {
             ++*runs;
             return answer(*runs);
         },
-        unexpected);
+        logUnexpected);
     EXPECT_EQ(*runs, 0);
     EXPECT_EQ(runTask(counted()), (Result<int, LogFailure>(1)));
     EXPECT_EQ(runTask(counted()), (Result<int, LogFailure>(2)));

@@ -7,13 +7,12 @@
 #include "core/async/Stream.h"
 #include "core/utils/StreamExceptionHandler.h"
 #include "features/log/model/LogFailure.h"
+#include "support/LogFailures.h"
 
 namespace velqor {
 namespace {
 
-LogFailure unexpected(const AnyError& error, const QString& stackTrace) {
-    return LogUnexpectedFailure{UnexpectedFailure::caught(error, stackTrace)};
-}
+using velqor::testing::logUnexpected;
 
 // What a listener of the handled stream saw: "1", "failure:<error text>",
 // "error:<text>", "done".
@@ -40,7 +39,7 @@ struct Recorder {
 
 TEST(StreamExceptionHandler, ValueErrorValueGiveSuccessFailureSuccessAndTheStreamStaysOpen) {
     auto source = Stream<int>::create();
-    auto handled = StreamExceptionHandler::handleExceptions(source, unexpected);
+    auto handled = StreamExceptionHandler::handleExceptions(source, logUnexpected);
     Recorder seen;
     auto subscription = seen.listenTo(*handled);
 
@@ -79,7 +78,7 @@ TEST(StreamExceptionHandler, AThrowingOnErrorBecomesAStreamError) {
 TEST(StreamExceptionHandler, HoldsTheSourceUntilTheHandledStreamGoes) {
     auto source = Stream<int>::create();
     std::weak_ptr<Stream<int>> weakSource = source;
-    auto handled = StreamExceptionHandler::handleExceptions(std::move(source), unexpected);
+    auto handled = StreamExceptionHandler::handleExceptions(std::move(source), logUnexpected);
     ASSERT_FALSE(weakSource.expired());
     EXPECT_EQ(weakSource.lock()->listenerCount(), 1);
 
@@ -90,7 +89,7 @@ TEST(StreamExceptionHandler, HoldsTheSourceUntilTheHandledStreamGoes) {
 TEST(StreamExceptionHandler, AnEndedSourceEndsTheResultAtOnce) {
     auto source = Stream<int>::create();
     source->close();
-    auto handled = StreamExceptionHandler::handleExceptions(source, unexpected);
+    auto handled = StreamExceptionHandler::handleExceptions(source, logUnexpected);
     EXPECT_TRUE(handled->isClosed());
 }
 

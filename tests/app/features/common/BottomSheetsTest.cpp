@@ -25,24 +25,17 @@
 #include "features/settings/data/ConfigOptions.h"
 #include "support/EventLoop.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/RecordingPresenter.h"
 #include "support/RunTask.h"
 
 namespace velqor {
 namespace {
 
+using velqor::testing::RecordingPresenter;
+
 using testing::FakePlatformRegistry;
 using testing::processEventsUntil;
 using testing::runTask;
-
-class RecordingPresenter : public QObject, public DialogPresenter {
-  public:
-    void present(std::shared_ptr<DialogModel> model) override { shown.push_back(model); }
-    template <class M>
-    M& last() {
-        return dynamic_cast<M&>(*shown.back());
-    }
-    std::vector<std::shared_ptr<DialogModel>> shown;
-};
 
 // Answers `answer`; with `hold`, only once release() is called.
 class FakeAutoSelectionRepository : public AutoSelectionRepository {

@@ -20,11 +20,14 @@
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FakeUrlLauncher.h"
+#include "support/RecordingPresenter.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
 
 namespace velqor {
 namespace {
+
+using velqor::testing::RecordingPresenter;
 
 using testing::FakePlatformRegistry;
 using testing::FakeTimerScheduler;
@@ -33,16 +36,6 @@ using testing::processEventsUntil;
 using testing::runTask;
 
 // Window content that keeps what it is shown; the test closes the dialogs.
-class RecordingPresenter : public QObject, public DialogPresenter {
-  public:
-    void present(std::shared_ptr<DialogModel> model) override { shown.push_back(model); }
-    template <class M>
-    M& last() {
-        return dynamic_cast<M&>(*shown.back());
-    }
-    std::vector<std::shared_ptr<DialogModel>> shown;
-};
-
 class FeatureDialogsTest : public ::testing::Test {
   protected:
     FeatureDialogsTest() { platform.registry.publish<platform::UrlLauncher>(launcher); }

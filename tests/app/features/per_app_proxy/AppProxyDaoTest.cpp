@@ -19,8 +19,7 @@ using velqor::testing::runTask;
 
 namespace {
 
-constexpr auto include = AppProxyMode::include;
-constexpr auto exclude = AppProxyMode::exclude;
+using enum AppProxyMode;
 
 // "name:flags" of one mode's rows, sorted by name.
 using Rows = std::map<QString, qint64>;

@@ -20,8 +20,7 @@ using velqor::testing::runTask;
 
 namespace {
 
-constexpr auto include = AppProxyMode::include;
-constexpr auto exclude = AppProxyMode::exclude;
+using enum AppProxyMode;
 using Rows = std::map<QString, qint64>;
 
 class PerAppProxyTest : public velqor::testing::PerAppProxyFixture {

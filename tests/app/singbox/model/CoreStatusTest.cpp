@@ -6,9 +6,9 @@
 namespace velqor {
 namespace {
 
-tvcore::CoreInfoResponse record(tvcore::CoreStates state,
-                                std::optional<tvcore::MessageType> type = std::nullopt,
-                                std::optional<std::string> message = std::nullopt) {
+tvcore::CoreInfoResponse coreInfo(tvcore::CoreStates state,
+                                  std::optional<tvcore::MessageType> type = std::nullopt,
+                                  std::optional<std::string> message = std::nullopt) {
     tvcore::CoreInfoResponse response;
     response.set_corestate(state);
     if (type) {
@@ -21,10 +21,10 @@ tvcore::CoreInfoResponse record(tvcore::CoreStates state,
 }
 
 TEST(CoreStatusTest, RunningStatesMapToTheirConstants) {
-    EXPECT_EQ(CoreStatus::fromCoreInfo(record(tvcore::STARTING)), CoreStatus::starting());
-    EXPECT_EQ(CoreStatus::fromCoreInfo(record(tvcore::STARTED, tvcore::START_SERVICE, "x")),
+    EXPECT_EQ(CoreStatus::fromCoreInfo(coreInfo(tvcore::STARTING)), CoreStatus::starting());
+    EXPECT_EQ(CoreStatus::fromCoreInfo(coreInfo(tvcore::STARTED, tvcore::START_SERVICE, "x")),
               CoreStatus::started());
-    EXPECT_EQ(CoreStatus::fromCoreInfo(record(tvcore::STOPPING)), CoreStatus::stopping());
+    EXPECT_EQ(CoreStatus::fromCoreInfo(coreInfo(tvcore::STOPPING)), CoreStatus::stopping());
 }
 
 TEST(CoreStatusTest, StoppedRecordsTakeTheirAlertFromTheMessageType) {
@@ -50,14 +50,14 @@ TEST(CoreStatusTest, StoppedRecordsTakeTheirAlertFromTheMessageType) {
         {tvcore::INSTANCE_NOT_STARTED, CoreAlert::startService},
     };
     for (const auto& c : cases) {
-        const auto status = CoreStatus::fromCoreInfo(record(tvcore::STOPPED, c.type, "why"));
+        const auto status = CoreStatus::fromCoreInfo(coreInfo(tvcore::STOPPED, c.type, "why"));
         EXPECT_EQ(status, CoreStatus::stopped(c.alert, QStringLiteral("why")))
             << tvcore::MessageType_Name(c.type);
     }
 }
 
 TEST(CoreStatusTest, BareStoppedRecordHasAnEmptyMessageNotAnAbsentOne) {
-    const auto status = CoreStatus::fromCoreInfo(record(tvcore::STOPPED));
+    const auto status = CoreStatus::fromCoreInfo(coreInfo(tvcore::STOPPED));
     EXPECT_EQ(status, CoreStatus::stopped(std::nullopt, QString()));
     EXPECT_NE(status, CoreStatus::stopped());
     EXPECT_FALSE(status.getCoreAlert().has_value());
@@ -99,7 +99,7 @@ TEST(CoreStatusTest, CoreAlertBecomesTheConnectionFailure) {
 
 TEST(CoreStatusTest, AlreadyStartedRecordReadsAsAnUnexpectedStartServiceFailure) {
     const auto status =
-        CoreStatus::fromCoreInfo(record(tvcore::STOPPED, tvcore::ALREADY_STARTED, "busy"));
+        CoreStatus::fromCoreInfo(coreInfo(tvcore::STOPPED, tvcore::ALREADY_STARTED, "busy"));
     const auto failure = status.getCoreAlert();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(connectionFailureToString(*failure),

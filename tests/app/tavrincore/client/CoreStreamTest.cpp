@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedCore.h"
+#include "support/CoreInfoRecords.h"
 #include "support/EventLoop.h"
 #include "support/StreamRecorder.h"
 #include "tavrincore/client/CoreClient.h"
@@ -8,19 +9,16 @@
 namespace velqor {
 namespace {
 
+using velqor::testing::coreStateRecord;
+
 using testing::ScriptedCore;
 using testing::StreamRecorder;
 using Event = StreamRecorder<CoreInfoStream, tvcore::CoreInfoResponse>::Event;
 
-tvcore::CoreInfoResponse state(tvcore::CoreStates value) {
-    tvcore::CoreInfoResponse record;
-    record.set_corestate(value);
-    return record;
-}
-
 TEST(CoreStreamTest, ItemsArriveInOrderThenTheEnd) {
     ScriptedCore core;
-    core.statusItems = {state(tvcore::STOPPED), state(tvcore::STARTING), state(tvcore::STARTED)};
+    core.statusItems = {coreStateRecord(tvcore::STOPPED), coreStateRecord(tvcore::STARTING),
+                        coreStateRecord(tvcore::STARTED)};
     CoreClient client(core.target());
 
     auto stream = client.coreInfoListener();
@@ -38,7 +36,7 @@ TEST(CoreStreamTest, ItemsArriveInOrderThenTheEnd) {
 
 TEST(CoreStreamTest, FailureAfterItemsKeepsCodeAndMessage) {
     ScriptedCore core;
-    core.statusItems = {state(tvcore::STARTED)};
+    core.statusItems = {coreStateRecord(tvcore::STARTED)};
     core.streamEnd = grpc::Status(grpc::StatusCode::UNAVAILABLE, "core went away");
     CoreClient client(core.target());
 
@@ -53,7 +51,7 @@ TEST(CoreStreamTest, FailureAfterItemsKeepsCodeAndMessage) {
 
 TEST(CoreStreamTest, CancelEndsQuietlyAndReachesTheCore) {
     ScriptedCore core;
-    core.statusItems = {state(tvcore::STARTED)};
+    core.statusItems = {coreStateRecord(tvcore::STARTED)};
     core.streamEnd.reset();  // endless
     CoreClient client(core.target());
 

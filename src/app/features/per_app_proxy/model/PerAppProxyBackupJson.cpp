@@ -25,10 +25,6 @@ ordered_json modeJson(const PerAppProxyBackupMode& mode) {
     return object;
 }
 
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
 tl::expected<QStringList, QString> readNames(const json& mode, const char* modeKey,
                                              const char* key) {
     QStringList names;
@@ -43,9 +39,9 @@ tl::expected<QStringList, QString> readNames(const json& mode, const char* modeK
         if (!element.is_string()) {
             return tl::make_unexpected(
                 QStringLiteral("\"%1\".\"%2\" holds a value that is not text: %3")
-                    .arg(modeKey, key, text(element.dump())));
+                    .arg(modeKey, key, QString::fromStdString(element.dump())));
         }
-        names << text(element.get<std::string>());
+        names << QString::fromStdString(element.get<std::string>());
     }
     return names;
 }
@@ -78,7 +74,7 @@ QString PerAppProxyBackupJson::encode(const PerAppProxyBackup& backup) {
     ordered_json document = ordered_json::object();
     document["include"] = modeJson(backup.include);
     document["exclude"] = modeJson(backup.exclude);
-    return text(document.dump(2));
+    return QString::fromStdString(document.dump(2));
 }
 
 tl::expected<PerAppProxyBackup, QString> PerAppProxyBackupJson::decode(
@@ -115,7 +111,7 @@ tl::expected<QString, QString> PerAppProxyBackupJson::fromFileBytes(const QByteA
         return tl::make_unexpected(
             QStringLiteral("the file does not hold the backup as one JSON string"));
     }
-    return text(value.get<std::string>());
+    return QString::fromStdString(value.get<std::string>());
 }
 
 }  // namespace velqor

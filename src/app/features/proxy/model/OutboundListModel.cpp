@@ -17,10 +17,6 @@ bool sameShown(const tvcore::OutboundInfo& a, const tvcore::OutboundInfo& b) {
            a.ipinfo().org() == b.ipinfo().org();
 }
 
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
 const std::string& emptyText() {
     static const std::string empty;
     return empty;
@@ -41,18 +37,18 @@ QVariant OutboundListModel::data(const QModelIndex& index, int role) const {
     const auto& item = group_->items(index.row());
     switch (role) {
         case TagRole:
-            return text(item.tag());
+            return QString::fromStdString(item.tag());
         case Qt::DisplayRole:
         case TagDisplayRole:
-            return text(item.tagdisplay());
+            return QString::fromStdString(item.tagdisplay());
         case TypeRole:
-            return text(item.type());
+            return QString::fromStdString(item.type());
         case UrlTestDelayRole:
             return item.urltestdelay();
         case IsGroupRole:
             return item.isgroup();
         case GroupSelectedTagDisplayRole:
-            return text(item.groupselectedtagdisplay());
+            return QString::fromStdString(item.groupselectedtagdisplay());
         case UploadRole:
             return static_cast<qint64>(item.upload());
         case DownloadRole:
@@ -60,11 +56,11 @@ QVariant OutboundListModel::data(const QModelIndex& index, int role) const {
         case SelectedRole:
             return item.tag() == group_->selected();
         case IpRole:
-            return text(item.ipinfo().ip());
+            return QString::fromStdString(item.ipinfo().ip());
         case CountryCodeRole:
-            return text(item.ipinfo().country_code());
+            return QString::fromStdString(item.ipinfo().country_code());
         case OrgRole:
-            return text(item.ipinfo().org());
+            return QString::fromStdString(item.ipinfo().org());
         default:
             return {};
     }
@@ -140,11 +136,11 @@ void OutboundListModel::setGroup(std::shared_ptr<const tvcore::OutboundGroup> gr
 }
 
 QString OutboundListModel::groupTag() const {
-    return group_ ? text(group_->tag()) : QString();
+    return group_ ? QString::fromStdString(group_->tag()) : QString();
 }
 
 QString OutboundListModel::selectedTag() const {
-    return group_ ? text(group_->selected()) : QString();
+    return group_ ? QString::fromStdString(group_->selected()) : QString();
 }
 
 std::optional<tvcore::OutboundInfo> OutboundListModel::itemAt(int row) const {

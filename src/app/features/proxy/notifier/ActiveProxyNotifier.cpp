@@ -20,10 +20,6 @@ tvcore::OutboundInfo activeOf(const std::vector<tvcore::OutboundGroup>& groups) 
     return groups.front().items(0);
 }
 
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
 }  // namespace
 
 ActiveProxyNotifier::ActiveProxyNotifier(Throttler::Clock now)
@@ -50,7 +46,7 @@ const tvcore::OutboundInfo* ActiveProxyNotifier::shown() const {
 
 QString ActiveProxyNotifier::tagDisplay() const {
     const auto* item = shown();
-    return item ? text(item->tagdisplay()) : QString();
+    return item ? QString::fromStdString(item->tagdisplay()) : QString();
 }
 
 int ActiveProxyNotifier::urlTestDelay() const {
@@ -60,17 +56,17 @@ int ActiveProxyNotifier::urlTestDelay() const {
 
 QString ActiveProxyNotifier::ip() const {
     const auto* item = shown();
-    return item ? text(item->ipinfo().ip()) : QString();
+    return item ? QString::fromStdString(item->ipinfo().ip()) : QString();
 }
 
 QString ActiveProxyNotifier::countryCode() const {
     const auto* item = shown();
-    return item ? text(item->ipinfo().country_code()) : QString();
+    return item ? QString::fromStdString(item->ipinfo().country_code()) : QString();
 }
 
 QString ActiveProxyNotifier::org() const {
     const auto* item = shown();
-    return item ? text(item->ipinfo().org()) : QString();
+    return item ? QString::fromStdString(item->ipinfo().org()) : QString();
 }
 
 void ActiveProxyNotifier::performBuild() {

@@ -9,6 +9,7 @@
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeElevatedLauncher.h"
+#include "support/FreePort.h"
 #include "support/RunTask.h"
 #include "support/ScriptFile.h"
 
@@ -24,13 +25,9 @@ using velqor::testing::writeScript;
 
 namespace {
 
-// A loopback port nobody listens on (taken from the system, then released).
-quint16 freePort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using velqor::testing::freePort;
 
+// A loopback port nobody listens on (taken from the system, then released).
 // A helper executable in its own folder that records each invocation's
 // arguments, one per line, in `<folder>/args`.
 struct RecordingHelper {

@@ -3,18 +3,17 @@
 #include "ConnectionTestFixture.h"
 #include "core/async/Completer.h"
 #include "core/model/Failures.h"
+#include "support/Gate.h"
 
 namespace velqor::testing {
 namespace {
 
-const QString kLogger = QStringLiteral("ConnectionNotifier");
+using velqor::testing::awaitGate;
+
+const QString kConnectionLogger = QStringLiteral("ConnectionNotifier");
 
 ConnectionFailure startFailure(const QString& text) {
     return UnexpectedConnectionFailure::ofText(text);
-}
-
-QCoro::Task<void> awaitGate(Completer<void> gate) {
-    co_await gate.future();
 }
 
 bool isError(const AsyncValue<ConnectionStatus>& value) {
@@ -39,7 +38,7 @@ TEST_F(ConnectionNotifierTest, TheStateFollowsTheCoreAndServiceRunningOnlyWhileC
     EXPECT_EQ(state().value(), ConnectionStatus::connected());  // the last status stays readable
     EXPECT_EQ(holders->read(serviceRunningProvider).value(), false);
 
-    EXPECT_EQ(lines(kLogger, LoggerLevel::info),
+    EXPECT_EQ(lines(kConnectionLogger, LoggerLevel::info),
               QStringList({"connection status: CONNECTING", "connection status: CONNECTED"}));
 }
 
@@ -62,7 +61,7 @@ TEST_F(ConnectionNotifierTest, ASecondToggleWhileAConnectRunsIsDropped) {
     repository->report(ConnectionStatus::disconnected());
     runTask(connection().toggleConnection());
     runTask(connection().toggleConnection());
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::debug)
+    EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::debug)
                     .contains("connect called while another connect/disconnect is still "
                               "running, ignoring"));
     gate.complete();
@@ -71,7 +70,8 @@ TEST_F(ConnectionNotifierTest, ASecondToggleWhileAConnectRunsIsDropped) {
     // Now connecting → connected happened; a toggle while connecting only logs.
     repository->report(ConnectionStatus::connecting());
     runTask(connection().toggleConnection());
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::warning).contains("switching status, debounce"));
+    EXPECT_TRUE(
+        lines(kConnectionLogger, LoggerLevel::warning).contains("switching status, debounce"));
     EXPECT_EQ(repository->calls.count("connect a true"), 1);
 }
 
@@ -81,7 +81,7 @@ TEST_F(ConnectionNotifierTest, ToggleWhileLoadingDoesNothingAndLogsNothing) {
     runTask(connection().toggleConnection());
     processEventsUntil([] { return false; }, 20);
     EXPECT_TRUE(repository->calls.isEmpty());
-    EXPECT_TRUE(lines(kLogger).isEmpty());
+    EXPECT_TRUE(lines(kConnectionLogger).isEmpty());
 }
 
 TEST_F(ConnectionNotifierTest, ToggleInTheErrorStateConnectsEvenAfterConnected) {
@@ -108,7 +108,8 @@ TEST_F(ConnectionNotifierTest, WithoutAnActiveProfileNothingConnects) {
     repository->report(ConnectionStatus::disconnected());
     runTask(connection().toggleConnection());
     ASSERT_TRUE(processEventsUntil([&] {
-        return lines(kLogger, LoggerLevel::info).contains("no active profile, not connecting");
+        return lines(kConnectionLogger, LoggerLevel::info)
+            .contains("no active profile, not connecting");
     }));
     EXPECT_TRUE(repository->calls.isEmpty());
     EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
@@ -120,12 +121,14 @@ TEST_F(ConnectionNotifierTest, AProfileSwitchWhileConnectedReconnectsOrDisconnec
     profiles->add(profile("b"));
     ASSERT_TRUE(processEventsUntil([&] { return !repository->calls.isEmpty(); }));
     EXPECT_EQ(repository->calls, QStringList{"reconnect b true"});
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::info).contains("active profile changed, reconnecting"));
+    EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::info)
+                    .contains("active profile changed, reconnecting"));
 
     profiles->add(std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return repository->calls.size() == 2; }));
     EXPECT_EQ(repository->calls.last(), "disconnect");
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::info).contains("no active profile, disconnecting"));
+    EXPECT_TRUE(
+        lines(kConnectionLogger, LoggerLevel::info).contains("no active profile, disconnecting"));
 }
 
 TEST_F(ConnectionNotifierTest, AProfileSwitchDoesNothingUnlessConnectedOrFromNone) {
@@ -155,7 +158,7 @@ TEST_F(ConnectionNotifierTest, TunnelModeWithTheHelperDeclinedConnectsThroughThe
               platform::PreferenceValue(QStringLiteral("system-proxy")));
     EXPECT_EQ(toasts, QStringList{"Full-VPN mode needs your password. Connecting via "
                                   "System-proxy instead."});
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::warning)
+    EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::warning)
                     .contains("elevated TUN helper unavailable (authorization declined?); falling "
                               "back to system-proxy"));
 }
@@ -230,7 +233,7 @@ TEST_F(ConnectionNotifierTest, AConnectFailureShowsTheAlertBeforeTheErrorState) 
     EXPECT_EQ(Failures::fromAnyError<ConnectionFailure>(*state().error()),
               startFailure("it broke"));
     EXPECT_FALSE(state().error()->stackTrace.isEmpty());
-    const auto warnings = lines(kLogger, LoggerLevel::warning);
+    const auto warnings = lines(kConnectionLogger, LoggerLevel::warning);
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_EQ(warnings[0], "error connecting");
     EXPECT_EQ(warnings[1], connectionFailureToString(startFailure("it broke")));
@@ -260,7 +263,7 @@ TEST_F(ConnectionNotifierTest, ADisconnectFailureIsAnErrorStateAndAnAlert) {
     repository->disconnectResult = tl::unexpected(startFailure("stuck"));
     runTask(connection().toggleConnection());
     EXPECT_TRUE(isError(state()));
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::warning).contains("error disconnecting"));
+    EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::warning).contains("error disconnecting"));
     ASSERT_TRUE(processEventsUntil([&] { return dialogs().alerts.size() == 1; }));
 }
 
@@ -281,7 +284,7 @@ TEST_F(ConnectionNotifierTest, AbortDisconnectsOnlyWhenConnectedOrConnecting) {
     repository->report(ConnectionStatus::connecting());
     runTask(connection().abortConnection());
     EXPECT_EQ(repository->calls, QStringList{"disconnect"});
-    EXPECT_TRUE(lines(kLogger, LoggerLevel::debug).contains("aborting connection"));
+    EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::debug).contains("aborting connection"));
 }
 
 TEST_F(ConnectionNotifierTest, DroppingFromConnectedStraightToDisconnectedLowersTheTunnel) {

@@ -14,17 +14,12 @@
 #include "support/FakeCoreLogSource.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
+#include "support/TestFiles.h"
 
 namespace velqor {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
+using velqor::testing::readAll;
 
 void writeText(const QString& path, const QByteArray& text) {
     QFile file(path);

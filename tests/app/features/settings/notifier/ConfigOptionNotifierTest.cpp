@@ -2,15 +2,14 @@
 
 #include "app/features/connection/notifier/ConnectionTestFixture.h"
 #include "core/async/Completer.h"
+#include "support/Gate.h"
 
 namespace velqor::testing {
 namespace {
 
-using namespace std::chrono_literals;
+using velqor::testing::awaitGate;
 
-QCoro::Task<void> awaitGate(Completer<void> gate) {
-    co_await gate.future();
-}
+using namespace std::chrono_literals;
 
 class ConfigOptionNotifierTest : public ConnectionTestFixture {
   protected:

@@ -15,11 +15,14 @@
 #include "support/EventLoop.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/Gate.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
 
 namespace velqor::testing {
 namespace {
+
+using velqor::testing::awaitGate;
 
 struct Request {
     QString licenseKey;
@@ -27,10 +30,6 @@ struct Request {
     QString accountId;
     friend bool operator==(const Request&, const Request&) = default;
 };
-
-QCoro::Task<void> awaitGate(Completer<void> gate) {
-    co_await gate.future();
-}
 
 class WarpNotifiersTest : public ::testing::Test {
   protected:
