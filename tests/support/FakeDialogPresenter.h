@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "features/common/model/DialogModel.h"
@@ -18,6 +19,16 @@ class FakeDialogPresenter : public QObject, public DialogPresenter {
     template <class M>
     M* last() {
         return shown.empty() ? nullptr : dynamic_cast<M*>(shown.back().get());
+    }
+
+    // The last dialog shown, which the test expects to be of model type M
+    // (throws when nothing was shown or it is of another type).
+    template <class M>
+    M& shownLast() {
+        if (shown.empty()) {
+            throw std::logic_error("no dialog was shown");
+        }
+        return dynamic_cast<M&>(*shown.back());
     }
 
     std::vector<std::shared_ptr<DialogModel>> shown;

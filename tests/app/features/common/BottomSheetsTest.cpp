@@ -24,14 +24,14 @@
 #include "features/per_app_proxy/widget/AutoAppsSelectionSheetHook.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "support/EventLoop.h"
+#include "support/FakeDialogPresenter.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/RecordingPresenter.h"
 #include "support/RunTask.h"
 
 namespace velqor {
 namespace {
 
-using velqor::testing::RecordingPresenter;
+using velqor::testing::FakeDialogPresenter;
 
 using testing::FakePlatformRegistry;
 using testing::processEventsUntil;
@@ -110,7 +110,7 @@ class BottomSheetsTest : public ::testing::Test {
     // Opens the sheet of `mode` and lets it see its first frame.
     AutoAppsSelectionSheetModel& open(AppProxyMode mode) {
         tasks.emplace_back(sheets().showAutoAppsSelection(mode));
-        auto& sheet = window.last<AutoAppsSelectionSheetModel>();
+        auto& sheet = window.shownLast<AutoAppsSelectionSheetModel>();
         sheet.viewReady();
         return sheet;
     }
@@ -126,7 +126,7 @@ class BottomSheetsTest : public ::testing::Test {
     ProviderContainer container{{platform.override(), dbProvider.overrideWithValue(db),
                                  autoSelectionRepoProvider.overrideWithValue(
                                      std::shared_ptr<AutoSelectionRepository>(repository))}};
-    RecordingPresenter window;
+    FakeDialogPresenter window;
     std::vector<Toast> toasts;
     std::vector<SharedTask<void>> tasks;
     QObject context;
@@ -142,7 +142,7 @@ TEST_F(BottomSheetsTest, WithoutWindowContentNoSheetOpens) {
 TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     mountWindow();
     auto task = SharedTask<void>(sheets().showAddProfile("https://sub.example/a"));
-    auto& sheet = window.last<AddProfileSheetModel>();
+    auto& sheet = window.shownLast<AddProfileSheetModel>();
     EXPECT_EQ(sheet.url(), QString("https://sub.example/a"));
     EXPECT_TRUE(sheet.scrollControlled());
     sheet.close();
@@ -151,12 +151,12 @@ TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     // The router's opener and the per-app page's hook reach these sheets.
     container.read(addProfileSheetOpenerProvider)(QStringLiteral("sing-box://import?url=x"));
     ASSERT_TRUE(processEventsUntil([&] { return window.shown.size() == 2; }));
-    EXPECT_EQ(window.last<AddProfileSheetModel>().url(), QString("sing-box://import?url=x"));
-    window.last<AddProfileSheetModel>().dismiss();
+    EXPECT_EQ(window.shownLast<AddProfileSheetModel>().url(), QString("sing-box://import?url=x"));
+    window.shownLast<AddProfileSheetModel>().dismiss();
 
     auto hook =
         SharedTask<void>(container.read(showAutoAppsSelectionProvider)(AppProxyMode::exclude));
-    auto& auto_ = window.last<AutoAppsSelectionSheetModel>();
+    auto& auto_ = window.shownLast<AutoAppsSelectionSheetModel>();
     EXPECT_EQ(auto_.mode(), AppProxyMode::exclude);
     EXPECT_FALSE(auto_.scrollControlled());
     auto_.dismiss();

@@ -10,6 +10,7 @@
 #include "features/common/model/SettingConverters.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/DialogPresenter.h"
+#include "support/FakeDialogPresenter.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/RunTask.h"
 
@@ -19,16 +20,7 @@ namespace {
 using testing::FakeTimerScheduler;
 using testing::runTask;
 
-// Window content that keeps what it is shown; the test closes the dialogs.
-class FakeDialogPresenter : public QObject, public DialogPresenter {
-  public:
-    void present(std::shared_ptr<DialogModel> model) override { shown.push_back(model); }
-    template <class M>
-    M& last() {
-        return dynamic_cast<M&>(*shown.back());
-    }
-    std::vector<std::shared_ptr<DialogModel>> shown;
-};
+using velqor::testing::FakeDialogPresenter;
 
 // Starts `task`, lets it reach its dialog, closes the dialog with `close`
 // and gives the task's result.
@@ -71,16 +63,16 @@ TEST_F(DialogNotifierTest, WithoutWindowContentEveryOperationReturnsAtOnceWithNo
 TEST_F(DialogNotifierTest, ConfirmationIsTrueOnlyForOk) {
     mountWindow();
     auto task = SharedTask<bool>(dialogs().showConfirmation("Delete it?", "Delete"));
-    auto& model = window.last<ConfirmationDialogModel>();
+    auto& model = window.shownLast<ConfirmationDialogModel>();
     EXPECT_EQ(model.title(), "Delete");
     EXPECT_EQ(model.message(), "Delete it?");
     model.ok();
     EXPECT_TRUE(runTask(task));
 
     EXPECT_FALSE(closeWith(dialogs().showConfirmation("m", "t"),
-                           [&] { window.last<ConfirmationDialogModel>().cancel(); }));
+                           [&] { window.shownLast<ConfirmationDialogModel>().cancel(); }));
     EXPECT_FALSE(closeWith(dialogs().showConfirmation("m", "t"), [&] {
-        window.last<ConfirmationDialogModel>().dismiss();
+        window.shownLast<ConfirmationDialogModel>().dismiss();
     })) << "Escape or a click outside gives false, not nothing";
 }
 
@@ -95,8 +87,9 @@ TEST_F(DialogNotifierTest, AlertTitleAndBodyFollowTheDetail) {
 
     mountWindow();
     auto task = SharedTask<void>(dialogs().showCustomAlertFromErr({"<b>x</b>", "d"}));
-    EXPECT_EQ(window.last<CustomAlertDialogModel>().title(), "<b>x</b>") << "kept as plain text";
-    window.last<CustomAlertDialogModel>().ok();
+    EXPECT_EQ(window.shownLast<CustomAlertDialogModel>().title(), "<b>x</b>")
+        << "kept as plain text";
+    window.shownLast<CustomAlertDialogModel>().ok();
     EXPECT_TRUE(runTask(task));
 }
 
@@ -105,7 +98,7 @@ TEST_F(DialogNotifierTest, PortInputRejectsOutOfRangeAndMapsDigits) {
     auto resets = std::make_shared<int>(0);
 
     auto rejected = SharedTask<std::optional<int>>(dialogs().showSettingInput(portOptions(resets)));
-    auto& model = window.last<SettingInputDialogModel>();
+    auto& model = window.shownLast<SettingInputDialogModel>();
     EXPECT_EQ(model.initialText(), "2334");
     EXPECT_TRUE(model.digitsOnly());
     EXPECT_EQ(model.filterInput("80a8\n0"), "8080");
@@ -113,17 +106,17 @@ TEST_F(DialogNotifierTest, PortInputRejectsOutOfRangeAndMapsDigits) {
     EXPECT_EQ(runTask(rejected), std::nullopt);
 
     EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
-                        [&] { window.last<SettingInputDialogModel>().ok("8080"); }),
+                        [&] { window.shownLast<SettingInputDialogModel>().ok("8080"); }),
               8080);
     EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
-                        [&] { window.last<SettingInputDialogModel>().ok("08080"); }),
+                        [&] { window.shownLast<SettingInputDialogModel>().ok("08080"); }),
               std::nullopt);
     EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
-                        [&] { window.last<SettingInputDialogModel>().reset(); }),
+                        [&] { window.shownLast<SettingInputDialogModel>().reset(); }),
               std::nullopt);
     EXPECT_EQ(*resets, 1) << "reset runs the reset action and returns nothing";
     EXPECT_EQ(closeWith(dialogs().showSettingInput(portOptions(resets)),
-                        [&] { window.last<SettingInputDialogModel>().cancel(); }),
+                        [&] { window.shownLast<SettingInputDialogModel>().cancel(); }),
               std::nullopt);
     EXPECT_EQ(*resets, 1);
 }
@@ -136,22 +129,23 @@ TEST_F(DialogNotifierTest, InputWithoutConverterGivesTextOnlyForTextSettings) {
         .valueFormatter = [](const QString& v) -> std::optional<QString> { return v + "/"; }};
     EXPECT_EQ(closeWith(dialogs().showSettingInput(text),
                         [&] {
-                            EXPECT_EQ(window.last<SettingInputDialogModel>().initialText(),
+                            EXPECT_EQ(window.shownLast<SettingInputDialogModel>().initialText(),
                                       "http://a/");
-                            window.last<SettingInputDialogModel>().ok("http://b");
+                            window.shownLast<SettingInputDialogModel>().ok("http://b");
                         }),
               QString("http://b"));
 
     SettingInputOptions<double> number{.title = "Interval", .initialValue = 1.5};
     EXPECT_EQ(closeWith(dialogs().showSettingInput(number),
                         [&] {
-                            EXPECT_EQ(window.last<SettingInputDialogModel>().initialText(), "1.5");
-                            window.last<SettingInputDialogModel>().ok("2");
+                            EXPECT_EQ(window.shownLast<SettingInputDialogModel>().initialText(),
+                                      "1.5");
+                            window.shownLast<SettingInputDialogModel>().ok("2");
                         }),
               std::nullopt);
     number.mapTo = SettingConverters::toDouble;
     EXPECT_EQ(closeWith(dialogs().showSettingInput(number),
-                        [&] { window.last<SettingInputDialogModel>().ok("abc"); }),
+                        [&] { window.shownLast<SettingInputDialogModel>().ok("abc"); }),
               std::nullopt)
         << "an unparsable number gives nothing";
 }
@@ -165,7 +159,7 @@ TEST_F(DialogNotifierTest, PickerIgnoresTheMarkedRow) {
             [](const QString& s) { return s.toUpper(); }, [resets] { ++*resets; });
     };
     auto task = SharedTask<std::optional<QString>>(pick());
-    auto& model = window.last<SettingPickerDialogModel>();
+    auto& model = window.shownLast<SettingPickerDialogModel>();
     EXPECT_EQ(model.labels(), (QStringList{"AUTO", "DIRECT", "BLOCK"}));
     EXPECT_EQ(model.selectedIndex(), 1);
     model.choose(1);
@@ -173,10 +167,10 @@ TEST_F(DialogNotifierTest, PickerIgnoresTheMarkedRow) {
     model.choose(2);
     EXPECT_EQ(runTask(task), QString("block"));
 
-    EXPECT_EQ(closeWith(pick(), [&] { window.last<SettingPickerDialogModel>().reset(); }),
+    EXPECT_EQ(closeWith(pick(), [&] { window.shownLast<SettingPickerDialogModel>().reset(); }),
               std::nullopt);
     EXPECT_EQ(*resets, 1);
-    EXPECT_EQ(closeWith(pick(), [&] { window.last<SettingPickerDialogModel>().cancel(); }),
+    EXPECT_EQ(closeWith(pick(), [&] { window.shownLast<SettingPickerDialogModel>().cancel(); }),
               std::nullopt);
 }
 

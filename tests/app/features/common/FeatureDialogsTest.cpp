@@ -17,17 +17,17 @@
 #include "features/common/widget/DialogPresenter.h"
 #include "features/profile/notifier/ProfilesSortNotifier.h"
 #include "support/EventLoop.h"
+#include "support/FakeDialogPresenter.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FakeUrlLauncher.h"
-#include "support/RecordingPresenter.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
 
 namespace velqor {
 namespace {
 
-using velqor::testing::RecordingPresenter;
+using velqor::testing::FakeDialogPresenter;
 
 using testing::FakePlatformRegistry;
 using testing::FakeTimerScheduler;
@@ -52,7 +52,7 @@ class FeatureDialogsTest : public ::testing::Test {
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     FakeTimerScheduler clock;
     ProviderContainer container{{platform.override()}, {}, &clock};
-    RecordingPresenter window;
+    FakeDialogPresenter window;
 };
 
 TEST_F(FeatureDialogsTest, WithoutWindowContentEveryOperationAnswersAtOnceWithNothing) {
@@ -81,7 +81,7 @@ TEST_F(FeatureDialogsTest, ProxyInfoShowsLabelledRowsAndTheLocationOpensTheMap) 
     outbound.mutable_ipinfo()->set_latitude(50.5);
     outbound.mutable_ipinfo()->set_longitude(-8.25);
     auto task = SharedTask<void>(dialogs().showProxyInfo(outbound));
-    auto& model = window.last<ProxyInfoDialogModel>();
+    auto& model = window.shownLast<ProxyInfoDialogModel>();
     EXPECT_EQ(model.title(), "de-1");
     const auto rows = model.rowMaps();
     ASSERT_FALSE(rows.isEmpty());
@@ -109,15 +109,15 @@ TEST_F(FeatureDialogsTest, ProxyInfoShowsLabelledRowsAndTheLocationOpensTheMap) 
 TEST_F(FeatureDialogsTest, WarpLicenseIsTrueOnlyWhenAgreed) {
     mountWindow();
     auto agreed = SharedTask<bool>(dialogs().showWarpLicense());
-    window.last<WarpLicenseDialogModel>().agree();
+    window.shownLast<WarpLicenseDialogModel>().agree();
     EXPECT_TRUE(runTask(agreed));
 
     auto declined = SharedTask<bool>(dialogs().showWarpLicense());
-    window.last<WarpLicenseDialogModel>().decline();
+    window.shownLast<WarpLicenseDialogModel>().decline();
     EXPECT_FALSE(runTask(declined));
 
     auto escaped = SharedTask<bool>(dialogs().showWarpLicense());
-    window.last<WarpLicenseDialogModel>().dismiss();  // Escape or a click outside
+    window.shownLast<WarpLicenseDialogModel>().dismiss();  // Escape or a click outside
     EXPECT_FALSE(runTask(escaped)) << "a dismissal is a refusal, never nothing";
 }
 
@@ -129,7 +129,7 @@ struct KeyCase {
 TEST_F(FeatureDialogsTest, WarpLinksOpenOnSelectEnterOrTabReleasedOnTheirFocusTarget) {
     mountWindow();
     auto task = SharedTask<bool>(dialogs().showWarpLicense());
-    auto& model = window.last<WarpLicenseDialogModel>();
+    auto& model = window.shownLast<WarpLicenseDialogModel>();
     const std::vector<KeyCase> cases{{Qt::Key_Tab, true},    {Qt::Key_Return, true},
                                      {Qt::Key_Enter, true},  {Qt::Key_Select, true},
                                      {Qt::Key_Space, false}, {Qt::Key_Backtab, false},
@@ -157,7 +157,7 @@ TEST_F(FeatureDialogsTest, WarpLinksOpenOnSelectEnterOrTabReleasedOnTheirFocusTa
 TEST_F(FeatureDialogsTest, AWarpLinkIsGreenOnlyWhileItsFocusTargetHasTheFocus) {
     mountWindow();
     auto task = SharedTask<bool>(dialogs().showWarpLicense());
-    auto& model = window.last<WarpLicenseDialogModel>();
+    auto& model = window.shownLast<WarpLicenseDialogModel>();
     const auto greenLinks = [&] { return model.descriptionText().count("#4caf50") / 2; };
     const QString text = model.descriptionText();
     EXPECT_TRUE(text.startsWith("Cloudflare WARP is a free WireGuard VPN provider."));
@@ -185,7 +185,7 @@ ProfilesSortOrder orderOf(ProfilesSort by, SortMode mode) {
 TEST_F(FeatureDialogsTest, SortDialogFlipsTheCurrentKeyAndKeepsTheDirectionForTheOther) {
     mountWindow();
     auto task = SharedTask<void>(dialogs().showSortProfiles());
-    auto& model = window.last<SortProfilesDialogModel>();
+    auto& model = window.shownLast<SortProfilesDialogModel>();
     const auto holder = [&] { return container.read(profilesSortNotifierProvider); };
     EXPECT_EQ(holder(), orderOf(ProfilesSort::lastUpdate, SortMode::descending));
     EXPECT_EQ(model.sortIndex(), 0);
@@ -214,7 +214,7 @@ TEST_F(FeatureDialogsTest, NewVersionOpensTheReleasePageAndStaysOpen) {
     RemoteVersionEntity release{
         .version = "2.1.0", .url = "https://releases.example/v2.1.0", .flavor = Environment::dev};
     auto task = SharedTask<void>(dialogs().showNewVersion("2.0.0", release));
-    auto& model = window.last<NewVersionDialogModel>();
+    auto& model = window.shownLast<NewVersionDialogModel>();
     EXPECT_EQ(model.currentVersion(), "2.0.0");
     EXPECT_EQ(model.newVersion(), "2.1.0 dev");
     model.updateNow();
@@ -229,7 +229,7 @@ TEST_F(FeatureDialogsTest, NewVersionOpensTheReleasePageAndStaysOpen) {
 TEST_F(FeatureDialogsTest, NoActiveProfileHelpOpensTheDownloadPageAndStaysOpen) {
     mountWindow();
     auto task = SharedTask<void>(dialogs().showNoActiveProfile());
-    auto& model = window.last<NoActiveProfileDialogModel>();
+    auto& model = window.shownLast<NoActiveProfileDialogModel>();
     model.showHow();
     if (BuildAddresses::site().isEmpty()) {
         // No site configured: "/download" alone is no address to open.
@@ -251,7 +251,7 @@ TEST_F(FeatureDialogsTest, CloseActionIsChosenOnceAndTheMarkedRowDoesNothing) {
     mountWindow();
     auto task = SharedTask<std::optional<ActionsAtClosing>>(
         dialogs().showActionAtClosing(ActionsAtClosing::hide));
-    auto& model = window.last<ActionsAtClosingDialogModel>();
+    auto& model = window.shownLast<ActionsAtClosingDialogModel>();
     EXPECT_EQ(model.selectedIndex(), 1);
     model.choose(1);
     model.choose(7);
@@ -261,7 +261,7 @@ TEST_F(FeatureDialogsTest, CloseActionIsChosenOnceAndTheMarkedRowDoesNothing) {
 
     auto dismissed = SharedTask<std::optional<ActionsAtClosing>>(
         dialogs().showActionAtClosing(ActionsAtClosing::ask));
-    window.last<ActionsAtClosingDialogModel>().dismiss();
+    window.shownLast<ActionsAtClosingDialogModel>().dismiss();
     EXPECT_EQ(runTask(dismissed), std::nullopt);
 }
 
