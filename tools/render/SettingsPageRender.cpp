@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,6 +15,7 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include "RenderCapture.h"
 #include "core/async/FireAndForget.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
@@ -125,16 +125,5 @@ int main(int argc, char** argv) {
         item->setSize(view.contentItem()->size());
     });
 
-    const QString out = parser.value(QStringLiteral("out"));
-    int status = 0;
-    QTimer::singleShot(1500, [&] {
-        const QImage image = view.grabWindow();
-        if (image.isNull() || !image.save(out)) {
-            qCritical("cannot write %s", qPrintable(out));
-            status = 1;
-        }
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return captureAfter(view, parser.value(QStringLiteral("out")), 1500);
 }

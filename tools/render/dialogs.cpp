@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "RenderCapture.h"
 #include "core/async/FireAndForget.h"
 #include "core/localization/AppLocale.h"
 #include "core/localization/Strings.h"
@@ -164,16 +164,5 @@ Rectangle {
                           "render");
         }
     });
-    const QString out = parser.value(QStringLiteral("out"));
-    int status = 0;
-    QTimer::singleShot(1800, [&] {
-        const QImage image = view.grabWindow();
-        if (image.isNull() || !image.save(out)) {
-            qCritical("cannot write %s", qPrintable(out));
-            status = 1;
-        }
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return captureAfter(view, parser.value(QStringLiteral("out")), 1800);
 }

@@ -5,12 +5,12 @@
 //   velqor-render-root-view --mode light|dark|black --locale en|fa --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QImage>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTimer>
 #include <chrono>
 
+#include "RenderCapture.h"
 #include "core/localization/AppLocale.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationController.h"
@@ -82,16 +82,5 @@ int main(int argc, char** argv) {
                     AlertType::success, QStringLiteral("success"), std::chrono::seconds(10)}
             .show(notifications);
     });
-    const QString out = parser.value(QStringLiteral("out"));
-    int status = 0;
-    QTimer::singleShot(1500, [&] {
-        const QImage image = view.grabWindow();
-        if (image.isNull() || !image.save(out)) {
-            qCritical("cannot write %s", qPrintable(out));
-            status = 1;
-        }
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return captureAfter(view, parser.value(QStringLiteral("out")), 1500);
 }
