@@ -1,0 +1,140 @@
+#include "platform/json/BoundedJson.h"
+
+namespace velqor::platform {
+
+namespace {
+
+// Line and column (both from 1) of the byte at `offset`.
+std::pair<qsizetype, qsizetype> lineAndColumn(std::string_view text, std::size_t offset) {
+    qsizetype line = 1;
+    qsizetype column = 1;
+    const auto end = std::min(offset, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+template <class Json>
+tl::expected<Json, QString> parseWithLimit(std::string_view text, int maxDepth) {
+    if (BoundedJson::nestingDepth(text, maxDepth) > maxDepth) {
+        return tl::unexpected(QStringLiteral("JSON nested deeper than %1 levels").arg(maxDepth));
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        // The library's own message quotes the last token read, which may be
+        // anything the sender chose: say only where reading stopped.
+        const auto position = error.byte == 0 ? 0 : error.byte - 1;
+        const auto [line, column] = lineAndColumn(text, position);
+        return tl::unexpected(
+            QStringLiteral("not valid JSON at line %1, column %2").arg(line).arg(column));
+    } catch (const nlohmann::json::exception&) {
+        return tl::unexpected(QStringLiteral("not valid JSON"));
+    }
+}
+
+template <class Json>
+QString typeNameOf(const Json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::object:
+            return QStringLiteral("object");
+        case nlohmann::json::value_t::array:
+            return QStringLiteral("array");
+        case nlohmann::json::value_t::string:
+            return QStringLiteral("string");
+        case nlohmann::json::value_t::boolean:
+            return QStringLiteral("boolean");
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return QStringLiteral("number");
+        case nlohmann::json::value_t::binary:
+            return QStringLiteral("binary");
+        case nlohmann::json::value_t::discarded:
+            return QStringLiteral("discarded");
+        case nlohmann::json::value_t::null:
+            break;
+    }
+    return QStringLiteral("null");
+}
+
+}  // namespace
+
+tl::expected<nlohmann::ordered_json, QString> BoundedJson::parseOrdered(std::string_view text,
+                                                                        int maxDepth) {
+    return parseWithLimit<nlohmann::ordered_json>(text, maxDepth);
+}
+
+tl::expected<nlohmann::json, QString> BoundedJson::parse(std::string_view text, int maxDepth) {
+    return parseWithLimit<nlohmann::json>(text, maxDepth);
+}
+
+int BoundedJson::nestingDepth(std::string_view text, int stopAfter) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > deepest) {
+                    deepest = depth;
+                    if (deepest > stopAfter) {
+                        return deepest;
+                    }
+                }
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) {
+                    --depth;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return deepest;
+}
+
+QString BoundedJson::quoteShort(const QString& text, int limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    auto cut = limit;
+    // Never split a surrogate pair.
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut) + QChar(0x2026);
+}
+
+QString BoundedJson::typeName(const nlohmann::ordered_json& value) {
+    return typeNameOf(value);
+}
+
+QString BoundedJson::typeName(const nlohmann::json& value) {
+    return typeNameOf(value);
+}
+
+}  // namespace velqor::platform
