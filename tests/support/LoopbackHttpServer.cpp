@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace velqor::testing {
 
@@ -23,8 +24,9 @@ bool LoopbackHttpServer::Request::hasHeader(const QByteArray& name) const {
     return false;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler(std::move(handler)) {
-    server_.listen(QHostAddress(QHostAddress::LocalHost), 0);
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, quint16 port)
+    : handler(std::move(handler)) {
+    server_.listen(QHostAddress(QHostAddress::LocalHost), port);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (auto* socket = server_.nextPendingConnection()) {
             ++connections;
@@ -73,28 +75,37 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
         }
         buffer->clear();
         requests.append(request);
-        const Reply reply = handler ? handler(request) : Reply::ok();
-        switch (reply.action) {
-            case Reply::Action::close:
-                socket->abort();
-                socket->deleteLater();
-                return;
-            case Reply::Action::hang:
-                hanging_.append(socket);
-                return;
-            case Reply::Action::answer:
-                break;
+        const Reply answer = handler ? handler(request) : Reply::ok();
+        if (answer.delay.count() > 0) {
+            QTimer::singleShot(answer.delay, socket,
+                               [this, socket, answer] { reply(socket, answer); });
+        } else {
+            reply(socket, answer);
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        head += "Connection: close\r\n";
-        for (const auto& [name, value] : reply.headers) {
-            head += name + ": " + value + "\r\n";
-        }
-        head += "\r\n";
-        socket->write(head + reply.body);
-        socket->disconnectFromHost();
     });
+}
+
+void LoopbackHttpServer::reply(QTcpSocket* socket, const Reply& reply) {
+    switch (reply.action) {
+        case Reply::Action::close:
+            socket->abort();
+            socket->deleteLater();
+            return;
+        case Reply::Action::hang:
+            hanging_.append(socket);
+            return;
+        case Reply::Action::answer:
+            break;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const auto& [name, value] : reply.headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "\r\n";
+    socket->write(head + reply.body);
+    socket->disconnectFromHost();
 }
 
 }  // namespace velqor::testing

@@ -7,14 +7,15 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 #include <QTcpSocket>
 
 namespace velqor::testing {
 
-// A small HTTP/1.1 server on 127.0.0.1 at a free port, for tests of HTTP
-// clients. Every request (request line and headers; no bodies) is recorded
+// A small HTTP/1.1 server on 127.0.0.1 at a free port (or a given one), for
+// tests of HTTP clients. Every request (request line and headers; no bodies) is recorded
 // and answered by the handler, one request per connection. Also serves as a
 // forward proxy: a proxied request's target is the absolute address.
 class LoopbackHttpServer : public QObject {
@@ -37,6 +38,8 @@ class LoopbackHttpServer : public QObject {
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         Action action = Action::answer;
+        // How long the answer (or the closing) waits after the request.
+        std::chrono::milliseconds delay{0};
 
         static Reply ok(QByteArray body = {}) { return Reply{200, {}, std::move(body)}; }
         static Reply withStatus(int code) { return Reply{code, {}, {}}; }
@@ -45,13 +48,22 @@ class LoopbackHttpServer : public QObject {
         }
         static Reply closeConnection() { return Reply{0, {}, {}, Action::close}; }
         static Reply hang() { return Reply{0, {}, {}, Action::hang}; }
+
+        Reply after(std::chrono::milliseconds wait) const {
+            Reply delayed = *this;
+            delayed.delay = wait;
+            return delayed;
+        }
     };
 
     using Handler = std::function<Reply(const Request& request)>;
 
-    explicit LoopbackHttpServer(Handler handler = {});
+    // Port 0: a free one. A given port that is taken leaves the server not
+    // listening.
+    explicit LoopbackHttpServer(Handler handler = {}, quint16 port = 0);
     ~LoopbackHttpServer() override;
 
+    bool isListening() const { return server_.isListening(); }
     quint16 port() const { return server_.serverPort(); }
     // "http://127.0.0.1:<port><path>".
     QUrl url(const QString& path = QStringLiteral("/")) const;
@@ -64,6 +76,7 @@ class LoopbackHttpServer : public QObject {
 
   private:
     void serve(QTcpSocket* socket);
+    void reply(QTcpSocket* socket, const Reply& reply);
 
     QTcpServer server_;
     QList<QPointer<QTcpSocket>> hanging_;

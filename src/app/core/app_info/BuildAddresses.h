@@ -13,6 +13,10 @@ class BuildAddresses {
     // "https://<public key>@<ingest host>/<project number>"; empty: reporting
     // sends nothing.
     static QString errorReporting();
+    // VELQOR_ACCOUNT_SERVICE_URL: the account service's base address, an
+    // https origin or an http origin on a loopback host (configure refuses
+    // anything else); the local stand-in's http://127.0.0.1:17079 by default.
+    static QString accountService();
     // VELQOR_SITE_URL: the product web site; its download page is
     // "<site>/download".
     static QString site();

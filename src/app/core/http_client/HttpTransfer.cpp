@@ -11,7 +11,7 @@ namespace {
 
 using Kind = HttpClientError::Kind;
 
-enum class Stop { none, timedOut, cancelled, sinkFailed };
+enum class Stop { none, timedOut, cancelled, sinkFailed, tooLarge };
 
 struct TransferState {
     bool requestSent = false;
@@ -19,9 +19,22 @@ struct TransferState {
     bool toSink = false;
     Stop stop = Stop::none;
     Kind timeoutKind = Kind::connectionTimeout;
+    QString timeoutText;
     QByteArray body;
+    qint64 maxBodyBytes = -1;
     HttpTransfer::Sink sink;
     Subscription timer;
+    Subscription deadline;
+
+    // Keeps `piece` of a body that goes to no sink; false once the body
+    // would pass its limit.
+    bool keep(const QByteArray& piece) {
+        if (maxBodyBytes >= 0 && body.size() + piece.size() > maxBodyBytes) {
+            return false;
+        }
+        body.append(piece);
+        return true;
+    }
 };
 
 HttpClientError failure(Kind kind, QString message,
@@ -65,6 +78,17 @@ QString timeoutText(Kind kind, std::chrono::milliseconds timeout) {
     }
 }
 
+QNetworkReply* startReply(QNetworkAccessManager* manager, const QNetworkRequest& request,
+                          const HttpTransfer::Exchange& exchange) {
+    if (exchange.verb == "GET") {
+        return manager->get(request);
+    }
+    if (exchange.verb == "POST") {
+        return manager->post(request, exchange.body);
+    }
+    return manager->sendCustomRequest(request, exchange.verb, exchange.body);
+}
+
 }  // namespace
 
 QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* manager,
@@ -72,6 +96,17 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
                                                      std::chrono::milliseconds timeout,
                                                      TimerScheduler& scheduler,
                                                      CancellationToken token, Sink sink) {
+    Exchange exchange;
+    exchange.connectTimeout = timeout;
+    exchange.receiveTimeout = timeout;
+    return send(manager, std::move(request), std::move(exchange), scheduler, std::move(token),
+                std::move(sink));
+}
+
+QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* manager,
+                                                      QNetworkRequest request, Exchange exchange,
+                                                      TimerScheduler& scheduler,
+                                                      CancellationToken token, Sink sink) {
     const QUrl url = request.url();
     if (token.isCancelled()) {
         co_return Outcome{
@@ -84,18 +119,31 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
 
     auto state = std::make_shared<TransferState>();
     state->sink = std::move(sink);
-    QPointer<QNetworkReply> reply = manager->get(request);
+    state->maxBodyBytes = exchange.maxBodyBytes;
+    QPointer<QNetworkReply> reply = startReply(manager, request, exchange);
     Completer<void> finished;
 
-    const auto arm = [state, reply, timeout, &scheduler](Kind kind) {
-        state->timeoutKind = kind;
-        state->timer = scheduler.schedule(timeout, [state, reply] {
-            if (reply && reply->isRunning() && state->stop == Stop::none) {
-                state->stop = Stop::timedOut;
-                reply->abort();
-            }
-        });
+    const auto timeOut = [state, reply](Kind kind, QString text) {
+        if (reply && reply->isRunning() && state->stop == Stop::none) {
+            state->stop = Stop::timedOut;
+            state->timeoutKind = kind;
+            state->timeoutText = std::move(text);
+            reply->abort();
+        }
     };
+    const auto arm = [state, timeOut, connectLimit = exchange.connectTimeout,
+                      receiveLimit = exchange.receiveTimeout, &scheduler](Kind kind) {
+        const auto limit = kind == Kind::connectionTimeout ? connectLimit : receiveLimit;
+        state->timer = scheduler.schedule(
+            limit, [timeOut, kind, limit] { timeOut(kind, timeoutText(kind, limit)); });
+    };
+    if (exchange.totalTimeout.count() > 0) {
+        const auto total = exchange.totalTimeout;
+        state->deadline = scheduler.schedule(total, [state, timeOut, total] {
+            timeOut(state->requestSent ? Kind::receiveTimeout : Kind::connectionTimeout,
+                    QStringLiteral("the exchange did not end within [%1ms]").arg(total.count()));
+        });
+    }
     const auto takeStatus = [state, reply] {
         if (state->answered || !reply) {
             return;
@@ -124,8 +172,9 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
                 state->stop = Stop::sinkFailed;
                 reply->abort();
             }
-        } else {
-            state->body.append(piece);
+        } else if (!state->keep(piece) && state->stop == Stop::none) {
+            state->stop = Stop::tooLarge;
+            reply->abort();
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.complete(); });
@@ -140,6 +189,7 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
 
     co_await finished.future();
     state->timer.cancel();
+    state->deadline.cancel();
     onCancel.cancel();
 
     Outcome outcome;
@@ -156,8 +206,8 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
             if (!state->sink(rest) && state->stop == Stop::none) {
                 state->stop = Stop::sinkFailed;
             }
-        } else {
-            state->body.append(rest);
+        } else if (!state->keep(rest) && state->stop == Stop::none) {
+            state->stop = Stop::tooLarge;
         }
     }
     outcome.answered = state->answered;
@@ -167,14 +217,21 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::run(QNetworkAccessManager* mana
     switch (state->stop) {
         case Stop::timedOut:
             outcome.result = tl::unexpected(failure(
-                state->timeoutKind,
-                QStringLiteral("%1 [%2]").arg(timeoutText(state->timeoutKind, timeout), where),
+                state->timeoutKind, QStringLiteral("%1 [%2]").arg(state->timeoutText, where),
                 QNetworkReply::TimeoutError));
             break;
         case Stop::cancelled:
             outcome.result = tl::unexpected(
                 failure(Kind::cancel, QStringLiteral("request cancelled [%1]").arg(where),
                         QNetworkReply::OperationCanceledError));
+            break;
+        case Stop::tooLarge:
+            outcome.result = tl::unexpected(
+                failure(Kind::unknown, QStringLiteral("the response body is larger than [%1] "
+                                                      "bytes [%2]")
+                                           .arg(state->maxBodyBytes)
+                                           .arg(where))
+                    .asMalformedData());
             break;
         case Stop::sinkFailed:
             outcome.result = tl::unexpected(

@@ -17,11 +17,28 @@ namespace velqor {
 // One request and its answer on one network access manager: no redirects, no
 // retries, no status check (any answer is a response).
 //
-// Time-outs come from `scheduler`: `timeout` to connect and send the request
-// (connectionTimeout), then `timeout` between two pieces of the answer
-// (receiveTimeout). The token aborts the transfer (cancel).
+// Time-outs come from `scheduler`: a limit to connect and send the request
+// (connectionTimeout), then a limit between two pieces of the answer
+// (receiveTimeout), and optionally one for the whole exchange (also
+// receiveTimeout once the request is out). The token aborts the transfer
+// (cancel).
 class HttpTransfer {
   public:
+    // What to send and how long and how much to take.
+    struct Exchange {
+        QByteArray verb = QByteArrayLiteral("GET");
+        // Sent with every verb but GET; an empty body is sent as such
+        // (Content-Length 0).
+        QByteArray body;
+        std::chrono::milliseconds connectTimeout{15000};
+        std::chrono::milliseconds receiveTimeout{15000};
+        // The whole exchange, from start to the last byte; zero: no limit.
+        std::chrono::milliseconds totalTimeout{0};
+        // The most body bytes kept; beyond, the transfer stops with a failure
+        // marked as malformed data. Negative: no limit.
+        qint64 maxBodyBytes = -1;
+    };
+
     // Takes the body of a 2xx answer piece by piece; false stops the transfer
     // (the piece could not be written). Without a sink the body is kept in
     // the response.
@@ -33,9 +50,13 @@ class HttpTransfer {
         bool answered = false;
     };
 
+    // A GET with `timeout` as both the connect and the receive limit.
     static QCoro::Task<Outcome> run(QNetworkAccessManager* manager, QNetworkRequest request,
                                     std::chrono::milliseconds timeout, TimerScheduler& scheduler,
                                     CancellationToken token, Sink sink = {});
+    static QCoro::Task<Outcome> send(QNetworkAccessManager* manager, QNetworkRequest request,
+                                     Exchange exchange, TimerScheduler& scheduler,
+                                     CancellationToken token, Sink sink = {});
 };
 
 }  // namespace velqor

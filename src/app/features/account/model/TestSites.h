@@ -1,26 +1,28 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
+#include <QStringList>
+#include <nlohmann/json.hpp>
 
 namespace velqor {
 
-// Checks on the addresses the account service provisions.
-class TestSites {
-  public:
+// The service's test sites and IP-check address, part of the account
+// session ("test_sites").
+struct TestSites {
+    QStringList sites;
+    // Empty for none.
+    QString ipCheckUrl;
+    bool iosReviewMode = false;
+
+    // Never fails: anything but an object is the empty value. "sites" keeps
+    // its launchable texts, trimmed, in order; "ipCheckUrl" is kept trimmed
+    // when launchable; "iosReviewMode" is true only for the JSON boolean true.
+    static TestSites fromJson(const nlohmann::ordered_json& json);
+
     // Not empty, no ";", an http or https address whose host contains a ".".
-    static bool isLaunchableUrl(const QString& text) {
-        if (text.isEmpty() || text.contains(QLatin1Char(';'))) {
-            return false;
-        }
-        const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid()) {
-            return false;
-        }
-        const QString scheme = url.scheme().toLower();
-        return (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
-               url.host().contains(QLatin1Char('.'));
-    }
+    static bool isLaunchableUrl(const QString& text);
+
+    friend bool operator==(const TestSites&, const TestSites&) = default;
 };
 
 }  // namespace velqor

@@ -23,25 +23,20 @@ class NoticeNotifier : public Notifier<std::optional<AppNotice>> {
         if (!shown) {
             return;
         }
-        dismissed_.insert(contentHash(*shown));
+        dismissed_.insert(shown->contentHash());
         setState(std::nullopt);
     }
 
     // Whether `notice` was dismissed before.
     bool wasDismissed(const AppNotice& notice) const {
-        return dismissed_.contains(contentHash(notice));
+        return dismissed_.contains(notice.contentHash());
     }
 
   protected:
     std::optional<AppNotice> build() override { return std::nullopt; }
 
   private:
-    static size_t contentHash(const AppNotice& notice) {
-        return qHashMulti(0, notice.id, notice.message, notice.messageFa, notice.severity,
-                          notice.url);
-    }
-
-    QSet<size_t> dismissed_;
+    QSet<QString> dismissed_;
 };
 
 }  // namespace velqor
