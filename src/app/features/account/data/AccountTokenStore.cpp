@@ -64,13 +64,25 @@ QCoro::Task<TokenStoreResult> clearTokensInTurn(std::shared_ptr<TokenStoreCore> 
     co_return co_await removeTokenEntries(core);
 }
 
+// True once `written` succeeded; its failure otherwise.
+tl::expected<bool, QString> wroteTokens(const TokenStoreResult& written) {
+    if (!written) {
+        return tl::unexpected(written.error());
+    }
+    return true;
+}
+
+QCoro::Task<bool> holdsToken(std::shared_ptr<TokenStoreCore> core,
+                             std::optional<QString> expected) {
+    co_return co_await readTokenEntry(core, QString::fromLatin1(AccountTokenStore::tokenKey)) ==
+        expected;
+}
+
 QCoro::Task<tl::expected<bool, QString>> replaceTokenInTurn(std::shared_ptr<TokenStoreCore> core,
                                                             std::optional<QString> sent,
                                                             QString token) {
     const auto turn = co_await core->turns.lock();
-    const auto stored =
-        co_await readTokenEntry(core, QString::fromLatin1(AccountTokenStore::tokenKey));
-    if (stored != sent) {
+    if (!co_await holdsToken(core, std::move(sent))) {
         co_return false;
     }
     const auto email =
@@ -78,26 +90,16 @@ QCoro::Task<tl::expected<bool, QString>> replaceTokenInTurn(std::shared_ptr<Toke
     if (!email || email->isEmpty()) {
         co_return false;
     }
-    const auto saved = co_await writeTokenEntries(core, std::move(token), *email);
-    if (!saved) {
-        co_return tl::unexpected(saved.error());
-    }
-    co_return true;
+    co_return wroteTokens(co_await writeTokenEntries(core, std::move(token), *email));
 }
 
 QCoro::Task<tl::expected<bool, QString>> clearTokensIfInTurn(std::shared_ptr<TokenStoreCore> core,
                                                              QString rejected) {
     const auto turn = co_await core->turns.lock();
-    const auto stored =
-        co_await readTokenEntry(core, QString::fromLatin1(AccountTokenStore::tokenKey));
-    if (stored != rejected) {
+    if (!co_await holdsToken(core, std::move(rejected))) {
         co_return false;
     }
-    const auto cleared = co_await removeTokenEntries(core);
-    if (!cleared) {
-        co_return tl::unexpected(cleared.error());
-    }
-    co_return true;
+    co_return wroteTokens(co_await removeTokenEntries(core));
 }
 
 }  // namespace

@@ -18,16 +18,41 @@ QString typeFailure(const char* key, const Json& value, const char* expected) {
         .arg(QLatin1String(key), platform::BoundedJson::typeName(value), QLatin1String(expected));
 }
 
-tl::expected<std::optional<QString>, QString> optionalSessionText(const Json& object,
-                                                                  const char* key) {
+// Reads the text under `key` into `target`; absent or null gives none. The
+// failure text when it is something else.
+std::optional<QString> readSessionText(const Json& object, const char* key,
+                                       std::optional<QString>& target) {
     const auto* value = sessionMember(object, key);
     if (!value) {
-        return std::optional<QString>{};
+        target.reset();
+        return std::nullopt;
     }
     if (!value->is_string()) {
-        return tl::unexpected(typeFailure(key, *value, "a text"));
+        return typeFailure(key, *value, "a text");
     }
-    return std::optional<QString>{QString::fromStdString(value->get_ref<const std::string&>())};
+    target = QString::fromStdString(value->get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+// Reads the object under `key` with `reader` into `target`; absent or null
+// leaves `target` as it is. The failure text when it is no object or the
+// reader refuses it.
+template <class Reader, class Target>
+std::optional<QString> readSessionObject(const Json& object, const char* key, Reader reader,
+                                         Target& target) {
+    const auto* value = sessionMember(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_object()) {
+        return typeFailure(key, *value, "an object");
+    }
+    auto read = reader(*value);
+    if (!read) {
+        return read.error();
+    }
+    target = std::move(*read);
+    return std::nullopt;
 }
 
 // The text elements of `list`, trimmed and lower-cased, empty ones dropped.
@@ -54,38 +79,14 @@ tl::expected<SessionState, QString> SessionState::fromJson(const Json& json) {
                                   .arg(platform::BoundedJson::typeName(json)));
     }
     SessionState session;
-
-    auto vless = optionalSessionText(json, "vless");
-    if (!vless) {
-        return tl::unexpected(vless.error());
-    }
-    session.vless = std::move(*vless);
-    auto subUrl = optionalSessionText(json, "sub_url");
-    if (!subUrl) {
-        return tl::unexpected(subUrl.error());
-    }
-    session.subUrl = std::move(*subUrl);
-
-    if (const auto* config = sessionMember(json, "config")) {
-        if (!config->is_object()) {
-            return tl::unexpected(typeFailure("config", *config, "an object"));
+    for (const auto& failure :
+         {readSessionText(json, "vless", session.vless),
+          readSessionText(json, "sub_url", session.subUrl),
+          readSessionObject(json, "config", &AppConfig::fromJson, session.config),
+          readSessionObject(json, "notice", &AppNotice::fromJson, session.notice)}) {
+        if (failure) {
+            return tl::unexpected(*failure);
         }
-        auto read = AppConfig::fromJson(*config);
-        if (!read) {
-            return tl::unexpected(read.error());
-        }
-        session.config = *read;
-    }
-
-    if (const auto* notice = sessionMember(json, "notice")) {
-        if (!notice->is_object()) {
-            return tl::unexpected(typeFailure("notice", *notice, "an object"));
-        }
-        auto read = AppNotice::fromJson(*notice);
-        if (!read) {
-            return tl::unexpected(read.error());
-        }
-        session.notice = std::move(*read);
     }
 
     if (const auto* smart = sessionMember(json, "smart_proxy_domains")) {
