@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/logger/LogRoot.h"
+#include "core/logger/LoggerController.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationController.h"
 #include "core/preferences/LocalePreferencesProvider.h"
@@ -58,6 +59,8 @@ class RootViewTest : public ::testing::Test {
         LogRoot::configure(LoggerLevel::all, log);
         lifecycle.setInitial(AppLifecycleState::inactive);
     }
+    // Later tests of the same process read the console log again.
+    ~RootViewTest() override { LoggerController::preInit(); }
 
     // The messages logged on "App" at `level`, in order.
     QStringList appLines(LoggerLevel level = LoggerLevel::info) const {
