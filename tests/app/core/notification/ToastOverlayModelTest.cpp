@@ -7,6 +7,7 @@
 #include "core/notification/InAppNotificationController.h"
 #include "core/notification/ToastOverlayModel.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/ModelCheck.h"
 
 namespace velqor {
 namespace {
@@ -28,6 +29,7 @@ class ToastOverlayModelTest : public ::testing::Test {
     testing::FakeTimerScheduler scheduler;
     InAppNotificationController controller;
     ToastOverlayModel overlay{scheduler};
+    testing::ModelCheck check{&overlay};
 };
 
 TEST_F(ToastOverlayModelTest, AnErrorToastGivesWayToTheNextToast) {

@@ -12,6 +12,7 @@
 #include "features/proxy/model/ProxiesSort.h"
 #include "features/proxy/model/ProxyFailure.h"
 #include "support/ErrorValues.h"
+#include "support/ModelCheck.h"
 
 namespace velqor {
 namespace {
@@ -157,6 +158,7 @@ class OutboundListModelTest : public ::testing::Test {
     }
 
     OutboundListModel model;
+    testing::ModelCheck check{&model};
 };
 
 TEST_F(OutboundListModelTest, ShowsTheGroupsOutboundsAndItsChoice) {
