@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -13,6 +14,12 @@ inline QByteArray readAll(const QString& path) {
         return {};
     }
     return file.readAll();
+}
+
+// A file under tests/data: inputs as they are found on disk.
+inline QString recordedInput(const QString& name) {
+    return QDir(qEnvironmentVariable("VELQOR_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/data/") + name);
 }
 
 }  // namespace velqor::testing
