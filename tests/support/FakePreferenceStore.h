@@ -53,7 +53,17 @@ class FakePreferenceStore : public platform::PreferenceStore {
         co_return Result{};
     }
 
+    QCoro::Task<tl::expected<QString, QString>> keepCopy(QString suffix) override {
+        if (failWrites) {
+            co_return tl::unexpected(QStringLiteral("disk full"));
+        }
+        copies.insert(suffix, values);
+        co_return QStringLiteral("memory.") + suffix;
+    }
+
     QMap<QString, platform::PreferenceValue> values;
+    // The copies kept, by suffix.
+    QMap<QString, QMap<QString, platform::PreferenceValue>> copies;
     QStringList openNotes;
     bool failOpen = false;
     bool failWrites = false;

@@ -20,23 +20,69 @@ std::pair<qsizetype, qsizetype> lineAndColumn(std::string_view text, std::size_t
     return {line, column};
 }
 
+// Builds the document like nlohmann's own reader, but takes note of where
+// reading stopped instead of throwing: every refusal (a syntax error, a
+// number beyond the double range, a lone surrogate, bytes that are no UTF-8)
+// then has a position.
+template <class Json>
+class PositionedReader {
+  public:
+    explicit PositionedReader(Json& result) : dom_(result, false) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(typename Json::number_integer_t value) {
+        return dom_.number_integer(value);
+    }
+    bool number_unsigned(typename Json::number_unsigned_t value) {
+        return dom_.number_unsigned(value);
+    }
+    bool number_float(typename Json::number_float_t value, const typename Json::string_t& text) {
+        return dom_.number_float(value, text);
+    }
+    bool string(typename Json::string_t& value) { return dom_.string(value); }
+    bool binary(typename Json::binary_t& value) { return dom_.binary(value); }
+    bool start_object(std::size_t size) { return dom_.start_object(size); }
+    bool key(typename Json::string_t& value) { return dom_.key(value); }
+    bool end_object() { return dom_.end_object(); }
+    bool start_array(std::size_t size) { return dom_.start_array(size); }
+    bool end_array() { return dom_.end_array(); }
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception&) {
+        position_ = position;
+        return false;
+    }
+
+    std::size_t position() const { return position_; }
+
+  private:
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t position_ = 0;
+};
+
 template <class Json>
 tl::expected<Json, QString> parseWithLimit(std::string_view text, int maxDepth) {
     if (BoundedJson::nestingDepth(text, maxDepth) > maxDepth) {
         return tl::unexpected(QStringLiteral("JSON nested deeper than %1 levels").arg(maxDepth));
     }
+    Json result;
+    PositionedReader<Json> reader(result);
+    bool read = false;
     try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
+        read = Json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const nlohmann::json::exception&) {
+        read = false;
+    }
+    if (!read) {
         // The library's own message quotes the last token read, which may be
         // anything the sender chose: say only where reading stopped.
-        const auto position = error.byte == 0 ? 0 : error.byte - 1;
+        const auto position = reader.position() == 0 ? 0 : reader.position() - 1;
         const auto [line, column] = lineAndColumn(text, position);
         return tl::unexpected(
             QStringLiteral("not valid JSON at line %1, column %2").arg(line).arg(column));
-    } catch (const nlohmann::json::exception&) {
-        return tl::unexpected(QStringLiteral("not valid JSON"));
     }
+    return result;
 }
 
 template <class Json>

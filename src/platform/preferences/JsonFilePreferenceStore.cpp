@@ -1,12 +1,15 @@
 #include "platform/preferences/JsonFilePreferenceStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "platform/files/AtomicFile.h"
+#include "platform/json/BoundedJson.h"
 
 namespace velqor::platform {
 
@@ -80,6 +83,27 @@ Json toJson(const PreferenceValue& value) {
 
 const QString kNotOpened = QStringLiteral("the preference store is not open");
 
+// The preferences' directory, made when missing and kept for the owner only.
+bool ensureOwnDirectory(const QString& directory) {
+    if (!QDir().mkpath(directory)) {
+        return false;
+    }
+    QFile::setPermissions(directory,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+// "<path>.corrupt-<time>", not yet taken: every set-aside file is kept.
+QString corruptCopyName(const QString& path) {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(name); ++n) {
+        name = path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
+    }
+    return name;
+}
+
 }  // namespace
 
 JsonFilePreferenceStore::JsonFilePreferenceStore(QString path) : path_(std::move(path)) {}
@@ -98,6 +122,9 @@ QCoro::Task<tl::expected<QStringList, QString>> JsonFilePreferenceStore::open() 
 tl::expected<QStringList, QString> JsonFilePreferenceStore::load() {
     QStringList notes;
     values_.clear();
+    for (const auto& removed : AtomicFile::removeLeftovers(path_)) {
+        notes.append(QStringLiteral("removed [%1], left by a write cut short").arg(removed));
+    }
     QFile file(path_);
     if (!file.exists()) {
         opened_ = true;
@@ -109,27 +136,34 @@ tl::expected<QStringList, QString> JsonFilePreferenceStore::load() {
     }
     const auto bytes = file.readAll();
     file.close();
+    // Older versions wrote it readable by everyone.
+    QFile::setPermissions(path_, AtomicFile::kOwnerOnly);
     if (bytes.trimmed().isEmpty()) {
         opened_ = true;
         return notes;
     }
 
-    const auto document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    auto document = BoundedJson::parse(std::string_view(bytes.constData(), bytes.size()));
+    if (!document || !document->is_object()) {
         // Keep the unreadable file for whoever wants to look at it, and start
-        // empty rather than refuse to start at all.
-        const auto kept = path_ + QStringLiteral(".corrupt");
-        QFile::remove(kept);
+        // empty rather than refuse to start at all. Each one is kept under
+        // its own name.
+        const QString reason =
+            document
+                ? QStringLiteral("a JSON %1, not an object").arg(BoundedJson::typeName(*document))
+                : document.error();
+        const auto kept = corruptCopyName(path_);
         const bool moved = QFile::rename(path_, kept);
-        notes.append(
-            moved ? QStringLiteral("[%1] is not a JSON object; kept it as [%2] and started empty")
-                        .arg(path_, kept)
-                  : QStringLiteral("[%1] is not a JSON object; started empty").arg(path_));
+        notes.append(moved ? QStringLiteral("[%1] is not a JSON object (%2); kept it as [%3] and "
+                                            "started empty")
+                                 .arg(path_, reason, kept)
+                           : QStringLiteral("[%1] is not a JSON object (%2); started empty")
+                                 .arg(path_, reason));
         opened_ = true;
         return notes;
     }
 
-    for (auto it = document.begin(); it != document.end(); ++it) {
+    for (auto it = document->begin(); it != document->end(); ++it) {
         const auto key = fromStd(it.key());
         if (auto value = fromJson(it.value())) {
             values_.insert(key, std::move(*value));
@@ -198,10 +232,27 @@ QCoro::Task<PreferenceStore::Result> JsonFilePreferenceStore::clear() {
     co_return result;
 }
 
+QCoro::Task<tl::expected<QString, QString>> JsonFilePreferenceStore::keepCopy(QString suffix) {
+    QFile file(path_);
+    if (!file.exists()) {
+        co_return QString();
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        co_return tl::unexpected(
+            QStringLiteral("could not read [%1]: %2").arg(path_, file.errorString()));
+    }
+    const auto bytes = file.readAll();
+    const QString copy = path_ + QLatin1Char('.') + suffix;
+    if (auto written = AtomicFile::write(copy, bytes); !written) {
+        co_return tl::unexpected(written.error());
+    }
+    co_return copy;
+}
+
 PreferenceStore::Result JsonFilePreferenceStore::persist(
     const QMap<QString, PreferenceValue>& values) const {
     const auto dir = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(dir)) {
+    if (!ensureOwnDirectory(dir)) {
         return tl::unexpected(QStringLiteral("could not create [%1]").arg(dir));
     }
     auto document = Json::object();
@@ -209,23 +260,7 @@ PreferenceStore::Result JsonFilePreferenceStore::persist(
         document[toStd(it.key())] = toJson(it.value());
     }
     const auto text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return tl::unexpected(
-            QStringLiteral("could not write [%1]: %2").arg(path_, file.errorString()));
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        const auto error = file.errorString();
-        file.cancelWriting();
-        return tl::unexpected(QStringLiteral("could not write [%1]: %2").arg(path_, error));
-    }
-    if (!file.commit()) {
-        return tl::unexpected(
-            QStringLiteral("could not write [%1]: %2").arg(path_, file.errorString()));
-    }
-    return {};
+    return AtomicFile::write(path_, QByteArray::fromStdString(text));
 }
 
 }  // namespace velqor::platform

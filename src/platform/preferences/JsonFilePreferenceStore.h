@@ -11,12 +11,15 @@ namespace velqor::platform {
 // map onto JSON kinds: booleans, integers, reals (always written with a
 // fraction, so they read back as reals), texts, and lists of texts as arrays.
 // Every change rewrites the whole file through a temporary file and an atomic
-// rename.
+// rename (AtomicFile); the file and its directory are for the owner only.
 //
-// A file that is not a JSON object (cut short, hand-edited) does not stop the
-// application: `open` keeps it beside the store as "<file>.corrupt", starts
-// empty and says so in its notes. Values of other JSON kinds are skipped with
-// a note. A file that exists but cannot be read fails `open`.
+// A file that is not a JSON object (cut short, hand-edited, nested too
+// deep, holding a number or text the reader cannot hold) does not stop the
+// application: `open` keeps it beside the store as
+// "<file>.corrupt-<time>", starts empty and says so in its notes, with the
+// line and column where reading stopped. Values of other JSON kinds are
+// skipped with a note. Temporary files of writes cut short are removed. A
+// file that exists but cannot be read fails `open`.
 class JsonFilePreferenceStore : public PreferenceStore {
   public:
     explicit JsonFilePreferenceStore(QString path);
@@ -32,6 +35,8 @@ class JsonFilePreferenceStore : public PreferenceStore {
     QCoro::Task<Result> set(QString key, PreferenceValue value) override;
     QCoro::Task<Result> remove(QString key) override;
     QCoro::Task<Result> clear() override;
+    // "<file>.<suffix>", written atomically, for the owner only.
+    QCoro::Task<tl::expected<QString, QString>> keepCopy(QString suffix) override;
 
   private:
     tl::expected<QStringList, QString> load();

@@ -31,6 +31,10 @@ class PreferenceStore {
     // Removing an absent key succeeds.
     virtual QCoro::Task<Result> remove(QString key) = 0;
     virtual QCoro::Task<Result> clear() = 0;
+    // Copies what the store holds now, as it is kept, to a copy named with
+    // `suffix`, replacing an older copy of that name; answers where the copy
+    // is, or an empty text when there is nothing to copy.
+    virtual QCoro::Task<tl::expected<QString, QString>> keepCopy(QString suffix) = 0;
 };
 
 }  // namespace velqor::platform

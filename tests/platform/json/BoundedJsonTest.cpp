@@ -61,9 +61,24 @@ TEST(BoundedJsonTest, ASyntaxErrorNamesThePositionAndQuotesNothing) {
     EXPECT_FALSE(result.error().contains(QString::fromStdString(secret)));
 }
 
-TEST(BoundedJsonTest, ValuesTheReaderCannotHoldAreErrors) {
-    for (const std::string text : {"[1e400]", R"(["\ud800"])", "", "{\"a\":1} x"}) {
-        EXPECT_FALSE(BoundedJson::parse(text).has_value()) << text;
+// Values the reader cannot hold are refused with the place where reading
+// stopped, like syntax errors.
+TEST(BoundedJsonTest, ValuesTheReaderCannotHoldAreErrorsWithTheirPosition) {
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"{\n  \"big\": 1e400\n}", "not valid JSON at line 2, column 14"},
+        {"{\n  \"s\": \"\\ud800\"\n}", "not valid JSON at line 2, column 15"},
+        {"[\"\xff\"]", "not valid JSON at line 1, column 3"},
+        {"", "not valid JSON at line 1, column 1"},
+        {"{\"a\":1} x", "not valid JSON at line 1, column 9"},
+    };
+    for (const auto& c : cases) {
+        const auto result = BoundedJson::parse(c.text);
+        ASSERT_FALSE(result.has_value()) << c.text;
+        EXPECT_EQ(result.error().toStdString(), c.error) << c.text;
+        EXPECT_FALSE(BoundedJson::parseOrdered(c.text).has_value()) << c.text;
     }
 }
 

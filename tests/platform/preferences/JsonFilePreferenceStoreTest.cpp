@@ -114,15 +114,29 @@ TEST_F(JsonFilePreferenceStoreTest, NonFiniteRealIsRefused) {
     EXPECT_FALSE(store.get("x").has_value());
 }
 
+QStringList corruptCopies(const QString& path) {
+    const QFileInfo file(path);
+    return file.absoluteDir().entryList({file.fileName() + ".corrupt-*"}, QDir::Files, QDir::Name);
+}
+
+// A file the store cannot read is kept aside under a name of its own (every
+// one of them), the note says where reading stopped, and the store starts
+// empty.
 TEST_F(JsonFilePreferenceStoreTest, CorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     struct Case {
         const char* name;
         QByteArray content;
+        const char* reason;
     } cases[] = {
-        {"cut short", R"({"theme_mode": "dark", "locale": )"},
-        {"not an object", R"(["theme_mode"])"},
-        {"not JSON", "\x01\x02garbage"},
+        {"cut short", R"({"theme_mode": "dark", "locale": )", "line 1, column 34"},
+        {"not an object", R"(["theme_mode"])", "a JSON array, not an object"},
+        {"not JSON", "\x01\x02garbage", "line 1, column 1"},
+        {"a number beyond the double range", "{\n  \"ratio\": 1e400\n}", "line 2, column 16"},
+        {"a lone surrogate", "{\n  \"name\": \"\\ud800\"\n}", "line 2, column 18"},
+        {"nested too deep", QByteArray(600, '[') + QByteArray(600, ']'),
+         "nested deeper than 512 levels"},
     };
+    int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path);
@@ -132,15 +146,90 @@ TEST_F(JsonFilePreferenceStoreTest, CorruptFileIsKeptAsideAndTheStoreStartsEmpty
         ASSERT_TRUE(notes);
         ASSERT_EQ(notes->size(), 1);
         EXPECT_TRUE(notes->first().contains("started empty"));
+        EXPECT_TRUE(notes->first().contains(c.reason)) << notes->first().toStdString();
         EXPECT_TRUE(store.keys().isEmpty());
-        EXPECT_EQ(readFile(path + ".corrupt"), c.content);
         EXPECT_FALSE(QFile::exists(path));
+
+        // Every damaged file so far is still there, this one with its bytes.
+        const auto copies = corruptCopies(path);
+        ASSERT_EQ(copies.size(), ++round);
+        const auto kept = QFileInfo(path).absoluteDir().filePath(copies.last());
+        EXPECT_TRUE(notes->first().contains(kept));
+        EXPECT_EQ(readFile(kept), c.content);
 
         ASSERT_TRUE(awaitTask(store.set("locale", QString("fa"))));
         JsonFilePreferenceStore reopened(path);
         ASSERT_TRUE(awaitTask(reopened.open()));
         EXPECT_EQ(reopened.get("locale"), PreferenceValue(QString("fa")));
     }
+}
+
+// Temporary files of writes cut short are removed when the store opens;
+// names that only look alike stay.
+TEST_F(JsonFilePreferenceStoreTest, LeftoverTemporaryFilesAreRemovedOnOpening) {
+    writeFile(path, R"({"keep": true})");
+    const QStringList leftovers{"preferences.json.tmp-a1B2c3", "preferences.json.Ab12Cd",
+                                "preferences.json.x9Y8z7"};
+    for (const auto& name : leftovers) {
+        writeFile(QFileInfo(path).absoluteDir().filePath(name), R"({"keep": false, "half)");
+    }
+    const QStringList others{"preferences.json.backup", "preferences.json.before-reset",
+                             "preferences.json.corrupt-20260101-000000", "other.json.tmp-a1B2c3"};
+    for (const auto& name : others) {
+        writeFile(QFileInfo(path).absoluteDir().filePath(name),
+                  name == "preferences.json.backup" ? "my notes" : "{}");
+    }
+
+    JsonFilePreferenceStore store(path);
+    const auto notes = awaitTask(store.open());
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->size(), leftovers.size());
+    EXPECT_EQ(store.get("keep"), PreferenceValue(true));
+    const auto left = QFileInfo(path).absoluteDir().entryList(QDir::Files, QDir::Name);
+    QStringList expected = others;
+    expected << "preferences.json";
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// The file and its folder are for the owner only, also when an older
+// version made them readable by everyone.
+TEST_F(JsonFilePreferenceStoreTest, FileAndFolderAreOwnerOnly) {
+    writeFile(path, R"({"keep": true})");
+    const auto folder = QFileInfo(path).absolutePath();
+    QFile::setPermissions(path, QFileDevice::Permissions(0x6644));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    JsonFilePreferenceStore store(path);
+    ASSERT_TRUE(awaitTask(store.open()));
+    EXPECT_EQ(QFile::permissions(path) & 0x0077, 0);
+    ASSERT_TRUE(awaitTask(store.set("x", true)));
+    EXPECT_EQ(QFile::permissions(path) & 0x0077, 0);
+    EXPECT_EQ(QFile::permissions(folder) & 0x0077, 0);
+
+    QFile::remove(path);
+    JsonFilePreferenceStore fresh(path);
+    ASSERT_TRUE(awaitTask(fresh.open()));
+    ASSERT_TRUE(awaitTask(fresh.set("x", true)));
+    EXPECT_EQ(QFile::permissions(path) & 0x0077, 0);
+}
+
+// A copy keeps the file as it is (replacing an older copy); with no file
+// there is nothing to copy.
+TEST_F(JsonFilePreferenceStoreTest, KeepCopyCopiesTheFileAsItIs) {
+    JsonFilePreferenceStore store(path);
+    ASSERT_TRUE(awaitTask(store.open()));
+    const auto none = awaitTask(store.keepCopy("before-reset"));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+
+    ASSERT_TRUE(awaitTask(store.set("preferences_version", QString("1"))));
+    const auto bytes = readFile(path);
+    writeFile(path + ".before-reset", "older copy");
+    const auto copy = awaitTask(store.keepCopy("before-reset"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, path + ".before-reset");
+    EXPECT_EQ(readFile(*copy), bytes);
+    EXPECT_EQ(QFile::permissions(*copy) & 0x0077, 0);
 }
 
 TEST_F(JsonFilePreferenceStoreTest, EmptyFileIsAnEmptyStore) {

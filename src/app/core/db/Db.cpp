@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "core/logger/Logger.h"
+
 namespace velqor {
 
 Db::Db(QString filePath, QString tempDirectory, QObject* parent)
@@ -14,6 +16,27 @@ Db::Db(QString filePath, QString tempDirectory, QObject* parent)
     thread_.setObjectName(QStringLiteral("db"));
     worker_->moveToThread(&thread_);
     thread_.start();
+}
+
+void Db::reportOpening(const DbOpenReport& report) {
+    const Logger& log = Logger::named(QStringLiteral("Db"));
+    if (!report.keptFile.isEmpty()) {
+        log.error(QStringLiteral("the database [%1] could not be read (%2); kept it as [%3] and "
+                                 "started a new database")
+                      .arg(filePath_, report.damage, report.keptFile));
+    }
+    if (report.failure) {
+        const QString reason = report.failure->toString();
+        if (reason != lastOpenFailure_) {
+            lastOpenFailure_ = reason;
+            log.error(QStringLiteral("cannot open the database [%1]: %2").arg(filePath_, reason));
+        }
+    } else {
+        lastOpenFailure_.clear();
+    }
+    if (!report.keptFile.isEmpty()) {
+        emit damagedFileKept(report.keptFile);
+    }
 }
 
 Db::~Db() {

@@ -89,10 +89,14 @@ class Db : public QObject {
             [this, job = std::move(job), done = std::move(done)]() mutable {
                 auto result = runJob(*connection_, job);
                 auto changed = connection_->takeCommittedWrites();
+                auto report = connection_->takeOpenReport();
                 QMetaObject::invokeMethod(
                     this,
                     [this, changed = std::move(changed), result = std::move(result),
-                     done = std::move(done)]() mutable {
+                     report = std::move(report), done = std::move(done)]() mutable {
+                        if (report) {
+                            reportOpening(*report);
+                        }
                         if (!changed.isEmpty()) {
                             emit tablesChanged(changed);
                         }
@@ -107,8 +111,17 @@ class Db : public QObject {
   signals:
     // Tables written by a committed job, delivered on this object's thread.
     void tablesChanged(const QSet<QString>& tables);
+    // The file could not be read as a database; it was moved to `keptFile`
+    // and a new, empty database started in its place. Emitted once, before
+    // the result of the job that opened the database.
+    void damagedFileKept(const QString& keptFile);
 
   private:
+    // Logs what opening the file went through (one error line for a file
+    // moved aside, one per distinct reason opening failed) and announces a
+    // moved file.
+    void reportOpening(const DbOpenReport& report);
+
     template <typename F>
     static DbJobResult<F> runJob(DbConnection& connection, F& job) {
         using R = DbJobResult<F>;
@@ -142,6 +155,7 @@ class Db : public QObject {
     QThread thread_;
     std::unique_ptr<QObject> worker_;  // lives on thread_; jobs are queued to it
     bool closing_ = false;
+    QString lastOpenFailure_;  // the failure last logged, so that retries stay quiet
 };
 
 }  // namespace velqor

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <mutex>
@@ -39,6 +41,18 @@ QString writeSql(const DbInsertable::Write& write, SqlParams& params) {
     return QLatin1Char('(') + expression.sql + QLatin1Char(')');
 }
 
+// SQLite's verdicts on a file it cannot read as a database.
+bool isDamage(const DbError& error) {
+    if (!error.sqliteCode) {
+        return false;
+    }
+    const int primary = *error.sqliteCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The files SQLite keeps beside a database while it changes it.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
 }  // namespace
 
 DbConnection::DbConnection(QString filePath, QString tempDirectory)
@@ -62,19 +76,49 @@ tl::expected<void, DbError> DbConnection::ensureOpen() {
     if (db_ != nullptr) {
         return {};
     }
+    openReport_.emplace();
     auto opened = open();
     if (!opened) {
         close();
+        openReport_->failure = opened.error();
+    } else if (openReport_->keptFile.isEmpty()) {
+        openReport_.reset();
     }
     // What opening wrote is no change anyone watches for.
     committedWrites_.clear();
     return opened;
 }
 
+std::optional<DbOpenReport> DbConnection::takeOpenReport() {
+    return std::exchange(openReport_, std::nullopt);
+}
+
 tl::expected<void, DbError> DbConnection::open() {
     setTempDirectoryOnce(tempDirectory_);
     const QFileInfo file(filePath_);
     QDir().mkpath(file.absolutePath());
+    auto readable = openHandle().and_then([this] { return checkReadable(); });
+    if (!readable && isDamage(readable.error())) {
+        close();
+        auto kept = setAside();
+        if (!kept) {
+            return tl::make_unexpected(kept.error());
+        }
+        if (openReport_) {
+            openReport_->keptFile = *kept;
+            openReport_->damage = readable.error().message;
+        }
+        readable = openHandle();
+    }
+    if (!readable) {
+        return readable;
+    }
+    // Profiles hold proxy credentials: the file is for its owner only.
+    QFile::setPermissions(filePath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return DbMigration::prepare(*this);
+}
+
+tl::expected<void, DbError> DbConnection::openHandle() {
     const int rc = sqlite3_open_v2(
         filePath_.toUtf8().constData(), &db_,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
@@ -91,7 +135,48 @@ tl::expected<void, DbError> DbConnection::open() {
     // A double-quoted name that is no column must be an error, not a text value.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_set_authorizer(db_, &DbConnection::authorize, this);
-    return DbMigration::prepare(*this);
+    return {};
+}
+
+tl::expected<void, DbError> DbConnection::checkReadable() {
+    auto rows = select(QStringLiteral("PRAGMA quick_check(1);"));
+    if (!rows) {
+        return tl::make_unexpected(rows.error());
+    }
+    const auto verdict = rows->empty() ? QString() : rows->front().at(0).text().value_or(QString());
+    if (verdict == QLatin1String("ok")) {
+        return {};
+    }
+    return tl::make_unexpected(DbError{DbErrorKind::open,
+                                       QStringLiteral("the file is damaged: %1").arg(verdict),
+                                       SQLITE_CORRUPT,
+                                       {}});
+}
+
+tl::expected<QString, DbError> DbConnection::setAside() {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = filePath_ + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(kept); ++n) {
+        kept = filePath_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    }
+    if (!QFile::rename(filePath_, kept)) {
+        return tl::make_unexpected(DbError{
+            DbErrorKind::open,
+            QStringLiteral("%1 cannot be read as a database and could not be moved aside to %2")
+                .arg(filePath_, kept),
+            SQLITE_CANTOPEN,
+            {}});
+    }
+    // A journal left beside the damaged file belongs to it; SQLite would
+    // otherwise play it back into the new file.
+    for (const char* suffix : kCompanionSuffixes) {
+        const QString companion = filePath_ + QLatin1String(suffix);
+        if (QFileInfo::exists(companion)) {
+            QFile::rename(companion, kept + QLatin1String(suffix));
+        }
+    }
+    return kept;
 }
 
 int DbConnection::authorize(void* self, int action, const char* a, const char* b, const char*,

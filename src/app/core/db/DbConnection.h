@@ -10,6 +10,7 @@
 
 #include "core/db/DbError.h"
 #include "core/db/DbInsertable.h"
+#include "core/db/DbOpenReport.h"
 #include "core/db/DbRow.h"
 #include "core/db/DbUpsert.h"
 #include "core/db/SqlValue.h"
@@ -42,7 +43,17 @@ class DbConnection {
     // Opens the file (creating it when missing) and brings it to the current
     // schema version, unless already open. On failure the connection stays
     // closed, so the next call tries again.
+    //
+    // A file that SQLite cannot read as a database (not a database at all, or
+    // corrupt) is never written to or deleted: it is moved aside as
+    // "<file>.damaged-<time>" together with its journal, and a new file is
+    // started in its place. A file that reads well but cannot be brought to
+    // the current version (an unknown version, a failing upgrade step) stays
+    // where it is, and opening fails.
     tl::expected<void, DbError> ensureOpen();
+    // What the last attempt to open has to report (a file moved aside, a
+    // failure); none when there was no attempt since the last call.
+    std::optional<DbOpenReport> takeOpenReport();
     void close();
 
     // Runs one statement; answers the number of rows it changed.
@@ -133,6 +144,12 @@ class DbConnection {
 
   private:
     tl::expected<void, DbError> open();
+    tl::expected<void, DbError> openHandle();
+    // Reads every page once (SQLite's quick check); fails when the file is
+    // no database or damaged.
+    tl::expected<void, DbError> checkReadable();
+    // Moves the closed file and its journal aside; answers the new name.
+    tl::expected<QString, DbError> setAside();
     tl::expected<std::vector<DbRow>, DbError> run(const QString& sql, const SqlParams& params);
     tl::expected<void, DbError> beginTransaction();
     tl::expected<void, DbError> commitTransaction();
@@ -145,6 +162,7 @@ class DbConnection {
     QString filePath_;
     QString tempDirectory_;
     sqlite3* db_ = nullptr;
+    std::optional<DbOpenReport> openReport_;
 
     QSet<QString> statementWrites_;
     QSet<QString> transactionWrites_;

@@ -1,6 +1,7 @@
 #include "core/directories/AppDirectories.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace velqor {
@@ -20,13 +21,14 @@ tl::expected<QString, AnyError> applicationSupportDirectory() {
     return path;
 }
 
+// Made when missing, and for the owner only: it holds the profiles with
+// their proxy credentials, the database and the logs.
 tl::expected<void, AnyError> ensureDirectory(const QString& path) {
-    if (QDir(path).exists()) {
-        return {};
-    }
-    if (!QDir().mkpath(path)) {
+    if (!QDir(path).exists() && !QDir().mkpath(path)) {
         return tl::unexpected(failure(QStringLiteral("cannot create directory [%1]").arg(path)));
     }
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return {};
 }
 }  // namespace

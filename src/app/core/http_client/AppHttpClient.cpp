@@ -16,6 +16,7 @@
 #include "core/http_client/HttpRetryPolicy.h"
 #include "core/http_client/HttpTransfer.h"
 #include "core/http_client/MixedPortProxyFactory.h"
+#include "platform/json/BoundedJson.h"
 
 namespace velqor {
 
@@ -204,15 +205,14 @@ QCoro::Task<tl::expected<HttpJsonResponse, HttpClientError>> performJson(
     if (!result) {
         co_return tl::unexpected(std::move(result.error()));
     }
-    auto data = nlohmann::ordered_json::parse(result->body.constBegin(), result->body.constEnd(),
-                                              nullptr, false);
-    if (data.is_discarded()) {
-        co_return tl::unexpected(
-            unknownError(
-                QStringLiteral("the response is not JSON [%1]").arg(result->url.toString()))
-                .asMalformedData());
+    auto data = platform::BoundedJson::parseOrdered(
+        std::string_view(result->body.constData(), result->body.size()));
+    if (!data) {
+        co_return tl::unexpected(unknownError(QStringLiteral("the response is not JSON [%1]: %2")
+                                                  .arg(result->url.toString(), data.error()))
+                                     .asMalformedData());
     }
-    co_return HttpJsonResponse{std::move(*result), std::move(data)};
+    co_return HttpJsonResponse{std::move(*result), std::move(*data)};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/logger/FileLogPrinter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -49,7 +50,10 @@ void FileLogPrinter::onLog(const LogRecord& record) {
         opened_ = true;
         // Emptied on open; O_APPEND puts every write at the current end.
         fd_ = ::open(QFile::encodeName(path_).constData(),
-                     O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+                     O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            ::fchmod(fd_, 0600);  // also a file an older version made readable by all
+        }
     }
     if (fd_ < 0) {
         return;  // the file cannot be opened: records are dropped

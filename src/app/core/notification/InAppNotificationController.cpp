@@ -1,5 +1,7 @@
 #include "core/notification/InAppNotificationController.h"
 
+#include <QMetaMethod>
+
 #include "core/notification/CustomToast.h"
 
 namespace velqor {
@@ -22,8 +24,20 @@ Toast InAppNotificationController::showSuccessToast(const QString& message) {
 Toast InAppNotificationController::showCustomToast(const CustomToast& custom) {
     Toast toast = custom.toToast();
     toast.id = nextId_++;
+    if (!anyoneListening()) {
+        held_.push_back(toast);
+        return toast;
+    }
     emit toastRequested(toast);
     return toast;
+}
+
+std::vector<Toast> InAppNotificationController::takeHeld() {
+    return std::exchange(held_, {});
+}
+
+bool InAppNotificationController::anyoneListening() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&InAppNotificationController::toastRequested));
 }
 
 Toast InAppNotificationController::show(const QString& message, NotificationType type,
@@ -34,6 +48,11 @@ Toast InAppNotificationController::show(const QString& message, NotificationType
                       .duration = duration,
                       .corner = ToastCorner::bottomStart,
                       .icon = QString()};
+    if (!anyoneListening()) {
+        held_.clear();
+        held_.push_back(toast);
+        return toast;
+    }
     emit dismissAllRequested();
     emit toastRequested(toast);
     return toast;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <vector>
 
 #include "core/notification/Toast.h"
 
@@ -14,6 +15,8 @@ struct CustomToast;
 // at a time: each show first asks the view to dismiss every toast on screen,
 // then to show the new one at the window's bottom start corner for its
 // duration. The toast overlay of the root view listens to the two signals.
+// Toasts shown while nothing listens yet (during start-up, before the root
+// view is there) are held, by the same rules, until the overlay takes them.
 class InAppNotificationController : public QObject {
     Q_OBJECT
 
@@ -31,6 +34,9 @@ class InAppNotificationController : public QObject {
     // on screen.
     Toast showCustomToast(const CustomToast& toast);
 
+    // The toasts shown while nothing listened, oldest first; empties the list.
+    std::vector<Toast> takeHeld();
+
   signals:
     // Every toast on screen is to disappear now.
     void dismissAllRequested();
@@ -39,8 +45,10 @@ class InAppNotificationController : public QObject {
 
   private:
     Toast show(const QString& message, NotificationType type, std::chrono::milliseconds duration);
+    bool anyoneListening() const;
 
     quint64 nextId_ = 1;
+    std::vector<Toast> held_;
 };
 
 }  // namespace velqor

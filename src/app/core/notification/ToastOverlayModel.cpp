@@ -27,6 +27,9 @@ void ToastOverlayModel::attach(InAppNotificationController* controller) {
                                  this, &ToastOverlayModel::dismissAll);
     toastConnection_ = connect(controller, &InAppNotificationController::toastRequested, this,
                                &ToastOverlayModel::show);
+    for (const auto& toast : controller->takeHeld()) {
+        show(toast);
+    }
 }
 
 void ToastOverlayModel::show(const Toast& toast) {

@@ -39,7 +39,8 @@ class ToastOverlayModel : public QAbstractListModel {
                                QObject* parent = nullptr);
     ~ToastOverlayModel() override;
 
-    // Follows `controller` (none: follows nothing) from now on.
+    // Follows `controller` (none: follows nothing) from now on, first showing
+    // the toasts it held while nothing listened.
     void attach(InAppNotificationController* controller);
 
     void show(const Toast& toast);

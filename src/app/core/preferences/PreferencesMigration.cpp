@@ -31,7 +31,9 @@ QCoro::Task<tl::expected<void, AnyError>> PreferencesMigration::migrate() {
     const auto store = store_;
     const auto stored = store->getInt(versionKey());
     if (!stored) {
-        co_return tl::unexpected(stored.error());
+        auto error = stored.error();
+        error.text = QStringLiteral("[%1] %2").arg(versionKey(), error.text);
+        co_return tl::unexpected(error);
     }
     const qint64 version = stored->value_or(0);
     if (version == kLatestVersion) {
@@ -73,6 +75,16 @@ QCoro::Task<tl::expected<void, AnyError>> PreferencesMigration::migrateOrClear(
     const auto& bootstrap = Logger::named(QStringLiteral("bootstrap"));
     bootstrap.error(QStringLiteral("preferences migration failed"), migrated.error(),
                     migrated.error().stackTrace);
+    // The reason in the line itself (its texts name keys and kinds, never a
+    // value), and the preferences kept as they were before they are cleared.
+    bootstrap.warning(QStringLiteral("preferences migration error: %1").arg(migrated.error().text));
+    const auto copy = co_await store->keepCopy(QStringLiteral("before-reset"));
+    if (!copy) {
+        bootstrap.warning(
+            QStringLiteral("could not keep a copy of the preferences: %1").arg(copy.error().text));
+    } else if (!copy->isEmpty()) {
+        bootstrap.info(QStringLiteral("kept the preferences as [%1]").arg(*copy));
+    }
     bootstrap.info(QStringLiteral("clearing preferences"));
     co_return co_await store->clear();
 }

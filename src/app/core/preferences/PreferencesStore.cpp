@@ -236,4 +236,12 @@ QCoro::Task<PreferencesStore::Result> PreferencesStore::moveSecretToSecureStore(
     co_return fromPlatform(removed);
 }
 
+QCoro::Task<tl::expected<QString, AnyError>> PreferencesStore::keepCopy(QString suffix) {
+    const auto kept = co_await plain_->keepCopy(std::move(suffix));
+    if (!kept) {
+        co_return tl::unexpected(storeError(kept.error()));
+    }
+    co_return *kept;
+}
+
 }  // namespace velqor

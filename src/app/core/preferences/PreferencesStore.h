@@ -66,6 +66,10 @@ class PreferencesStore : public std::enable_shared_from_this<PreferencesStore> {
     QCoro::Task<Result> remove(QString key);
     // Removes every key, the secret ones from the secure store too.
     QCoro::Task<Result> clear();
+    // Copies the plain store's file as it is now to "<file>.<suffix>"
+    // (replacing an older copy); answers the copy's path, empty when there
+    // was nothing to copy. Secret values are in the secure store, not in it.
+    QCoro::Task<tl::expected<QString, AnyError>> keepCopy(QString suffix);
 
     bool isSecretKey(const QString& key) const { return secretKeys_.contains(key); }
     const QStringList& secretKeys() const { return secretKeyList_; }

@@ -21,12 +21,18 @@ bool isOneOf(const QString& text, std::initializer_list<const char*> values) {
     return false;
 }
 
+// The store's error about the value under `key`, naming the key (never the value).
+AnyError aboutKey(AnyError error, const QString& key) {
+    error.text = QStringLiteral("[%1] %2").arg(key, error.text);
+    return error;
+}
+
 // Rewrites a text key in place.
 QCoro::Task<Result> rewrite(std::shared_ptr<PreferencesStore> store, QString key,
                             QString (*map)(const QString&)) {
     const auto stored = store->getString(key);
     if (!stored) {
-        co_return tl::unexpected(stored.error());
+        co_return tl::unexpected(aboutKey(stored.error(), key));
     }
     if (!*stored) {
         co_return Result{};
@@ -41,7 +47,7 @@ QCoro::Task<Result> rename(std::shared_ptr<PreferencesStore> store, QString from
                            QString (*map)(const QString&)) {
     const auto stored = store->getString(from);
     if (!stored) {
-        co_return tl::unexpected(stored.error());
+        co_return tl::unexpected(aboutKey(stored.error(), from));
     }
     if (!*stored) {
         co_return Result{};
@@ -124,7 +130,7 @@ QCoro::Task<tl::expected<void, AnyError>> PreferencesVersion1Migration::migrate(
 
     const auto port = store->getInt(QStringLiteral("localDns-port"));
     if (!port) {
-        co_return tl::unexpected(port.error());
+        co_return tl::unexpected(aboutKey(port.error(), QStringLiteral("localDns-port")));
     }
     if (*port) {
         logger().debug(QStringLiteral("changing [localDns-port] to [direct-port]"));

@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <memory>
 
+#include "platform/json/BoundedJson.h"
+
 namespace velqor {
 
 NetworkGeoIpClient::NetworkGeoIpClient(QUrl base) : base_(std::move(base)) {}
@@ -43,13 +45,13 @@ QCoro::Task<tl::expected<GeoIpReply, AnyError>> NetworkGeoIpClient::lookup() {
             AnyError::of(ErrorKind::http, QStringLiteral("geo-IP status %1").arg(status)));
     }
     const QByteArray body = reply->readAll();
-    auto json = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(),
-                                              nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    auto json =
+        platform::BoundedJson::parseOrdered(std::string_view(body.constData(), body.size()));
+    if (!json || !json->is_object()) {
         co_return tl::unexpected(
             AnyError::of(ErrorKind::http, QStringLiteral("the geo-IP reply is not a JSON object")));
     }
-    co_return GeoIpReply{status, std::move(json)};
+    co_return GeoIpReply{status, std::move(*json)};
 }
 
 }  // namespace velqor

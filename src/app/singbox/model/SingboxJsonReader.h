@@ -9,6 +9,7 @@
 
 #include "core/model/OptionalRange.h"
 #include "core/utils/EnumKeys.h"
+#include "platform/json/BoundedJson.h"
 
 namespace velqor {
 
@@ -94,7 +95,8 @@ class SingboxJsonReader {
             return *found;
         }
         throw Error(QStringLiteral("%1: \"%2\" is not one of the supported values: %3")
-                        .arg(pathOf(key), text.left(64), supportedTexts(enumKeyList<E>())));
+                        .arg(pathOf(key), platform::BoundedJson::quoteShort(text),
+                             supportedTexts(enumKeyList<E>())));
     }
 
     const nlohmann::ordered_json* value_;

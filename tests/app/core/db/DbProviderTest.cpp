@@ -56,3 +56,30 @@ TEST(DbProviderTest, WaitsForTheDirectories) {
     runTask(container.future(appDirectoriesProvider));
     EXPECT_EQ(container.read(dbProvider)->filePath(), dir.filePath("db.sqlite"));
 }
+
+// A database file that cannot be read is announced once with an error toast
+// that names where it was kept; held until the root view's overlay takes it.
+TEST(DbProviderTest, AKeptDamagedFileIsAnnouncedWithAnErrorToast) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile file(dir.filePath("db.sqlite"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '#'));
+    }
+    ProviderContainer container({appDirectoriesProvider.overrideWithValue(directoriesIn(dir))});
+    runTask(container.future(appDirectoriesProvider));
+    const auto db = container.read(dbProvider);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(runTask(db->run([](DbConnection& c) {
+            return c.select(QStringLiteral("SELECT * FROM profile_entries"));
+        })));
+    }
+    const auto kept = QDir(dir.path()).entryList({"db.sqlite.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+
+    const auto toasts = container.read(inAppNotificationControllerProvider)->takeHeld();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts.front().type, NotificationType::error);
+    EXPECT_TRUE(toasts.front().message.contains(dir.filePath(kept.front())));
+}

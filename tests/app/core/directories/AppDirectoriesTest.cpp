@@ -45,6 +45,23 @@ TEST_F(AppDirectoriesTest, CreatesTheMissingDataDirectoryWithItsParents) {
     EXPECT_EQ(AppDirectories::load(), directories);  // an existing directory is fine
 }
 
+// The data directory is for its owner only, also one an older version made
+// readable by everyone.
+TEST_F(AppDirectoriesTest, TheDataDirectoryIsOwnerOnly) {
+    const auto dataHome = root.filePath(QStringLiteral("share"));
+    useDataHome(dataHome);
+    const auto expected = dataHome + QStringLiteral("/Velqor");
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser | QFileDevice::ExeUser;
+    ASSERT_TRUE(AppDirectories::load());
+    EXPECT_EQ(QFile::permissions(expected), ownerOnly);
+
+    ASSERT_TRUE(QFile::setPermissions(expected, QFileDevice::Permissions(0x7755)));
+    ASSERT_TRUE(AppDirectories::load());
+    EXPECT_EQ(QFile::permissions(expected), ownerOnly);
+}
+
 TEST_F(AppDirectoriesTest, FailsWhenTheDirectoryCannotBeCreated) {
     const auto blocker = root.filePath(QStringLiteral("file"));
     QFile file(blocker);

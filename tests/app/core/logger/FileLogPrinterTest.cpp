@@ -45,6 +45,21 @@ TEST_F(FileLogPrinterTest, OpensAtTheFirstRecordAndEmptiesThePreviousRun) {
                            FileLogPrinter::format(record(QStringLiteral("second"))));
 }
 
+// The log is for its owner only, also a file an older version left readable
+// by everyone.
+TEST_F(FileLogPrinterTest, TheFileIsOwnerOnly) {
+    for (const bool existing : {false, true}) {
+        QFile::remove(path);
+        if (existing) {
+            writeFile(path, "previous run\n", QIODevice::WriteOnly);
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+        }
+        FileLogPrinter printer(path);
+        printer.onLog(record(QStringLiteral("first")));
+        EXPECT_EQ(QFile::permissions(path) & 0x0077, 0) << existing;
+    }
+}
+
 TEST_F(FileLogPrinterTest, EmptyingTheOpenFileLeavesNoGap) {
     FileLogPrinter printer(path);
     printer.onLog(record(QStringLiteral("before the emptying, quite a long line of text")));

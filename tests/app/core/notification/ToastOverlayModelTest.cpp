@@ -128,3 +128,30 @@ TEST(ToastOverlayModel, FollowsOnlyTheAttachedController) {
 
 }  // namespace
 }  // namespace velqor
+
+// Toasts shown before the overlay exists (during start-up) appear once it
+// attaches, by the same rules: a later plain toast replaces an earlier one,
+// custom toasts add up.
+TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches) {
+    velqor::testing::FakeTimerScheduler scheduler;
+    InAppNotificationController controller;
+    controller.showInfoToast(QStringLiteral("first"));
+    controller.showErrorToast(QStringLiteral("database kept"));
+    CustomToast custom;
+    custom.message = QStringLiteral("custom");
+    controller.showCustomToast(custom);
+
+    ToastOverlayModel overlay{scheduler};
+    overlay.attach(&controller);
+    std::vector<QString> shown;
+    for (const auto& toast : overlay.toasts()) {
+        shown.push_back(toast.message);
+    }
+    EXPECT_EQ(shown,
+              (std::vector<QString>{QStringLiteral("database kept"), QStringLiteral("custom")}));
+    EXPECT_TRUE(controller.takeHeld().empty());  // handed over once
+
+    ToastOverlayModel second{scheduler};
+    second.attach(&controller);
+    EXPECT_TRUE(second.toasts().empty());
+}

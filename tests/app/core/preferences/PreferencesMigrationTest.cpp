@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/core/preferences/PreferencesTestStore.h"
 #include "core/preferences/PreferencesMigration.h"
 #include "core/preferences/PreferencesVersion1Migration.h"
+#include "platform/preferences/JsonFilePreferenceStore.h"
 #include "support/LogCapture.h"
 
 using namespace velqor;
@@ -221,6 +225,65 @@ TEST_F(PreferencesMigrationTest, FailedMigrationClearsTheStoreAtStartUp) {
     // The next start runs the step again on the emptied store.
     ASSERT_TRUE(awaitTask(PreferencesMigration::migrateOrClear(store)));
     EXPECT_EQ(stores.plain->values, (Values{{"preferences_version", qint64{1}}}));
+}
+
+// Before the store is cleared, its content is copied aside and the reason is
+// logged; the reason names the key and the kinds, never a value.
+TEST_F(PreferencesMigrationTest, FailedMigrationKeepsACopyAndSaysWhy) {
+    const struct {
+        const char* name;
+        Values values;
+        const char* reason;
+    } cases[] = {
+        {"version as text",
+         {{"preferences_version", QString("1")}, {"locale", QString("fa")}},
+         "[preferences_version] expected int but found String"},
+        {"port as text",
+         {{"localDns-port", QString("s3cret-53")}},
+         "[localDns-port] expected int but found String"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stores.plain->values = c.values;
+        stores.plain->copies.clear();
+        const auto store = stores.open();
+        LogCapture log;
+        ASSERT_TRUE(awaitTask(PreferencesMigration::migrateOrClear(store)));
+        EXPECT_TRUE(stores.plain->values.isEmpty());
+        EXPECT_EQ(stores.plain->copies.value("before-reset"), c.values);
+        const auto why = log.linesWith("[bootstrap] preferences migration error: ");
+        ASSERT_EQ(why.size(), 1);
+        EXPECT_TRUE(why.first().contains(c.reason)) << why.first().toStdString();
+        EXPECT_TRUE(log.linesWith("s3cret").isEmpty());
+        EXPECT_EQ(log.linesWith("[bootstrap] kept the preferences as [memory.before-reset]").size(),
+                  1);
+    }
+}
+
+// The same with the preference file: the copy beside it holds the file as
+// it was, and the file itself is emptied.
+TEST(PreferencesMigrationFileTest, FailedMigrationLeavesTheFileBeforeTheReset) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("Velqor/preferences.json");
+    QDir().mkpath(dir.filePath("Velqor"));
+    const QByteArray original = R"({"preferences_version": "1", "theme_mode": "dark"})";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    auto plain = std::make_shared<velqor::platform::JsonFilePreferenceStore>(path);
+    auto secure = std::make_shared<velqor::testing::FakeSecureStore>();
+    auto store = awaitTask(PreferencesStore::open(plain, secure));
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(awaitTask(PreferencesMigration::migrateOrClear(*store)));
+    QFile copy(path + ".before-reset");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original);
+    velqor::platform::JsonFilePreferenceStore reopened(path);
+    ASSERT_TRUE(awaitTask(reopened.open()));
+    EXPECT_TRUE(reopened.keys().isEmpty());
 }
 
 TEST_F(PreferencesMigrationTest, FailingStoreFailsTheMigration) {

@@ -125,3 +125,35 @@ TEST(PerAppProxyBackupJsonTest, FileHoldsTheDocumentAsOneJsonString) {
     EXPECT_FALSE(PerAppProxyBackupJson::fromFileBytes("\"unterminated"));
     EXPECT_FALSE(PerAppProxyBackupJson::fromFileBytes(QByteArray("\"\xff\"")));
 }
+
+// A hostile backup (nested 50,000 deep, pasted or in a file) is refused as a
+// failure, and no error text carries more than a short part of the input.
+TEST(PerAppProxyBackupJsonTest, HostileDocumentsAreShortFailures) {
+    const int depth = 50000;
+    const QString deep = QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    const QString deepInList =
+        QStringLiteral(R"({"include": {"selected": [)") + deep + QStringLiteral("]}}");
+    const QString bigElement = QStringLiteral(R"({"include": {"selected": [{"x": ")") +
+                               QString(100000, QLatin1Char('y')) + QStringLiteral("\"}]}}");
+    const struct {
+        const char* name;
+        QString text;
+        const char* error;
+    } cases[] = {
+        {"nested as a whole", deep, "the backup is JSON nested deeper than 512 levels"},
+        {"nested inside a list", deepInList, "the backup is JSON nested deeper than 512 levels"},
+        {"a huge element", bigElement,
+         "\"include\".\"selected\" holds a value that is not text but object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = PerAppProxyBackupJson::decode(c.text);
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error(), QString::fromLatin1(c.error));
+    }
+    // The same document in a backup file.
+    const auto file = PerAppProxyBackupJson::fromFileBytes(
+        PerAppProxyBackupJson::toFileBytes(deep).replace("\"", ""));
+    ASSERT_FALSE(file);
+    EXPECT_LE(file.error().size(), 100);
+}

@@ -200,8 +200,23 @@ void ConnectionNotifier::connectGuarded() {
 QCoro::Task<void> ConnectionNotifier::connectThrottled() {
     QPointer<ConnectionNotifier> self(this);
     QPointer<ProviderContainer> holders = container_;
-    const auto profile = co_await container().future(activeProfileProvider);
+    // The active profile comes from the database; when it cannot be read
+    // (a file that cannot be opened, a failing query) the connect fails
+    // with that reason, shown like any other failure.
+    std::optional<ProfileEntity> profile;
+    std::optional<AnyError> unreadable;
+    try {
+        profile = co_await container().future(activeProfileProvider);
+    } catch (...) {
+        unreadable = AnyError::fromCurrentException();
+    }
     if (!self || !holders) {
+        co_return;
+    }
+    if (unreadable) {
+        UnexpectedConnectionFailure failure;
+        failure.error = std::move(unreadable);
+        co_await self->onConnectFailure(ConnectionFailure(std::move(failure)));
         co_return;
     }
     if (!profile) {

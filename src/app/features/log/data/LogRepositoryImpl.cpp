@@ -48,6 +48,8 @@ tl::expected<void, LogFailure> emptyOrCreate(const QString& path) {
         return tl::unexpected(
             unexpected(QStringLiteral("cannot empty [%1]: %2").arg(path, file.errorString())));
     }
+    // Logs name servers, profiles and addresses: for the owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return {};
 }
 }  // namespace

@@ -1,10 +1,24 @@
 #include "features/log/model/LogEntity.h"
 
+#include <algorithm>
+
 namespace velqor {
 
 namespace {
-QString utcText(std::chrono::sys_time<std::chrono::microseconds> time) {
+// The calendar types hold the years -32767 to 32767; a timestamp outside
+// (a peer may send any number) is shown at the nearest end of that range.
+std::chrono::sys_time<std::chrono::microseconds> clampToCalendar(
+    std::chrono::sys_time<std::chrono::microseconds> time) {
     using namespace std::chrono;
+    constexpr sys_time<microseconds> earliest{sys_days{year::min() / January / 1}};
+    constexpr sys_time<microseconds> latest{sys_days{year::max() / December / 31} + days{1} -
+                                            microseconds{1}};
+    return std::clamp(time, earliest, latest);
+}
+
+QString utcText(std::chrono::sys_time<std::chrono::microseconds> unclamped) {
+    using namespace std::chrono;
+    const auto time = clampToCalendar(unclamped);
     const auto day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};

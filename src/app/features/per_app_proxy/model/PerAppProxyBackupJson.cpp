@@ -3,12 +3,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/json/BoundedJson.h"
+
 namespace velqor {
 
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
+using platform::BoundedJson;
 
 ordered_json namesJson(const QStringList& names) {
     auto array = ordered_json::array();
@@ -37,9 +40,10 @@ tl::expected<QStringList, QString> readNames(const json& mode, const char* modeK
     }
     for (const auto& element : *found) {
         if (!element.is_string()) {
+            // The element's type only: it may be any size or depth.
             return tl::make_unexpected(
-                QStringLiteral("\"%1\".\"%2\" holds a value that is not text: %3")
-                    .arg(modeKey, key, QString::fromStdString(element.dump())));
+                QStringLiteral("\"%1\".\"%2\" holds a value that is not text but %3")
+                    .arg(modeKey, key, BoundedJson::typeName(element)));
         }
         names << QString::fromStdString(element.get<std::string>());
     }
@@ -79,12 +83,14 @@ QString PerAppProxyBackupJson::encode(const PerAppProxyBackup& backup) {
 
 tl::expected<PerAppProxyBackup, QString> PerAppProxyBackupJson::decode(
     const QString& documentText) {
-    const json document = json::parse(documentText.toStdString(), nullptr, false);
-    if (document.is_discarded()) {
-        return tl::make_unexpected(QStringLiteral("the backup is not JSON"));
+    const auto parsed = BoundedJson::parse(documentText.toStdString());
+    if (!parsed) {
+        return tl::make_unexpected(QStringLiteral("the backup is %1").arg(parsed.error()));
     }
+    const json& document = *parsed;
     if (!document.is_object()) {
-        return tl::make_unexpected(QStringLiteral("the backup is not a JSON object"));
+        return tl::make_unexpected(QStringLiteral("the backup is not a JSON object but %1")
+                                       .arg(BoundedJson::typeName(document)));
     }
     auto include = readMode(document, "include");
     if (!include) {
@@ -103,10 +109,12 @@ QByteArray PerAppProxyBackupJson::toFileBytes(const QString& documentText) {
 }
 
 tl::expected<QString, QString> PerAppProxyBackupJson::fromFileBytes(const QByteArray& bytes) {
-    const json value = json::parse(bytes.toStdString(), nullptr, false);
-    if (value.is_discarded()) {
-        return tl::make_unexpected(QStringLiteral("the file is not UTF-8 JSON"));
+    const auto parsed = BoundedJson::parse(std::string_view(bytes.constData(), bytes.size()));
+    if (!parsed) {
+        return tl::make_unexpected(
+            QStringLiteral("the file is not UTF-8 JSON (%1)").arg(parsed.error()));
     }
+    const json& value = *parsed;
     if (!value.is_string()) {
         return tl::make_unexpected(
             QStringLiteral("the file does not hold the backup as one JSON string"));

@@ -1,6 +1,7 @@
 #include "features/settings/widget/InboundOptionsPageModel.h"
 
 #include "core/localization/Translations.h"
+#include "core/logger/Logger.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "features/common/model/SettingConverters.h"
 #include "features/common/notifier/DialogNotifier.h"
@@ -63,11 +64,24 @@ QCoro::Task<void> InboundOptionsPageModel::changeLanSharing(QPointer<ProviderCon
         co_return;
     }
     auto pending = container->future(activeProfileProvider);
-    std::optional<ProfileEntity> profile = co_await pending;
+    std::optional<ProfileEntity> profile;
+    bool readable = true;
+    try {
+        profile = co_await pending;
+    } catch (...) {
+        // An unreadable active profile is said where it is shown; a running
+        // connection is left as it is rather than taken down.
+        Logger::named(QStringLiteral("InboundOptionsPageModel"))
+            .warning(QStringLiteral("active profile unreadable, not reconnecting"),
+                     AnyError::fromCurrentException());
+        readable = false;
+    }
     if (!container) {
         co_return;
     }
-    co_await container->notifier(connectionNotifierProvider).reconnect(std::move(profile));
+    if (readable) {
+        co_await container->notifier(connectionNotifierProvider).reconnect(std::move(profile));
+    }
     if (!on || !container) {
         co_return;
     }

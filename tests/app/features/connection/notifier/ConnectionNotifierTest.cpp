@@ -115,6 +115,25 @@ TEST_F(ConnectionNotifierTest, WithoutAnActiveProfileNothingConnects) {
     EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
 }
 
+// An active profile that cannot be read (the database refuses the query)
+// fails the connect with the reason: an alert and the error state, nothing
+// escaping to the event loop.
+TEST_F(ConnectionNotifierTest, AnUnreadableActiveProfileFailsTheConnect) {
+    connection();
+    repository->report(ConnectionStatus::disconnected());
+    profiles->addError(
+        AnyError::of(ErrorKind::other, "sql: database disk image is malformed (code 11)"));
+    ASSERT_TRUE(holders->read(activeProfileProvider).hasError());
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(processEventsUntil([&] { return isError(state()); }));
+    EXPECT_TRUE(repository->calls.isEmpty());
+    ASSERT_EQ(dialogs().alerts.size(), 1u);
+    ASSERT_TRUE(dialogs().alerts.front().message);
+    EXPECT_TRUE(dialogs().alerts.front().message->contains("database disk image is malformed"));
+    EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::warning).contains("error connecting"));
+    EXPECT_TRUE(lines("app").isEmpty());  // no "Event loop error"
+}
+
 TEST_F(ConnectionNotifierTest, AProfileSwitchWhileConnectedReconnectsOrDisconnects) {
     connectedWith(profile("a"));
     profiles->add(ProfileEntity{"a", "renamed", QStringLiteral("{}")});  // an edit, not a switch

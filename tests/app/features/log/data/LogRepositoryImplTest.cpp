@@ -58,6 +58,7 @@ TEST_F(LogRepositoryImplTest, InitCreatesTheWorkingDirectoryAndTwoEmptyFiles) {
         const QFileInfo file(QDir(workingDir).filePath(name));
         EXPECT_TRUE(file.exists()) << name.toStdString();
         EXPECT_EQ(file.size(), 0) << name.toStdString();
+        EXPECT_EQ(QFile::permissions(file.filePath()) & 0x0077, 0) << name.toStdString();
     }
 }
 
@@ -66,11 +67,14 @@ TEST_F(LogRepositoryImplTest, InitEmptiesFilesFromThePreviousRun) {
     const LogPathResolver paths(workingDir);
     writeText(paths.appFile(), "old app lines\n");
     writeText(paths.coreFile(), "old core lines\n");
+    // Left readable by everyone by an older version.
+    QFile::setPermissions(paths.coreFile(), QFileDevice::Permissions(0x6644));
 
     ASSERT_TRUE(testing::runTask(repositoryIn(workingDir).init()).has_value());
 
     EXPECT_EQ(QFileInfo(paths.appFile()).size(), 0);
     EXPECT_EQ(QFileInfo(paths.coreFile()).size(), 0);
+    EXPECT_EQ(QFile::permissions(paths.coreFile()) & 0x0077, 0);
 }
 
 TEST_F(LogRepositoryImplTest, FileLoggerLinesAfterInitStartTheEmptiedFile) {

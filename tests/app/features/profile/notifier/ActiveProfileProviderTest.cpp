@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
 
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
@@ -62,6 +65,24 @@ TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
     EXPECT_EQ(pasted.type, ProfileType::local);
     EXPECT_FALSE(pasted.subInfo);
     EXPECT_EQ(pasted.profileOverride, QStringLiteral("{\"a\":1}"));
+}
+
+// A database that cannot be opened (a file of an unknown version) puts the
+// holder in its error state, with the reason.
+TEST(ActiveProfileProviderTest, AnUnopenableDatabaseIsTheHoldersError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("db.sqlite").toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA user_version = -1", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+
+    ProviderContainer holders({appDirectoriesProvider.overrideWithValue(
+        Directories{dir.path(), dir.path(), dir.path()})});
+    runTask(holders.future(appDirectoriesProvider));
+    auto sub = holders.subscribe(activeProfileProvider);
+    ASSERT_TRUE(processEventsUntil([&] { return holders.read(activeProfileProvider).hasError(); }));
+    EXPECT_TRUE(holders.read(activeProfileProvider).error()->text.contains("Unknown migration"));
 }
 
 }  // namespace

@@ -56,3 +56,44 @@ TEST(OptionsOverrideTest, TextWithABraceMustBeAJsonObject) {
         EXPECT_EQ(map, sampleMap());
     }
 }
+
+// An override nested far deeper than any real one (20,000 levels, 40 kB) is
+// refused as a failure value; the merge never walks it.
+TEST(OptionsOverrideTest, DeepNestingIsAFailureNotACrash) {
+    const int depth = 20000;
+    QString text;
+    for (int i = 0; i < depth; ++i) {
+        text += QStringLiteral("{\"a\":");
+    }
+    text += QStringLiteral("1") + QString(depth, QLatin1Char('}'));
+    Json map = sampleMap();
+    const auto applied = OptionsOverride::apply(map, text);
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_EQ(applied.error(), QStringLiteral("the profile override is JSON nested deeper than "
+                                              "512 levels"));
+    EXPECT_LE(applied.error().size(), 80);
+    EXPECT_EQ(map, sampleMap());
+}
+
+// Two documents nested to the limit merge level by level without recursion.
+TEST(OptionsOverrideTest, MergesDeepObjectsLevelByLevel) {
+    Json target = Json::object();
+    Json patch = Json::object();
+    Json* into = &target;
+    Json* from = &patch;
+    for (int i = 0; i < 500; ++i) {
+        (*into)["keep"] = i;
+        (*from)["add"] = i;
+        into = &(*into)["n"];
+        from = &(*from)["n"];
+        *into = Json::object();
+        *from = Json::object();
+    }
+    OptionsOverride::merge(target, patch);
+    const Json* level = &target;
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(level->at("keep"), i);
+        ASSERT_EQ(level->at("add"), i);
+        level = &level->at("n");
+    }
+}
