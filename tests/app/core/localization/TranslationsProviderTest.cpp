@@ -101,7 +101,9 @@ TEST_F(TranslationsProviderTest, AMissingOrDamagedTableIsAnsweredByEnglish) {
         const auto warnings = log.messages("translations");
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings[0].contains(c.locale.toString())) << warnings[0].toStdString();
-        EXPECT_EQ(log.records().back().level, LoggerLevel::warning);
+        const auto* line = log.find("translations", warnings[0]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->level, LoggerLevel::warning);
     }
 
     // After a change to a good locale, a change to a broken one is English too.
