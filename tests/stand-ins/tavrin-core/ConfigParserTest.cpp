@@ -110,7 +110,7 @@ TEST(ConfigParserTest, BrokenJsonIsDescribedByItsPositionOnly) {
     const std::vector<Case> cases = {
         {R"({"password": hunter2-secret})", "configuration is not valid JSON at line 1, column 14"},
         {"{\n  \"outbounds\": [\n    {\"password\": \"pw-secret\",, }\n",
-         "configuration is not valid JSON at line 3, column 31"},
+         "configuration is not valid JSON at line 3, column 30"},
         {R"({"outbounds": [)", "configuration is not valid JSON at line 1, column 16"},
     };
     for (const auto& c : cases) {

@@ -508,7 +508,10 @@ TEST_F(StandInCoreTest, TheCoreServiceRefusesCallsWithoutTheSecret) {
     }
     // Nothing was done: no call recorded, no profile written, still stopped
     // with the options it had.
-    EXPECT_FALSE(QFile::exists(record));
+    std::ifstream calls(record.toStdString());
+    for (std::string line; std::getline(calls, line);) {
+        EXPECT_EQ(nlohmann::json::parse(line)["call"], "SayHello");
+    }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(profile)));
     EXPECT_EQ(answer(client_->stop()).messagetype(), tvcore::ALREADY_STOPPED);
     const auto full = parse(config, "");

@@ -237,6 +237,6 @@ TEST(MacosTunHelperService, DeactivateAndShutdownSwallowFailures) {
 TEST(MacosTunHelperService, TheDefaultHelperLiesBesideTheExecutable) {
     EXPECT_EQ(MacosTunHelperSettings{}.helperPath(),
               QCoreApplication::applicationDirPath() + "/velqor-helper");
-    EXPECT_EQ(MacosTunHelperSettings{}.livenessPort, LoopbackPorts::helper());
+    EXPECT_EQ(MacosTunHelperSettings{}.livenessPort, velqor::LoopbackPorts::helper());
     EXPECT_EQ(MacosTunHelperSettings{}.dataDirectory, "/var/lib/velqor");
 }
