@@ -8,3 +8,9 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 # As many tests at once as there are cores: more starves the timing-sensitive ones.
 ctest --preset ci -j "$(nproc)"
+# ctest runs every test in a process of its own; these runners must also pass
+# with all their tests in one process, which shows state one test leaves
+# behind for the next.
+for runner in app_tests host_tests; do
+  "build/ci/bin/$runner" --gtest_brief=1
+done

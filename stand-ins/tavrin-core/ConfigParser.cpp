@@ -192,8 +192,14 @@ ConfigParser::Result fromJson(const std::string& text) {
     ordered_json config;
     try {
         config = ordered_json::parse(text);
-    } catch (const std::exception& e) {
-        return failure(ConfigParser::Outcome::invalidJson, e.what());
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser's own text quotes what it last read: a piece of the
+        // profile, which may hold credentials. Only the position goes on.
+        return failure(
+            ConfigParser::Outcome::invalidJson,
+            "configuration is not valid JSON at " + ConfigParser::positionOf(text, e.byte));
+    } catch (const std::exception&) {
+        return failure(ConfigParser::Outcome::invalidJson, "configuration is not valid JSON");
     }
     if (!config.is_object()) {
         return failure(ConfigParser::Outcome::invalidJson, "configuration is not a JSON object");
@@ -352,6 +358,21 @@ ordered_json ConfigParser::fullConfiguration(const ordered_json& config,
     }
     full["outbounds"] = std::move(outbounds);
     return full;
+}
+
+std::string ConfigParser::positionOf(const std::string& text, std::size_t byte) {
+    const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace velqor::standin

@@ -230,8 +230,10 @@ tvcore::CoreInfoResponse CoreEngine::changeSettings(const std::string& optionsJs
         if (!options.is_object()) {
             error = "options are not a JSON object";
         }
-    } catch (const std::exception& e) {
-        error = e.what();
+    } catch (const nlohmann::json::parse_error& e) {
+        error = "options are not valid JSON at " + ConfigParser::positionOf(optionsJson, e.byte);
+    } catch (const std::exception&) {
+        error = "options are not valid JSON";
     }
     std::lock_guard lock(mutex_);
     if (!error.empty()) {

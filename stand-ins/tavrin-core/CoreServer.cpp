@@ -2,8 +2,10 @@
 
 namespace velqor::standin {
 
-CoreServer::CoreServer(CoreDirectories directories, bool debug)
-    : engine_(std::move(directories), debug), core_(engine_) {}
+CoreServer::CoreServer(CoreDirectories directories, bool debug, std::string secret)
+    : engine_(std::move(directories), debug), core_(engine_, authorizer_) {
+    authorizer_.setSecret(std::move(secret));
+}
 
 CoreServer::~CoreServer() {
     shutdown();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CallAuthorizer.h"
 #include "CoreDirectories.h"
 #include "CoreEngine.h"
 #include "CoreServiceImpl.h"
@@ -14,12 +15,14 @@
 namespace velqor::standin {
 
 // The stand-in core's gRPC server: hello.Hello and tvcore.Core over
-// plaintext HTTP/2 on one address. Destroying it shuts it down.
+// plaintext HTTP/2 on one address. hello.Hello answers anyone (it carries
+// nothing and is how a running core is found); tvcore.Core only calls that
+// carry `secret`. Destroying it shuts it down.
 class CoreServer {
   public:
     static constexpr std::chrono::milliseconds shutdownDeadline{2000};
 
-    CoreServer(CoreDirectories directories, bool debug);
+    CoreServer(CoreDirectories directories, bool debug, std::string secret);
     ~CoreServer();
     CoreServer(const CoreServer&) = delete;
     CoreServer& operator=(const CoreServer&) = delete;
@@ -35,9 +38,11 @@ class CoreServer {
     const std::string& address() const { return address_; }
     int port() const { return port_; }
     CoreEngine& engine() { return engine_; }
+    CallAuthorizer& authorizer() { return authorizer_; }
 
   private:
     CoreEngine engine_;
+    CallAuthorizer authorizer_;
     HelloServiceImpl hello_;
     CoreServiceImpl core_;
     std::unique_ptr<grpc::Server> server_;

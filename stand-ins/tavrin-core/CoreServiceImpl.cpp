@@ -36,24 +36,35 @@ grpc::Status pump(grpc::ServerContext* context, grpc::ServerWriter<Item>* writer
 
 }  // namespace
 
-grpc::Status CoreServiceImpl::Start(grpc::ServerContext*, const tvcore::StartRequest* request,
+grpc::Status CoreServiceImpl::Start(grpc::ServerContext* context,
+                                    const tvcore::StartRequest* request,
                                     tvcore::CoreInfoResponse* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("Start", *request);
         *reply = engine_.start(*request);
     });
 }
 
-grpc::Status CoreServiceImpl::Restart(grpc::ServerContext*, const tvcore::StartRequest* request,
+grpc::Status CoreServiceImpl::Restart(grpc::ServerContext* context,
+                                      const tvcore::StartRequest* request,
                                       tvcore::CoreInfoResponse* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("Restart", *request);
         *reply = engine_.restart(*request);
     });
 }
 
-grpc::Status CoreServiceImpl::Stop(grpc::ServerContext*, const tvcommon::Empty* request,
+grpc::Status CoreServiceImpl::Stop(grpc::ServerContext* context, const tvcommon::Empty* request,
                                    tvcore::CoreInfoResponse* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("Stop", *request);
         *reply = engine_.stop();
@@ -61,42 +72,59 @@ grpc::Status CoreServiceImpl::Stop(grpc::ServerContext*, const tvcommon::Empty* 
 }
 
 grpc::Status CoreServiceImpl::ChangeTavrinSettings(
-    grpc::ServerContext*, const tvcore::ChangeTavrinSettingsRequest* request,
+    grpc::ServerContext* context, const tvcore::ChangeTavrinSettingsRequest* request,
     tvcore::CoreInfoResponse* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("ChangeTavrinSettings", *request);
         *reply = engine_.changeSettings(request->tavrinsettingsjson());
     });
 }
 
-grpc::Status CoreServiceImpl::Parse(grpc::ServerContext*, const tvcore::ParseRequest* request,
+grpc::Status CoreServiceImpl::Parse(grpc::ServerContext* context,
+                                    const tvcore::ParseRequest* request,
                                     tvcore::ParseResponse* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("Parse", *request);
         *reply = engine_.parse(*request);
     });
 }
 
-grpc::Status CoreServiceImpl::GenerateWarpConfig(grpc::ServerContext*,
+grpc::Status CoreServiceImpl::GenerateWarpConfig(grpc::ServerContext* context,
                                                  const tvcore::GenerateWarpConfigRequest* request,
                                                  tvcore::WarpGenerationResponse* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("GenerateWarpConfig", *request);
         *reply = engine_.generateWarp(*request);
     });
 }
 
-grpc::Status CoreServiceImpl::SelectOutbound(grpc::ServerContext*,
+grpc::Status CoreServiceImpl::SelectOutbound(grpc::ServerContext* context,
                                              const tvcore::SelectOutboundRequest* request,
                                              tvcommon::Response* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("SelectOutbound", *request);
         *reply = engine_.selectOutbound(request->grouptag(), request->outboundtag());
     });
 }
 
-grpc::Status CoreServiceImpl::UrlTest(grpc::ServerContext*, const tvcore::UrlTestRequest* request,
+grpc::Status CoreServiceImpl::UrlTest(grpc::ServerContext* context,
+                                      const tvcore::UrlTestRequest* request,
                                       tvcommon::Response* reply) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     return guarded([&] {
         TestHooks::record("UrlTest", *request);
         *reply = engine_.urlTest(request->tag());
@@ -106,6 +134,9 @@ grpc::Status CoreServiceImpl::UrlTest(grpc::ServerContext*, const tvcore::UrlTes
 grpc::Status CoreServiceImpl::CoreInfoListener(
     grpc::ServerContext* context, const tvcommon::Empty* request,
     grpc::ServerWriter<tvcore::CoreInfoResponse>* writer) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     TestHooks::record("CoreInfoListener", *request);
     return pump(context, writer, engine_.watchStatus());
 }
@@ -113,15 +144,24 @@ grpc::Status CoreServiceImpl::CoreInfoListener(
 grpc::Status CoreServiceImpl::LogListener(grpc::ServerContext* context,
                                           const tvcore::LogRequest* request,
                                           grpc::ServerWriter<tvcore::LogMessage>* writer) {
-    TestHooks::record("LogListener", *request);
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     const auto minimum =
         tvcore::LogLevel_IsValid(request->level()) ? request->level() : tvcore::TRACE;
-    return pump(context, writer, engine_.watchLogs(minimum));
+    auto feed = engine_.watchLogs(minimum);
+    // Recorded once the call is listening: a test that sees the record knows
+    // every later record reaches this stream.
+    TestHooks::record("LogListener", *request);
+    return pump(context, writer, feed);
 }
 
 grpc::Status CoreServiceImpl::MainOutboundsInfo(
     grpc::ServerContext* context, const tvcommon::Empty* request,
     grpc::ServerWriter<tvcore::OutboundGroupList>* writer) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     TestHooks::record("MainOutboundsInfo", *request);
     return pump(context, writer, engine_.watchGroups(true));
 }
@@ -129,6 +169,9 @@ grpc::Status CoreServiceImpl::MainOutboundsInfo(
 grpc::Status CoreServiceImpl::OutboundsInfo(grpc::ServerContext* context,
                                             const tvcommon::Empty* request,
                                             grpc::ServerWriter<tvcore::OutboundGroupList>* writer) {
+    if (auto refused = authorizer_.check(*context); !refused.ok()) {
+        return refused;
+    }
     TestHooks::record("OutboundsInfo", *request);
     return pump(context, writer, engine_.watchGroups(false));
 }

@@ -2,35 +2,39 @@
 
 #include <chrono>
 
+#include "CallAuthorizer.h"
 #include "CoreEngine.h"
 #include "tvcore.grpc.pb.h"
 
 namespace velqor::standin {
 
-// tvcore.Core on the synchronous server API. Every call is recorded (test
-// hook) and answered by the engine; a stream handler polls its feed and
+// tvcore.Core on the synchronous server API. A call without the set-up
+// secret is refused with UNAUTHENTICATED before anything is done; every other
+// call is recorded (test hook) and answered by the engine; a stream handler polls its feed and
 // returns as soon as the client cancels or the engine closes.
 class CoreServiceImpl final : public tvcore::Core::Service {
   public:
-    explicit CoreServiceImpl(CoreEngine& engine) : engine_(engine) {}
+    CoreServiceImpl(CoreEngine& engine, const CallAuthorizer& authorizer)
+        : engine_(engine), authorizer_(authorizer) {}
 
-    grpc::Status Start(grpc::ServerContext*, const tvcore::StartRequest* request,
+    grpc::Status Start(grpc::ServerContext* context, const tvcore::StartRequest* request,
                        tvcore::CoreInfoResponse* reply) override;
-    grpc::Status Restart(grpc::ServerContext*, const tvcore::StartRequest* request,
+    grpc::Status Restart(grpc::ServerContext* context, const tvcore::StartRequest* request,
                          tvcore::CoreInfoResponse* reply) override;
-    grpc::Status Stop(grpc::ServerContext*, const tvcommon::Empty* request,
+    grpc::Status Stop(grpc::ServerContext* context, const tvcommon::Empty* request,
                       tvcore::CoreInfoResponse* reply) override;
-    grpc::Status ChangeTavrinSettings(grpc::ServerContext*,
+    grpc::Status ChangeTavrinSettings(grpc::ServerContext* context,
                                       const tvcore::ChangeTavrinSettingsRequest* request,
                                       tvcore::CoreInfoResponse* reply) override;
-    grpc::Status Parse(grpc::ServerContext*, const tvcore::ParseRequest* request,
+    grpc::Status Parse(grpc::ServerContext* context, const tvcore::ParseRequest* request,
                        tvcore::ParseResponse* reply) override;
-    grpc::Status GenerateWarpConfig(grpc::ServerContext*,
+    grpc::Status GenerateWarpConfig(grpc::ServerContext* context,
                                     const tvcore::GenerateWarpConfigRequest* request,
                                     tvcore::WarpGenerationResponse* reply) override;
-    grpc::Status SelectOutbound(grpc::ServerContext*, const tvcore::SelectOutboundRequest* request,
+    grpc::Status SelectOutbound(grpc::ServerContext* context,
+                                const tvcore::SelectOutboundRequest* request,
                                 tvcommon::Response* reply) override;
-    grpc::Status UrlTest(grpc::ServerContext*, const tvcore::UrlTestRequest* request,
+    grpc::Status UrlTest(grpc::ServerContext* context, const tvcore::UrlTestRequest* request,
                          tvcommon::Response* reply) override;
     grpc::Status CoreInfoListener(grpc::ServerContext* context, const tvcommon::Empty* request,
                                   grpc::ServerWriter<tvcore::CoreInfoResponse>* writer) override;
@@ -46,6 +50,7 @@ class CoreServiceImpl final : public tvcore::Core::Service {
 
   private:
     CoreEngine& engine_;
+    const CallAuthorizer& authorizer_;
 };
 
 }  // namespace velqor::standin

@@ -50,6 +50,9 @@ std::string StandInSetup::run(const char* baseDir, const char* workingDir, const
     if (*listen == '\0' || *workingDir == '\0') {
         return "setup: listen address and working directory are required";
     }
+    if (*secret == '\0') {
+        return "setup: a secret is required";
+    }
     CoreDirectories directories{baseDir, workingDir, tempDir};
 
     std::lock_guard lock(setupMutex());
@@ -59,12 +62,13 @@ std::string StandInSetup::run(const char* baseDir, const char* workingDir, const
             return "core is already serving on " + server->address();
         }
         server->engine().configure(std::move(directories), debug);
+        server->authorizer().setSecret(secret);
         return {};
     }
     if (TestHooks::setupWithoutServer()) {
         return {};
     }
-    auto created = std::make_unique<CoreServer>(std::move(directories), debug);
+    auto created = std::make_unique<CoreServer>(std::move(directories), debug, secret);
     if (auto error = created->start(listen); !error.empty()) {
         return error;
     }

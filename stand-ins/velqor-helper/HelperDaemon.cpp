@@ -43,9 +43,10 @@ bool HelperDaemon::start(QString* error) {
         *error = QStringLiteral("watched process %1 is not running").arg(run_.watchPid);
         return false;
     }
-    if (!liveness_.listen(QHostAddress(QHostAddress::LocalHost), HelperControl::kLivenessPort)) {
+    const quint16 port = HelperControl::livenessPort();
+    if (!liveness_.listen(QHostAddress(QHostAddress::LocalHost), port)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
-                     .arg(HelperControl::kLivenessPort)
+                     .arg(port)
                      .arg(liveness_.errorString());
         return false;
     }

@@ -15,7 +15,7 @@ class QLocalSocket;
 namespace velqor::helper {
 
 // `tunnel run`: stays up while the watched process lives, answers TCP
-// connections on 127.0.0.1:18020 (accepted and dropped at once) and serves the
+// connections on 127.0.0.1 at its liveness port (accepted and dropped at once) and serves the
 // control sub-commands on its control socket. Only the user of the watched
 // process and root may control it. It raises no real tunnel: it keeps the
 // requested state and writes every command to the record file named by

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "features/connection/data/MacosTunHelperService.h"
+#include "platform/network/LoopbackPorts.h"
 #include "support/EventLoop.h"
 #include "support/RunTask.h"
 
@@ -37,9 +38,9 @@ inline HelperRun runHelper(const QStringList& arguments, const QStringList& pref
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
-// Whether a helper answers on its fixed port.
+// Whether a helper answers on this run's liveness port.
 inline bool helperAnswers() {
-    return runTask(MacosTunHelperService::isPortOpen(18020));
+    return runTask(MacosTunHelperService::isPortOpen(LoopbackPorts::helper()));
 }
 
 // A helper left by an earlier test leaves within moments of that test's end.

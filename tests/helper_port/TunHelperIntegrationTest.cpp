@@ -34,7 +34,7 @@ class ScopedEnv {
 }  // namespace
 
 TEST(TunHelperIntegration, LaunchesActivatesDeactivatesAndExitsTheStandIn) {
-    ASSERT_TRUE(noHelperAnswers()) << "something already listens on 127.0.0.1:18020";
+    ASSERT_TRUE(noHelperAnswers()) << "something already listens on this run's helper port";
     QTemporaryDir dir;
     const auto record = dir.filePath("record");
     ScopedEnv recordTo("VELQOR_HELPER_RECORD", record.toUtf8());

@@ -5,22 +5,30 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "core/localization/AppLocale.h"
+#include "core/localization/LocaleTableStore.h"
 #include "support/EventLoop.h"
 
 namespace {
+
+using velqor::AppLocale;
 
 QString readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-}  // namespace
+struct Launch {
+    bool started = false;
+    QString console;
+    QString appLog;
+};
 
-// The built application, started offscreen in fresh directories, writes its
-// start-up to app.log: the step lines in order, the banner, the total time.
-TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+// Starts the built application offscreen in fresh directories under `home`
+// (with `preferences` as its preference file, when given), waits until its
+// start-up has finished and ends it. The core and helper ports are this test
+// process's own, handed on through the environment.
+Launch launch(const QTemporaryDir& home, const QByteArray& preferences = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("VELQOR_SECURE_STORE", "memory");
@@ -30,29 +38,50 @@ TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
         QDir().mkpath(path);
         environment.insert(QString::fromLatin1(name), path);
     }
+    if (!preferences.isEmpty()) {
+        QDir().mkpath(home.filePath("XDG_CONFIG_HOME/Velqor"));
+        QFile file(home.filePath("XDG_CONFIG_HOME/Velqor/preferences.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(preferences);
+    }
     QProcess app;
     app.setProcessEnvironment(environment);
     app.setProgram(QDir(qEnvironmentVariable("VELQOR_BUILD_DIR")).filePath("velqor"));
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start();
-    ASSERT_TRUE(app.waitForStarted(5000));
-
+    Launch result;
+    if (!app.waitForStarted(5000)) {
+        return result;
+    }
     const QString appLog = home.filePath("XDG_DATA_HOME/Velqor/app.log");
-    const bool started = velqor::testing::processEventsUntil(
+    result.started = velqor::testing::processEventsUntil(
         [&] { return readFile(appLog).contains("bootstrap took ["); }, 20000);
     app.terminate();
     if (!app.waitForFinished(5000)) {
         app.kill();
         app.waitForFinished(5000);
     }
-    const QString console = QString::fromUtf8(app.readAll());
-    ASSERT_TRUE(started) << console.toStdString();
+    result.console = QString::fromUtf8(app.readAll());
+    result.appLog = readFile(appLog);
+    return result;
+}
+
+}  // namespace
+
+// The built application, started offscreen in fresh directories, writes its
+// start-up to app.log: the step lines in order, the banner, the total time.
+TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto run = launch(home);
+    ASSERT_TRUE(run.started) << run.console.toStdString();
+    const QString& console = run.console;
     // The first steps are on the console.
     const auto directories = console.indexOf("[bootstrap] initializing [directories]");
     EXPECT_GE(directories, 0) << console.toStdString();
     EXPECT_GT(console.indexOf("[bootstrap] initializing [app info]"), directories);
 
-    const QString log = readFile(appLog);
+    const QString& log = run.appLog;
     const QStringList inOrder{// The log repository empties app.log at its step; the file holds
                               // this run's lines from there on.
                               "bootstrap: [logs repository] initialized in ",
@@ -71,4 +100,27 @@ TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
         at = found + part.size();
     }
     EXPECT_FALSE(log.contains("error initializing")) << log.toStdString();
+}
+
+// A later start in each language the first-run choice stores finishes
+// start-up; a locale without a table of its own in this build shows English
+// and says so once on the "translations" logger.
+TEST(HeadlessLaunch, EveryFirstRunLanguageStartsAgain) {
+    for (const AppLocale locale :
+         {AppLocale(AppLocale::fa), AppLocale(AppLocale::ru), AppLocale(AppLocale::zhCn),
+          AppLocale(AppLocale::ptBr), AppLocale(AppLocale::tr)}) {
+        SCOPED_TRACE(locale.toString().toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const auto run = launch(home, QStringLiteral(R"({"intro_completed": true, "locale": "%1"})")
+                                          .arg(locale.name())
+                                          .toUtf8());
+        ASSERT_TRUE(run.started) << run.console.toStdString();
+        EXPECT_FALSE(run.appLog.contains("error initializing")) << run.appLog.toStdString();
+        const bool hasTable = velqor::LocaleTableStore::shared().load(locale).has_value();
+        const auto warnings = run.appLog.count(
+            QStringLiteral("translations: string table of [%1] could not be loaded")
+                .arg(locale.toString()));
+        EXPECT_EQ(warnings, hasTable ? 0 : 1) << run.appLog.toStdString();
+    }
 }

@@ -7,7 +7,7 @@
 #include "support/EventLoop.h"
 
 using namespace velqor::platform;
-using velqor::testing::processEventsFor;
+using velqor::testing::drainEvents;
 using velqor::testing::processEventsUntil;
 
 namespace {
@@ -24,7 +24,7 @@ Outcome call(MethodChannel& channel, const std::string& method, EncodableValue a
         ++outcome.replies;
     });
     processEventsUntil([&] { return outcome.replies > 0; });
-    processEventsFor(20);  // a second reply would arrive by now
+    drainEvents();  // a second reply would have arrived by now
     return outcome;
 }
 

@@ -121,7 +121,7 @@ TEST(QtWindowManager, WindowShownBeforeTheAppPreparedItIsHiddenAgain) {
     f.manager.waitUntilReadyToShow({.size = QSizeF(400, 600), .center = false, .minimumSize = {}});
     f.window.show();
     f.manager.onWindowOrdered(&f.window);
-    velqor::testing::processEventsFor(50);
+    velqor::testing::drainEvents();
     EXPECT_TRUE(f.window.isVisible());
 }
 

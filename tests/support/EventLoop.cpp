@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QThread>
+#include <memory>
 
 namespace velqor::testing {
 
@@ -17,6 +19,15 @@ bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+void drainEvents(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        auto reached = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+        processEventsUntil([reached] { return *reached; });
+    }
 }
 
 void processEventsFor(int ms) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/async/ReplaySubject.h"
 #include "features/connection/data/ConnectionRepository.h"
@@ -12,8 +15,10 @@ namespace velqor::testing {
 
 // A connection repository that plays the core: connect reports connecting,
 // then connected (or disconnected when the set result is a failure), and
-// disconnect reports disconnecting, then disconnected, each before the call
-// returns. Every call is recorded as a line ("connect p1 true").
+// disconnect reports `disconnectStatuses` (disconnecting, then disconnected),
+// each before the call returns, and then `lateDisconnectStatuses` on the next
+// turn of the event loop. Every call is recorded as a line ("connect p1
+// true").
 class FakeConnectionRepository : public ConnectionRepository {
   public:
     using Outcome = Result<void, ConnectionFailure>;
@@ -24,6 +29,9 @@ class FakeConnectionRepository : public ConnectionRepository {
     // Results of the next connects, oldest first; success when empty.
     std::deque<Outcome> connectResults;
     Outcome disconnectResult;
+    std::vector<ConnectionStatus> disconnectStatuses{ConnectionStatus::disconnecting(),
+                                                     ConnectionStatus::disconnected()};
+    std::vector<ConnectionStatus> lateDisconnectStatuses;
     Outcome reconnectResult;
     std::optional<SingboxConfigOption> applied;
     // When set, a connect waits for it before it reports anything.
@@ -68,8 +76,19 @@ class FakeConnectionRepository : public ConnectionRepository {
     DeferredResult<void, ConnectionFailure> disconnect() override {
         return [this] {
             calls << "disconnect";
-            report(ConnectionStatus::disconnecting());
-            report(ConnectionStatus::disconnected());
+            for (const auto& status : disconnectStatuses) {
+                report(status);
+            }
+            if (!lateDisconnectStatuses.empty()) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [statuses = statuses, late = lateDisconnectStatuses] {
+                        for (const auto& status : late) {
+                            statuses->add(status);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
             return ready(disconnectResult);
         };
     }

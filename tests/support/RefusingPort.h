@@ -37,6 +37,11 @@ class RefusingPort {
     // 0 when no port could be bound.
     quint16 port() const { return port_; }
 
+    // From now on the port answers: connections complete (into the listen
+    // backlog; nobody accepts them). For a service that comes up later on a
+    // port held all along.
+    bool listen() { return fd_ >= 0 && ::listen(fd_, 16) == 0; }
+
   private:
     int fd_ = -1;
     quint16 port_ = 0;

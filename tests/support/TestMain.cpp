@@ -5,8 +5,13 @@
 #include <QQuickStyle>
 #include <QTemporaryDir>
 
-// Every test process runs with its own data, config, cache and temp folders,
-// offscreen unless told otherwise, so parallel runs never share state.
+#include "platform/network/LoopbackPorts.h"
+#include "support/AfterEachTest.h"
+#include "support/FreePort.h"
+
+// Every test process runs with its own data, config, cache and temp folders
+// and its own core and helper ports, offscreen unless told otherwise, so
+// parallel runs never share state and a running app never gets in the way.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,6 +39,21 @@ int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
+    // The core library and the helper bind these themselves (in this process
+    // or a child), so they are handed over free rather than kept bound.
+    for (const char* name :
+         {velqor::LoopbackPorts::coreVariable, velqor::LoopbackPorts::helperVariable}) {
+        if (qEnvironmentVariableIsEmpty(name)) {
+            qputenv(name, QByteArray::number(velqor::testing::freePort()));
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
+    // Each test starts from the same process-wide state, whatever ran before.
+    class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
+        void OnTestEnd(const ::testing::TestInfo&) override {
+            velqor::testing::AfterEachTest::runAll();
+        }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
     return RUN_ALL_TESTS();
 }

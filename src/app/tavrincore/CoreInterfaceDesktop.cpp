@@ -63,7 +63,7 @@ QCoro::Task<QString> CoreInterfaceDesktop::setup(Directories directories, bool d
     }
     // The core listens on the IPv4 loopback only. "localhost" may resolve to
     // ::1 first, where another program could listen unnoticed.
-    auto client = std::make_shared<const CoreClient>(address);
+    auto client = std::make_shared<const CoreClient>(address, process_->secret());
     assignClients(client, client);
     co_return QString();
 }

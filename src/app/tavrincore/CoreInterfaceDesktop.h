@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/logger/InfraLogger.h"
+#include "platform/network/LoopbackPorts.h"
 #include "tavrincore/CoreInterface.h"
 #include "tavrincore/TavrinCoreProcess.h"
 
@@ -20,12 +21,11 @@ namespace velqor {
 // and its secrets. Otherwise set-up fails with an error naming the port.
 class CoreInterfaceDesktop : public CoreInterface, private InfraLogger<CoreInterfaceDesktop> {
   public:
-    static constexpr int defaultPort = 17078;
     static constexpr auto externalCoreVariable = "VELQOR_EXTERNAL_CORE";
 
     explicit CoreInterfaceDesktop(
         std::shared_ptr<TavrinCoreProcess> process = TavrinCoreProcess::shared(),
-        int port = defaultPort);
+        int port = LoopbackPorts::core());
 
     int port() const { return port_; }
 
@@ -41,7 +41,8 @@ class CoreInterfaceDesktop : public CoreInterface, private InfraLogger<CoreInter
     int port_;
 };
 
-// A new desktop core interface on port 17078, both clients unassigned.
+// A new desktop core interface on the core's port (17078 unless a test
+// overrides it, see LoopbackPorts), both clients unassigned.
 std::shared_ptr<CoreInterface> getCoreInterface();
 
 }  // namespace velqor

@@ -25,8 +25,9 @@ class TavrinCoreProcess {
     static const std::shared_ptr<TavrinCoreProcess>& shared();
 
     // Made from the cryptographic source on first use, then kept unchanged.
-    // It goes to the core as `setup`'s sixth argument and nowhere else: never
-    // to a log, a view, a file or a preference.
+    // It goes to the core as `setup`'s sixth argument and as the bearer of
+    // every call of the core client, and nowhere else: never to a log, a
+    // view, a file or a preference.
     const QByteArray& secret();
 
     // The binding, made on first use and kept; when making it fails the error

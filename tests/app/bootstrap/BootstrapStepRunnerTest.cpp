@@ -63,7 +63,7 @@ TEST(BootstrapStepRunner, ANeverFinishingTolerantStepGivesUpAfterExactly1000ms) 
     Completer<int> never;
     auto task = f.runner.safeInit<int>("active profile", [never] { return valueAfter(never); });
     f.scheduler.advance(999ms);
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_EQ(log.messages(kBootstrap), QStringList({"initializing [active profile]"}));
     f.scheduler.advance(1ms);
     EXPECT_EQ(runTask(std::move(task)), std::nullopt);
@@ -75,7 +75,7 @@ TEST(BootstrapStepRunner, ANeverFinishingTolerantStepGivesUpAfterExactly1000ms) 
 
     // The step goes on running: its later end is not observed and not logged.
     never.complete(1);
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_EQ(log.messages(kBootstrap).size(), 2);
 }
 

@@ -150,10 +150,10 @@ TEST(Bootstrap, ANeverFinishingTolerantStepIsLeftAfter1000ms) {
     auto run = bootstrap->run();
     ASSERT_TRUE(velqor::testing::processEventsUntil(
         [&] { return bootstrapLines(capture).contains("initializing [active profile]"); }));
-    velqor::testing::processEventsFor(20);
+    velqor::testing::drainEvents();
     EXPECT_FALSE(bootstrapLines(capture).contains("initializing [tavrin-core]"));
     f.scheduler.advance(999ms);
-    velqor::testing::processEventsFor(20);
+    velqor::testing::drainEvents();
     EXPECT_FALSE(bootstrapLines(capture).contains("initializing [tavrin-core]"));
     f.scheduler.advance(1ms);
     runTask(std::move(run));

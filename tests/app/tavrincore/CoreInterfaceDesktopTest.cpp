@@ -5,7 +5,7 @@
 
 #include "app/tavrincore/client/ScriptedCore.h"
 #include "support/FakeTavrinCoreLibrary.h"
-#include "support/FreePort.h"
+#include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "tavrincore/CoreInterfaceDesktop.h"
 #include "tavrincore/CoreLibraryError.h"
@@ -16,7 +16,7 @@
 namespace velqor {
 namespace {
 
-using velqor::testing::freePort;
+using velqor::testing::RefusingPort;
 
 using testing::FakeTavrinCoreLibrary;
 using testing::runTask;
@@ -46,10 +46,12 @@ class CoreInterfaceDesktopTest : public ::testing::Test {
 };
 
 TEST_F(CoreInterfaceDesktopTest, StartsTheLibraryWhenNothingAnswersAndTrustsItAfterwards) {
-    const int port = freePort();
-    std::unique_ptr<ScriptedCore> core;
+    // The port is held from the start; the core answers once set up.
+    ScriptedCore core;
+    core.greets = false;
+    const int port = core.port();
     library_->onSetup = [&](const auto& arguments) {
-        core = std::make_unique<ScriptedCore>(port);
+        core.greets = true;
         EXPECT_EQ(arguments.listenAddress, QStringLiteral("127.0.0.1:%1").arg(port));
     };
     auto shared = process();
@@ -72,6 +74,9 @@ TEST_F(CoreInterfaceDesktopTest, StartsTheLibraryWhenNothingAnswersAndTrustsItAf
     const auto first = desktop.bgClient();
     EXPECT_EQ(first, desktop.fgClient());
     EXPECT_TRUE(shared->hasSetUpCore());
+    // Every call of the client carries the secret the core was set up with.
+    EXPECT_TRUE(runTask(first->stop()).has_value());
+    EXPECT_EQ(core.stopAuthorization(), "Bearer " + call.secret.toStdString());
 
     // The core answers now: the library is left alone and a new client serves both names.
     EXPECT_EQ(runTask(desktop.setup(kDirectories, false)), QString());
@@ -82,7 +87,7 @@ TEST_F(CoreInterfaceDesktopTest, StartsTheLibraryWhenNothingAnswersAndTrustsItAf
 
 TEST_F(CoreInterfaceDesktopTest, AnOutsideCoreIsRefusedUnlessAllowed) {
     ScriptedCore outside;
-    const int port = outside.target().section(QLatin1Char(':'), 1).toInt();
+    const int port = outside.port();
     CoreInterfaceDesktop desktop(process(), port);
 
     const QString refused = runTask(desktop.setup(kDirectories, false));
@@ -100,7 +105,8 @@ TEST_F(CoreInterfaceDesktopTest, AnOutsideCoreIsRefusedUnlessAllowed) {
 
 TEST_F(CoreInterfaceDesktopTest, SetupErrorTextIsTheResultAndTheSecretStaysTheSame) {
     library_->result = QStringLiteral("core refused to start");
-    CoreInterfaceDesktop desktop(process(), freePort());
+    RefusingPort nothing;
+    CoreInterfaceDesktop desktop(process(), nothing.port());
 
     EXPECT_EQ(runTask(desktop.setup(kDirectories, false)), "core refused to start");
     EXPECT_EQ(runTask(desktop.setup(kDirectories, false)), "core refused to start");
@@ -117,7 +123,8 @@ TEST_F(CoreInterfaceDesktopTest, SetupErrorTextIsTheResultAndTheSecretStaysTheSa
 
 TEST_F(CoreInterfaceDesktopTest, ASecondGreetingThatFailsIsThrown) {
     auto shared = process();
-    CoreInterfaceDesktop desktop(shared, freePort());
+    RefusingPort nothing;
+    CoreInterfaceDesktop desktop(shared, nothing.port());
 
     try {
         runTask(desktop.setup(kDirectories, false));
@@ -131,7 +138,8 @@ TEST_F(CoreInterfaceDesktopTest, ASecondGreetingThatFailsIsThrown) {
 
 TEST_F(CoreInterfaceDesktopTest, ALibraryThatCannotBeOpenedIsTriedAgainNextTime) {
     libraryFails_ = true;
-    CoreInterfaceDesktop desktop(process(), freePort());
+    RefusingPort nothing;
+    CoreInterfaceDesktop desktop(process(), nothing.port());
     EXPECT_THROW(runTask(desktop.setup(kDirectories, false)), CoreLibraryError);
 
     libraryFails_ = false;
@@ -142,7 +150,7 @@ TEST_F(CoreInterfaceDesktopTest, ALibraryThatCannotBeOpenedIsTriedAgainNextTime)
 
 TEST(CoreInterfaceDesktopDefaults, PortLibraryNameAndStop) {
     CoreInterfaceDesktop desktop;
-    EXPECT_EQ(desktop.port(), 17078);
+    EXPECT_EQ(desktop.port(), LoopbackPorts::core());  // 17078 outside tests
     EXPECT_FALSE(runTask(desktop.stop()));
     EXPECT_EQ(runTask(desktop.setupBackground()), CoreStatus::started());
     EXPECT_EQ(TavrinCoreNativeLibrary::fileName(), "libtavrin-core.so");

@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeShareService.h"
 #include "support/FakeUrlLauncher.h"
+#include "support/ScopedLogRecorder.h"
 #include "utils/UriUtils.h"
 
 namespace velqor {
@@ -59,6 +60,41 @@ TEST(UriUtils, LaunchOpensOnlyWhatThePlatformCanOpen) {
 
     UriUtils withoutLauncher(nullptr, nullptr);
     EXPECT_FALSE(await(withoutLauncher, Op::launch, page));
+}
+
+// Each way a launch can end is logged by its own line.
+TEST(UriUtils, LaunchOutcomesAreLogged) {
+    const QUrl page(QStringLiteral("https://example.com/terms"));
+    struct Case {
+        const char* name;
+        bool canLaunch;
+        bool throws;
+        QString line;  // empty: no warning
+    };
+    const std::vector<Case> cases = {
+        {"opened", true, false, QString()},
+        {"nothing can open it", false, false, "can't launch [https://example.com/terms]"},
+        {"the platform fails", true, true, "error launching [https://example.com/terms]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto launcher = std::make_shared<FakeUrlLauncher>();
+        launcher->canLaunchAnswer = c.canLaunch;
+        launcher->throwOnCanLaunch = c.throws;
+        UriUtils utils(launcher, nullptr);
+        testing::ScopedLogRecorder log;
+        await(utils, Op::launch, page);
+        QStringList warnings;
+        for (const auto& record : log.records()) {
+            if (record.level == LoggerLevel::warning) {
+                warnings << record.message;
+            }
+        }
+        EXPECT_EQ(warnings, c.line.isEmpty() ? QStringList() : QStringList{c.line});
+        const auto lines = log.messages("UriUtils");
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), "launching [https://example.com/terms]");
+    }
 }
 
 TEST(UriUtils, ShareOffersTheFileAndReportsSuccessOnly) {

@@ -26,17 +26,15 @@
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/FreePort.h"
+#include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
-// The connection over the stand-in core library on the app's fixed port
-// 127.0.0.1:17078 (the runner holds a lock on it); one process per test.
+// The connection over the stand-in core library on this run's core port (the
+// test main gives each test process a free one); one process per test.
 
 namespace velqor {
 namespace {
-
-using velqor::testing::freePort;
 
 using testing::FakeDialogNotifier;
 using testing::processEventsUntil;
@@ -76,7 +74,7 @@ class ConnectionStandInTest : public ::testing::Test {
     std::vector<Override> overrides() {
         MacosTunHelperSettings settings;
         settings.helperPath = [] { return QStringLiteral("/nonexistent/velqor-helper"); };
-        settings.livenessPort = freePort();
+        settings.livenessPort = noHelper.port();
         return {
             platform.override(),
             activeProfileProvider.overrideWith(
@@ -169,6 +167,8 @@ class ConnectionStandInTest : public ::testing::Test {
     }
 
     testing::FakePlatformRegistry platform;
+    // The helper's liveness port, held and never answering: no helper runs.
+    testing::RefusingPort noHelper;
     std::shared_ptr<ReplaySubject<std::optional<ProfileEntity>>> profiles =
         ReplaySubject<std::optional<ProfileEntity>>::create();
     ProviderContainer holders{overrides()};

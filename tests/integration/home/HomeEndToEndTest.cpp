@@ -25,8 +25,8 @@
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // The application's root view in a window, offscreen, over the stand-in
-// core library on the app's fixed port 127.0.0.1:17078 (the runner holds a
-// lock on it): the home page's connection button connects the active
+// core library on this run's core port (the test main gives each test
+// process a free one): the home page's connection button connects the active
 // profile of the database, and the proxies page lists the core's outbounds.
 //
 // With VELQOR_RENDER_DIR set (scripts/render-home.sh, under xvfb), the

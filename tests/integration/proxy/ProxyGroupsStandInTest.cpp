@@ -17,7 +17,7 @@
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // The proxy holders over the core service and the stand-in core library on
-// the app's fixed port, 127.0.0.1:17078 (the runner holds a lock on it).
+// this run's core port (the test main gives each test process a free one).
 
 namespace velqor {
 namespace {

@@ -5,14 +5,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/network/LoopbackPorts.h"
 #include "support/StreamRecorder.h"
 #include "support/TaskResult.h"
 #include "tavrincore/client/CoreClient.h"
 #include "tavrincore/client/HelloClient.h"
 
 // The stand-in core as the app meets it: a library found by its bare name,
-// whose `setup` starts a core on the app's fixed port inside this process.
-// Every test here binds 127.0.0.1:17078 (the runner holds a lock on it).
+// whose `setup` starts a core inside this process, here on this run's core
+// port (the test main gives each test process a free one).
 
 namespace velqor {
 namespace {
@@ -22,7 +23,9 @@ using testing::taskResult;
 
 using SetupEntry = char* (*)(char*, char*, char*, int, char*, char*, long long, unsigned char);
 
-constexpr auto kAddress = "127.0.0.1:17078";
+QString address() {
+    return QStringLiteral("127.0.0.1:%1").arg(LoopbackPorts::core());
+}
 const QString kSecret = QString(100, QLatin1Char('k')).replace(7, 9, QStringLiteral("Zq9xSECRT"));
 
 SetupEntry loadSetup() {
@@ -59,14 +62,14 @@ class StandInCoreLibraryTest : public ::testing::Test {
         const auto copy = [](const QString& text) { return strdup(text.toUtf8().constData()); };
         char* result =
             setup_(copy(dirs_.path() + "/base"), copy(workingDir()), copy(dirs_.path() + "/temp"),
-                   3, copy(QString::fromLatin1(kAddress)), copy(kSecret), 0, 1);
+                   3, copy(address()), copy(kSecret), 0, 1);
         return QString::fromUtf8(result);
     }
 
     QString workingDir() const { return dirs_.path() + QStringLiteral("/work"); }
 
     GrpcResult<hello::HelloResponse> greet() {
-        HelloClient hello(QString::fromLatin1(kAddress));
+        HelloClient hello(address());
         hello::HelloRequest request;
         request.set_name("test");
         return taskResult(hello.sayHello(request)).value();
@@ -106,7 +109,12 @@ TEST_F(StandInCoreLibraryTest, SetUpGreetStartWatchAndStop) {
     EXPECT_EQ(callSetup().toStdString(), "");  // a second set-up finds it serving
     ASSERT_TRUE(greet().has_value());
 
-    CoreClient core(QStringLiteral("localhost:17078"));
+    // Without the secret nothing is done; with it, everything below.
+    const auto unauthorized = taskResult(CoreClient(address()).stop()).value();
+    ASSERT_FALSE(unauthorized.has_value());
+    EXPECT_EQ(unauthorized.error().code, GrpcStatusCode::unauthenticated);
+    EXPECT_FALSE(fileText(record_).contains("\"call\":\"Stop\""));
+    CoreClient core(address(), kSecret.toUtf8());
 
     // A profile from share links, parsed by the core into its stored file.
     const QString work = workingDir() + "/configs/p.tmp.json";

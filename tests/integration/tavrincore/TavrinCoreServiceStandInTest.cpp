@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <mutex>
 
 #include "core/directories/AppDirectories.h"
 #include "core/logger/FileLogPrinter.h"
@@ -19,11 +20,12 @@
 #include "tavrincore/CoreInterfaceDesktop.h"
 #include "tavrincore/TavrinCoreNativeLibrary.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
+#include "tvcore.grpc.pb.h"
 
-// The core service over the stand-in core library on the app's fixed port,
-// 127.0.0.1:17078 (the runner holds a lock on it). The library's server lives
-// until the process ends, so each test expects a process of its own (ctest
-// runs them so).
+// The core service over the stand-in core library on this run's core port
+// (the test main gives each test process a free one). The library's server
+// lives until the process ends, so each test expects a process of its own
+// (ctest runs them so).
 
 namespace velqor {
 namespace {
@@ -46,20 +48,27 @@ class SecretSpy : public TavrinCoreLibrary {
     QByteArray* seen_;
 };
 
-// A program other than ours answering the greeting on the core port.
+// A program other than ours answering on a loopback port of its own: the
+// greeting, and Stop, which notes the authorization it was sent.
 class OutsideCore final : public hello::Hello::Service {
   public:
     OutsideCore() {
         grpc::ServerBuilder builder;
-        builder.AddListeningPort("127.0.0.1:17078", grpc::InsecureServerCredentials(), &port_);
+        builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
         builder.RegisterService(this);
+        builder.RegisterService(&core_);
         server_ = builder.BuildAndStart();
     }
     ~OutsideCore() override {
-        server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
-        server_->Wait();
+        if (server_) {
+            server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+            server_->Wait();
+        }
     }
-    bool serving() const { return server_ && port_ == 17078; }
+    bool serving() const { return server_ && port_ != 0; }
+    int port() const { return port_; }
+    std::string authorization() const { return core_.authorization(); }
+
     grpc::Status SayHello(grpc::ServerContext*, const hello::HelloRequest*,
                           hello::HelloResponse* reply) override {
         reply->set_message("hello from elsewhere");
@@ -67,6 +76,28 @@ class OutsideCore final : public hello::Hello::Service {
     }
 
   private:
+    class Core final : public tvcore::Core::Service {
+      public:
+        grpc::Status Stop(grpc::ServerContext* context, const tvcommon::Empty*,
+                          tvcore::CoreInfoResponse*) override {
+            std::lock_guard lock(mutex_);
+            const auto found = context->client_metadata().find("authorization");
+            if (found != context->client_metadata().end()) {
+                authorization_.assign(found->second.data(), found->second.size());
+            }
+            return grpc::Status::OK;
+        }
+        std::string authorization() const {
+            std::lock_guard lock(mutex_);
+            return authorization_;
+        }
+
+      private:
+        mutable std::mutex mutex_;
+        std::string authorization_;
+    };
+
+    Core core_;
     std::unique_ptr<grpc::Server> server_;
     int port_ = 0;
 };
@@ -201,20 +232,27 @@ TEST_F(TavrinCoreServiceStandInTest, TheSecretAppearsNowhereTheAppWrites) {
 TEST_F(TavrinCoreServiceStandInTest, AnOutsideCoreIsRefusedUnlessAllowed) {
     OutsideCore outside;
     ASSERT_TRUE(outside.serving());
-    auto service = serviceWith(TavrinCoreProcess::shared());
+    const auto process = TavrinCoreProcess::shared();
+    auto service = std::make_unique<TavrinCoreService>(
+        std::make_shared<CoreInterfaceDesktop>(process, outside.port()), dependencies());
 
     runTask(service->init());
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts[0].contains(QStringLiteral("127.0.0.1:17078"))) << toasts[0].toStdString();
+    EXPECT_TRUE(toasts[0].contains(QStringLiteral("127.0.0.1:%1").arg(outside.port())))
+        << toasts[0].toStdString();
     EXPECT_FALSE(service->core()->isInitialized());
     EXPECT_EQ(restarts, 0);
     EXPECT_FALSE(QFile::exists(record_));  // the library was not called
 
+    // Allowed on purpose, the outside core is spoken to like ours: with the
+    // secret as the bearer of every call.
     qputenv(CoreInterfaceDesktop::externalCoreVariable, "1");
     runTask(service->init());
     EXPECT_EQ(toasts.size(), 1);
     EXPECT_TRUE(service->core()->isInitialized());
     EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(runTask(service->stop()).has_value());
+    EXPECT_EQ(outside.authorization(), "Bearer " + process->secret().toStdString());
 }
 
 TEST_F(TavrinCoreServiceStandInTest, SetUpErrorsBecomeFailureTexts) {

@@ -100,6 +100,29 @@ TEST(ConfigParserTest, StoredConfigurationMustBeJson) {
               Outcome::noOutbounds);
 }
 
+// A profile's content may hold credentials: a JSON error names where it is,
+// never what was read there.
+TEST(ConfigParserTest, BrokenJsonIsDescribedByItsPositionOnly) {
+    struct Case {
+        std::string content;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {R"({"password": hunter2-secret})", "configuration is not valid JSON at line 1, column 14"},
+        {"{\n  \"outbounds\": [\n    {\"password\": \"pw-secret\",, }\n",
+         "configuration is not valid JSON at line 3, column 30"},
+        {R"({"outbounds": [)", "configuration is not valid JSON at line 1, column 16"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& result :
+             {ConfigParser::parseProfile(c.content), ConfigParser::parseConfiguration(c.content)}) {
+            EXPECT_EQ(result.outcome, Outcome::invalidJson) << c.content;
+            EXPECT_EQ(result.error, c.error) << c.content;
+            EXPECT_EQ(result.error.find("secret"), std::string::npos);
+        }
+    }
+}
+
 TEST(ConfigParserTest, FullConfigurationAddsGroupsAndTheMixedInbound) {
     const auto parsed =
         ConfigParser::parseProfile("trojan://p@a.example:1#A\ntrojan://p@b.example:2#B");

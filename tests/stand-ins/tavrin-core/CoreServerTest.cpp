@@ -7,10 +7,13 @@
 #include <sstream>
 
 #include "Base64.h"
+#include "CallAuthorizer.h"
 #include "CoreServer.h"
 #include "support/StreamRecorder.h"
 #include "support/TaskResult.h"
 #include "tavrincore/client/CoreClient.h"
+#include "tavrincore/client/HelloClient.h"
+#include "tvcore.grpc.pb.h"
 
 namespace velqor::standin {
 namespace {
@@ -20,6 +23,8 @@ using velqor::testing::taskResult;
 using StatusRecorder = StreamRecorder<CoreInfoStream, tvcore::CoreInfoResponse>;
 using GroupRecorder = StreamRecorder<OutboundGroupListStream, tvcore::OutboundGroupList>;
 using LogRecorder = StreamRecorder<LogMessageStream, tvcore::LogMessage>;
+
+const char* const kSecret = "K7ysm2Qw9ZpLr4Xv8NcB1tHe6UaJd3Gf";
 
 const char* const kTwoServers =
     R"({"outbounds":[{"type":"trojan","tag":"A","server":"a.example","server_port":443},)"
@@ -69,9 +74,9 @@ class StandInCoreTest : public ::testing::Test {
         workingDir_ = dirs_.path().toStdString() + "/work";
         server_ = std::make_unique<CoreServer>(
             CoreDirectories{dirs_.path().toStdString(), workingDir_, dirs_.path().toStdString()},
-            false);
+            false, kSecret);
         ASSERT_EQ(server_->start("127.0.0.1:0"), "");
-        client_ = std::make_unique<CoreClient>(QStringLiteral("127.0.0.1:%1").arg(server_->port()));
+        client_ = std::make_unique<CoreClient>(target(), QByteArray(kSecret));
     }
 
     void TearDown() override {
@@ -81,6 +86,8 @@ class StandInCoreTest : public ::testing::Test {
             qunsetenv(name);
         }
     }
+
+    QString target() const { return QStringLiteral("127.0.0.1:%1").arg(server_->port()); }
 
     std::string writeFile(const std::string& name, const std::string& content) {
         const std::string path = dirs_.path().toStdString() + "/" + name;
@@ -237,7 +244,7 @@ TEST_F(StandInCoreTest, ParseWritesTheProfileFileOrSaysWhyNot) {
     const std::vector<Case> failures = {
         {"missing work file", dirs_.path().toStdString() + "/none.tmp.json"},
         {"no outbound", writeFile("x.tmp.json", "just some text")},
-        {"broken json", writeFile("y.tmp.json", "{\"outbounds\": [")},
+        {"broken json", writeFile("y.tmp.json", "{\"outbounds\": [{\"password\": pw-secret")},
     };
     for (const auto& c : failures) {
         const auto reply = parse(dirs_.path().toStdString() + "/configs/q.json", c.tempPath);
@@ -245,6 +252,12 @@ TEST_F(StandInCoreTest, ParseWritesTheProfileFileOrSaysWhyNot) {
         EXPECT_FALSE(reply.message().empty()) << c.name;
     }
     EXPECT_FALSE(QFile::exists(dirs_.path() + "/configs/q.json"));
+    // The core's log says where a configuration broke, not what it holds.
+    const auto log = readText(workingDir_ + "/box.log");
+    EXPECT_NE(log.find("parse failed: configuration is not valid JSON at line 1"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("pw-secret"), std::string::npos) << log;
     EXPECT_EQ(parse(dirs_.path().toStdString() + "/configs/none.json", "").responsecode(),
               tvcommon::FAILED);
 }
@@ -340,6 +353,8 @@ TEST_F(StandInCoreTest, WarpCredentialsAreWireGuardShaped) {
 }
 
 TEST_F(StandInCoreTest, LogRecordsAtOrAboveTheLevelAndInBoxLog) {
+    const QString record = dirs_.path() + "/calls.jsonl";
+    qputenv("VELQOR_STANDIN_CORE_RECORD", record.toUtf8());
     tvcore::LogRequest request;
     request.set_level(tvcore::ERROR);
     auto errors = client_->logListener(request);
@@ -347,7 +362,11 @@ TEST_F(StandInCoreTest, LogRecordsAtOrAboveTheLevelAndInBoxLog) {
     request.set_level(tvcore::INFO);
     auto infos = client_->logListener(request);
     LogRecorder infoRecorder(infos.get());
-    testing::processEventsFor(100);  // both calls are open before anything is logged
+    // Both calls are open (the core noted them) before anything is logged.
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) && file.readAll().count("\"LogListener\"") == 2;
+    }));
 
     start(dirs_.path().toStdString() + "/missing.json");  // an error record
     start(writeFile("a.json", kTwoServers));              // info records
@@ -420,4 +439,134 @@ TEST_F(StandInCoreTest, ShutdownEndsOpenStreams) {
 }
 
 }  // namespace
+}  // namespace velqor::standin
+
+namespace velqor::standin {
+namespace {
+
+template <typename T>
+std::optional<GrpcStatusCode> failureOf(QCoro::Task<GrpcResult<T>> task) {
+    const auto result = taskResult(std::move(task));
+    if (!result || result->has_value()) {
+        return std::nullopt;
+    }
+    return result->error().code;
+}
+
+template <typename Recorder, typename Stream>
+std::optional<GrpcStatusCode> streamFailureOf(std::unique_ptr<Stream> stream) {
+    Recorder recorder(stream.get());
+    if (!recorder.waitForClosed() || !recorder.items.empty() || !recorder.error) {
+        return std::nullopt;
+    }
+    return recorder.error->code;
+}
+
+}  // namespace
+
+// Without the set-up secret every call of the core service is refused before
+// anything is done, while the greeting answers anyone.
+TEST_F(StandInCoreTest, TheCoreServiceRefusesCallsWithoutTheSecret) {
+    const QString record = dirs_.path() + "/calls.jsonl";
+    qputenv("VELQOR_STANDIN_CORE_RECORD", record.toUtf8());
+    const auto config = writeFile("a.json", kTwoServers);
+    const std::string profile = dirs_.path().toStdString() + "/configs/p.json";
+    const std::string secret(kSecret);
+    const std::vector<std::pair<const char*, QByteArray>> callers = {
+        {"no authorization", QByteArray()},
+        {"another secret", QByteArray("x").repeated(static_cast<qsizetype>(secret.size()))},
+        {"the secret's first half", QByteArray::fromStdString(secret.substr(0, 16))},
+        {"the secret and more", QByteArray::fromStdString(secret + "0")},
+    };
+    const auto unauthenticated = std::optional(GrpcStatusCode::unauthenticated);
+    for (const auto& [name, key] : callers) {
+        SCOPED_TRACE(name);
+        const CoreClient stranger(target(), key);
+        tvcore::StartRequest start;
+        start.set_configpath(config);
+        EXPECT_EQ(failureOf(stranger.start(start)), unauthenticated);
+        EXPECT_EQ(failureOf(stranger.restart(start)), unauthenticated);
+        EXPECT_EQ(failureOf(stranger.stop()), unauthenticated);
+        tvcore::ChangeTavrinSettingsRequest options;
+        options.set_tavrinsettingsjson(R"({"mixed-port":1})");
+        EXPECT_EQ(failureOf(stranger.changeTavrinSettings(options)), unauthenticated);
+        tvcore::ParseRequest parse;
+        parse.set_configpath(profile);
+        parse.set_temppath(config);
+        EXPECT_EQ(failureOf(stranger.parse(parse)), unauthenticated);
+        EXPECT_EQ(failureOf(stranger.generateWarpConfig({})), unauthenticated);
+        EXPECT_EQ(failureOf(stranger.selectOutbound({})), unauthenticated);
+        EXPECT_EQ(failureOf(stranger.urlTest({})), unauthenticated);
+        EXPECT_EQ(streamFailureOf<StatusRecorder>(stranger.coreInfoListener()), unauthenticated);
+        EXPECT_EQ(streamFailureOf<LogRecorder>(stranger.logListener({})), unauthenticated);
+        EXPECT_EQ(streamFailureOf<GroupRecorder>(stranger.mainOutboundsInfo()), unauthenticated);
+        EXPECT_EQ(streamFailureOf<GroupRecorder>(stranger.outboundsInfo()), unauthenticated);
+
+        const auto greeting = taskResult(HelloClient(target()).sayHello({}));
+        ASSERT_TRUE(greeting);
+        EXPECT_TRUE(greeting->has_value());
+    }
+    // Nothing was done: no call recorded, no profile written, still stopped
+    // with the options it had.
+    std::ifstream calls(record.toStdString());
+    for (std::string line; std::getline(calls, line);) {
+        EXPECT_EQ(nlohmann::json::parse(line)["call"], "SayHello");
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(profile)));
+    EXPECT_EQ(answer(client_->stop()).messagetype(), tvcore::ALREADY_STOPPED);
+    const auto full = parse(config, "");
+    ASSERT_EQ(full.responsecode(), tvcommon::OK) << full.message();
+    EXPECT_NE(nlohmann::json::parse(full.content())["inbounds"][0]["listen_port"], 1);
+
+    // The scheme and the number of headers count too.
+    const auto stub = tvcore::Core::NewStub(
+        grpc::CreateChannel(target().toStdString(), grpc::InsecureChannelCredentials()));
+    struct Header {
+        const char* name;
+        std::vector<std::string> values;
+        bool accepted;
+    };
+    const std::vector<Header> headers = {
+        {"another scheme", {"Basic " + secret}, false},
+        {"no scheme", {secret}, false},
+        {"twice", {"Bearer " + secret, "Bearer " + secret}, false},
+        {"once", {"Bearer " + secret}, true},
+        {"lower-case scheme", {"bearer " + secret}, true},  // a scheme's case does not count
+    };
+    for (const auto& header : headers) {
+        grpc::ClientContext context;
+        for (const auto& value : header.values) {
+            context.AddMetadata("authorization", value);
+        }
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        tvcore::CoreInfoResponse reply;
+        const auto status = stub->Stop(&context, tvcommon::Empty{}, &reply);
+        EXPECT_EQ(status.error_code(),
+                  header.accepted ? grpc::StatusCode::OK : grpc::StatusCode::UNAUTHENTICATED)
+            << header.name;
+    }
+}
+
+TEST(CallAuthorizer, ComparesWholeSecrets) {
+    struct Case {
+        std::string given;
+        std::string expected;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"abc123", "abc123", true},
+        {"abc124", "abc123", false},
+        {"xbc123", "abc123", false},
+        {"abc12", "abc123", false},
+        {"abc1234", "abc123", false},
+        {"", "abc123", false},
+        {"", "", false},  // no secret set: nothing matches
+        {std::string("abc\0", 4), "abc", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CallAuthorizer::sameSecret(c.given, c.expected), c.same)
+            << c.given << " / " << c.expected;
+    }
+}
+
 }  // namespace velqor::standin

@@ -1,5 +1,6 @@
 #include "tavrincore/client/CoreClient.h"
 
+#include "tavrincore/client/BearerChannel.h"
 #include "tavrincore/client/GrpcStreamReader.h"
 #include "tavrincore/client/GrpcSupport.h"
 #include "tavrincore/client/GrpcUnaryCall.h"
@@ -54,9 +55,9 @@ std::unique_ptr<Stream> stream(const std::shared_ptr<void>& owner, tvcore::Core:
 
 }  // namespace
 
-CoreClient::CoreClient(const QString& target)
+CoreClient::CoreClient(const QString& target, const QByteArray& secret)
     : target_(target), connection_(std::make_shared<Connection>()) {
-    connection_->channel = GrpcSupport::openChannel(target);
+    connection_->channel = BearerChannel::open(target, secret);
     connection_->stub = tvcore::Core::NewStub(connection_->channel);
 }
 

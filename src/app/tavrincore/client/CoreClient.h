@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
@@ -15,16 +16,18 @@
 namespace velqor {
 
 // Client of the core's service (tvcore.Core) on its own plaintext channel.
-// Requests go out as given (no metadata); only SelectOutbound carries a
-// deadline. Every result and stream record arrives on the UI thread, with
-// unknown enumeration numbers read as 0. Copies share the channel; calls and
-// streams in flight keep it open after every copy is gone.
+// Every call carries the core's secret as "authorization: Bearer <secret>"
+// (set once for the channel); only SelectOutbound carries a deadline. Every result and stream
+// record arrives on the UI thread, with unknown enumeration numbers read as 0. Copies share the
+// channel; calls and streams in flight keep it open after every copy is gone.
 class CoreClient {
   public:
     static constexpr std::chrono::milliseconds selectOutboundDeadline{1000};
 
-    // Connecting is lazy: nothing happens until the first call.
-    explicit CoreClient(const QString& target);
+    // Connecting is lazy: nothing happens until the first call. `secret` is
+    // the one handed to the core's set-up; empty sends no authorization (only
+    // for scripted cores in tests).
+    explicit CoreClient(const QString& target, const QByteArray& secret = {});
 
     const QString& target() const { return target_; }
 

@@ -25,7 +25,7 @@ TEST(DbSchema, NewFileIsCreatedAtFirstQueryWithBothTablesAtVersion5) {
     {
         Db db(path);
         // Nothing is opened before the first query.
-        velqor::testing::processEventsFor(20);
+        velqor::testing::drainEvents();
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(awaitTask(db.run(userVersionJob())), 5);
     }

@@ -47,6 +47,16 @@ auto insertProfile(QString id, bool active) {
 
 class DbWatches : public ::testing::Test {
   protected:
+    // Lets every re-run already asked for finish and deliver: the worker runs
+    // jobs in order, so once a later job is back the earlier ones are too;
+    // each round also hands on the change signals and results it brought.
+    void settle() {
+        for (int round = 0; round < 2; ++round) {
+            awaitTask(db_.run(countProfiles()));
+            velqor::testing::drainEvents();
+        }
+    }
+
     QTemporaryDir dir_;
     Db db_{dir_.filePath(QStringLiteral("db.sqlite"))};
 };
@@ -70,7 +80,7 @@ TEST_F(DbWatches, AWriteThroughOneUserReRunsTheWatchesOfAnother) {
     ASSERT_TRUE(written);
     ASSERT_TRUE(processEventsUntil([&] { return count->value() == 2; }));
     ASSERT_TRUE(processEventsUntil([&] { return active->value() == QStringList{"b"}; }));
-    velqor::testing::processEventsFor(30);
+    settle();
     EXPECT_EQ(countUpdates.count(), 2);  // the first run and the one change
 
     // Deleting every row (no WHERE) is a change too.
@@ -97,7 +107,7 @@ TEST_F(DbWatches, OnlyCommittedWritesToTheWatchedTablesCount) {
     ASSERT_FALSE(failed);
     // A read.
     awaitTask(db_.run(countProfiles()));
-    velqor::testing::processEventsFor(30);
+    settle();
 
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).value<QSet<QString>>(), QSet<QString>{"app_proxy_entries"});
@@ -113,7 +123,7 @@ TEST_F(DbWatches, ChangesDuringARunLeadToOneMoreRun) {
         db_.post(insertProfile(QString::number(i), false), [](auto) {});
     }
     ASSERT_TRUE(processEventsUntil([&] { return count->value() == 5; }));
-    velqor::testing::processEventsFor(30);
+    settle();
     EXPECT_EQ(*count->value(), 5);
     EXPECT_LE(updates.count(), 3);  // first run, at most one run behind, the final one
 }

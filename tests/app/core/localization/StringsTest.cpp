@@ -107,7 +107,7 @@ QtObject {
 
     strings.setTranslations(strings.translations());  // the same tree: nothing happens
     EXPECT_EQ(changed.count(), 2);
-    testing::processEventsFor(20);  // the replaced tables are deleted later
+    testing::drainEvents();  // the replaced tables are deleted later
 }
 
 TEST_F(StringsTest, QtTextsFollowTheLocale) {

@@ -9,8 +9,8 @@
 #include "core/state/Holders.h"
 #include "support/EventLoop.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/LogCapture.h"
 #include "support/RunTask.h"
+#include "support/ScopedLogRecorder.h"
 
 using namespace velqor;
 using velqor::testing::FakePlatformRegistry;
@@ -72,27 +72,49 @@ TEST_F(TranslationsProviderTest, ServesTheStoredLocaleAndFollowsItsChanges) {
     EXPECT_NE(*again.value(), first);  // a new tree for every change
 }
 
-TEST_F(TranslationsProviderTest, AFailedLocaleKeepsTheLastTree) {
+// A missing or damaged table never leaves the interface without texts: the
+// English tree answers, with one warning that names the locale. This holds
+// for the first build (start-up) as for a later change.
+TEST_F(TranslationsProviderTest, AMissingOrDamagedTableIsAnsweredByEnglish) {
+    write("fa.json", "{ not json");
+    struct Case {
+        AppLocale locale;
+        const char* why;
+    };
+    const Case cases[] = {
+        {AppLocale::fa, "not valid JSON"},
+        {AppLocale::ru, "a key English does not have"},
+        {AppLocale::zhCn, "no table at all"},
+        {AppLocale::ptBr, "no table at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ProviderContainer fresh{
+            {platform.override(), localeTableStoreProvider.overrideWithValue(&tables)}};
+        ASSERT_TRUE(runTask(fresh.future(preferencesStoreProvider)));
+        platform.plain->values.insert("locale", c.locale.name());
+        velqor::testing::ScopedLogRecorder log;
+        const auto tree = runTask(fresh.future(translationsProvider));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->locale(), AppLocale::en);
+        EXPECT_EQ(tree->common().cancel(), "Cancel");
+        const auto warnings = log.messages("translations");
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].contains(c.locale.toString())) << warnings[0].toStdString();
+        const auto* line = log.find("translations", warnings[0]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->level, LoggerLevel::warning);
+    }
+
+    // After a change to a good locale, a change to a broken one is English too.
     changeLocale(AppLocale::fr);
-    const auto french = runTask(container.future(translationsProvider));
-    ASSERT_EQ(french->locale(), AppLocale::fr);
-
-    velqor::testing::LogCapture log;
-    changeLocale(AppLocale::ru);  // its table is broken
-    auto state = settled();
-    EXPECT_TRUE(state.hasError());
-    ASSERT_TRUE(state.hasValue());
-    EXPECT_EQ(*state.value(), french);
-
-    changeLocale(AppLocale::es);  // no table at all
-    state = settled();
-    EXPECT_TRUE(state.hasError());
-    EXPECT_EQ(*state.value(), french);
-
-    changeLocale(AppLocale::en);  // a good locale again
-    state = settled();
+    ASSERT_EQ(settled().value()->get()->locale(), AppLocale::fr);
+    velqor::testing::ScopedLogRecorder log;
+    changeLocale(AppLocale::fa);
+    const auto state = settled();
     ASSERT_TRUE(state.isData());
     EXPECT_EQ((*state.value())->locale(), AppLocale::en);
+    EXPECT_EQ(log.messages("translations").size(), 1);
 }
 
 // Only the latest locale's tree becomes the value.
@@ -119,13 +141,13 @@ TEST_F(TranslationsProviderTest, StringsFollowTheHolder) {
     EXPECT_EQ(strings.locale(), "fr");
     EXPECT_EQ(strings.translations(), *container.read(translationsProvider).value());
 
-    velqor::testing::LogCapture log;
-    changeLocale(AppLocale::ru);
+    velqor::testing::ScopedLogRecorder log;
+    changeLocale(AppLocale::ru);  // its table is broken: English answers
     settled();
-    EXPECT_EQ(strings.locale(), "fr");
+    EXPECT_EQ(strings.locale(), "en");
 
     sync.cancel();
-    changeLocale(AppLocale::en);
+    changeLocale(AppLocale::fr);
     settled();
-    EXPECT_EQ(strings.locale(), "fr");
+    EXPECT_EQ(strings.locale(), "en");
 }

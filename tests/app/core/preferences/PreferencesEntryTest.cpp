@@ -241,7 +241,7 @@ TEST_F(PreferencesEntryTest, FailedSecretMoveKeepsThePlainValueAndLogsNoValue) {
 
     LogCapture log;
     EXPECT_EQ(entry.read(), "TOKEN-555");
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_EQ(stores.plain->values.value("warp-access-token"),
               PreferenceValue(QString("TOKEN-555")));
     EXPECT_EQ(log.linesWith("error moving preference[warp-access-token]").size(), 1);

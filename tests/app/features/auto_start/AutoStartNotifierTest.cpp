@@ -112,7 +112,7 @@ TEST(AutoStartNotifier, RereadsEvery900s) {
     f.start();
     f.platform.host.registered = false;  // removed in the system's settings
     f.scheduler.advance(899s);
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_TRUE(f.published());
     f.scheduler.advance(1s);
     ASSERT_TRUE(velqor::testing::processEventsUntil([&] { return !f.published(); }));

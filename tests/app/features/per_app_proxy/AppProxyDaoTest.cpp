@@ -13,7 +13,7 @@
 #include "support/RunTask.h"
 
 using namespace velqor;
-using velqor::testing::processEventsFor;
+using velqor::testing::drainEvents;
 using velqor::testing::processEventsUntil;
 using velqor::testing::runTask;
 
@@ -205,7 +205,8 @@ TEST_F(AppProxyDaoTest, WatchFilterForDisplayWithoutNamesGivesOneEmptyList) {
         },
         {}, [&] { ended = true; });
     ok(dao.updatePkg(include, QStringLiteral("a")));
-    processEventsFor(50);
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }));
+    drainEvents();
     EXPECT_EQ(lists, 1);
     EXPECT_TRUE(empty);
     EXPECT_TRUE(ended);

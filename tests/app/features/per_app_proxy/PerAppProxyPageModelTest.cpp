@@ -41,7 +41,7 @@ TEST_F(PerAppProxyPageModelTest, OffShowsAnEmptyListAndTheListModesKeepLoading) 
     EXPECT_EQ(page.mode(), 1);
     EXPECT_EQ(page.modeTitle(), "Proxy");
     EXPECT_EQ(page.modeMessage(), "Proxy only selected apps");
-    velqor::testing::processEventsFor(50);
+    velqor::testing::drainEvents();
     EXPECT_TRUE(page.listLoading());
 
     setMode(PerAppProxyMode::exclude);

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "PerAppProxyFixture.h"
 #include "core/localization/Strings.h"
@@ -14,6 +15,7 @@
 #include "support/EventLoop.h"
 
 using namespace velqor;
+using velqor::testing::drainEvents;
 using velqor::testing::processEventsFor;
 using velqor::testing::processEventsUntil;
 using velqor::testing::runTask;
@@ -39,7 +41,8 @@ class PerAppProxyPageViewTest : public velqor::testing::PerAppProxyFixture {
         ASSERT_EQ(view.status(), QQuickView::Ready)
             << view.errors().value(0).toString().toStdString();
         view.show();
-        processEventsFor(100);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        drainEvents();
     }
 
     bool visible(const char* name) {

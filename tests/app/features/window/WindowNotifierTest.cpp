@@ -153,13 +153,13 @@ TEST(WindowNotifier, QuitGoesOnAfter2sAnd5sWhenConnectionAndHelperHang) {
     velqor::testing::LogCapture capture;
     auto quit = f.notifier().exit();
     f.scheduler.advance(1999ms);
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_TRUE(capture.linesWith("error aborting connection on quit").isEmpty());
     f.scheduler.advance(1ms);
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_EQ(capture.linesWith("[WindowNotifier] error aborting connection on quit").size(), 1);
     f.scheduler.advance(4999ms);
-    velqor::testing::processEventsFor(10);
+    velqor::testing::drainEvents();
     EXPECT_FALSE(f.platform.window->destroyed);
     f.scheduler.advance(1ms);
     runTask(std::move(quit));

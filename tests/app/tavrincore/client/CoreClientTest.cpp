@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QThread>
 
@@ -141,6 +142,24 @@ TEST(CoreClientTest, OnlySelectOutboundCarriesTheOneSecondDeadline) {
     const auto tested = taskResult(client.urlTest(tvcore::UrlTestRequest{})).value();
     ASSERT_TRUE(tested.has_value());
     EXPECT_EQ(tested->message(), "none");
+}
+
+// What the client sets, seen from the client: a core that never answers
+// SelectOutbound is given up on no sooner than one second after the call.
+TEST(CoreClientTest, SelectOutboundGivesUpAfterOneSecond) {
+    ScriptedCore core;
+    core.holdDeadlineCalls = true;
+    CoreClient client(core.target());
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto selected =
+        taskResult(client.selectOutbound(tvcore::SelectOutboundRequest{}), 10000).value();
+    const auto elapsed = clock.elapsed();
+    ASSERT_FALSE(selected.has_value());
+    EXPECT_EQ(selected.error().code, GrpcStatusCode::deadlineExceeded);
+    EXPECT_GE(elapsed, CoreClient::selectOutboundDeadline.count());
+    EXPECT_LT(elapsed, 6000);
 }
 
 TEST(CoreClientTest, CallInFlightOutlivesItsClient) {

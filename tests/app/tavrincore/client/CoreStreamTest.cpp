@@ -76,7 +76,7 @@ TEST(CoreStreamTest, DestroyingTheStreamCancelsTheCall) {
     stream.reset();
 
     EXPECT_TRUE(testing::processEventsUntil([&] { return core.cancelledStreams == 1; }));
-    testing::processEventsFor(20);  // late deliveries find no stream
+    testing::drainEvents();  // late deliveries find no stream
 }
 
 TEST(CoreStreamTest, RecordsAreSanitizedAndEmptyListsStayEmpty) {

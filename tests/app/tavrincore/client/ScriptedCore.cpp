@@ -1,26 +1,37 @@
 #include "ScriptedCore.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
 namespace velqor::testing {
 
-ScriptedCore::ScriptedCore(int port) {
+ScriptedCore::ScriptedCore() {
     grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
-                             &port_);
+    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
     builder.RegisterService(&greeter_);
     builder.RegisterService(this);
     server_ = builder.BuildAndStart();
+    if (!server_ || port_ == 0) {
+        ADD_FAILURE() << "the scripted core could not listen on 127.0.0.1";
+    }
 }
 
 ScriptedCore::~ScriptedCore() {
-    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
-    server_->Wait();
+    if (server_) {
+        server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+        server_->Wait();
+    }
 }
 
 QString ScriptedCore::target() const {
     return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+std::string ScriptedCore::stopAuthorization() const {
+    std::lock_guard lock(mutex_);
+    return stopAuthorization_;
 }
 
 tvcore::StartRequest ScriptedCore::lastStart() const {
@@ -91,8 +102,15 @@ grpc::Status ScriptedCore::Start(grpc::ServerContext*, const tvcore::StartReques
     return status;
 }
 
-grpc::Status ScriptedCore::Stop(grpc::ServerContext*, const tvcommon::Empty*,
+grpc::Status ScriptedCore::Stop(grpc::ServerContext* context, const tvcommon::Empty*,
                                 tvcore::CoreInfoResponse* reply) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = context->client_metadata().find("authorization");
+        stopAuthorization_ = found == context->client_metadata().end()
+                                 ? std::string()
+                                 : std::string(found->second.data(), found->second.size());
+    }
     *reply = coreInfoReply;
     return status;
 }
@@ -105,6 +123,9 @@ grpc::Status ScriptedCore::Parse(grpc::ServerContext*, const tvcore::ParseReques
 }
 
 grpc::Status ScriptedCore::deadlineAnswer(grpc::ServerContext* context, tvcommon::Response* reply) {
+    while (holdDeadlineCalls && !context->IsCancelled()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     reply->set_code(responseCode);
     const auto deadline = context->deadline();
     if (deadline == std::chrono::system_clock::time_point::max()) {

@@ -21,11 +21,19 @@ namespace velqor::testing {
 // left before the call's deadline in milliseconds, or "none".
 class ScriptedCore final : public tvcore::Core::Service {
   public:
-    // On a free port, or on `port` of 127.0.0.1 when one is given.
-    explicit ScriptedCore(int port = 0);
+    // On a free port of 127.0.0.1, kept for as long as it lives.
+    ScriptedCore();
     ~ScriptedCore() override;
 
     QString target() const;
+    int port() const { return port_; }
+
+    // While false, the greeting fails as from a port where nothing listens
+    // (UNAVAILABLE): a core that is not started yet, on a port already held.
+    std::atomic<bool> greets{true};
+    // While true, SelectOutbound and UrlTest answer only once the call is
+    // cancelled or its deadline has passed.
+    std::atomic<bool> holdDeadlineCalls{false};
 
     // Runs `change` while no call reads the scripts.
     template <class F>
@@ -57,6 +65,8 @@ class ScriptedCore final : public tvcore::Core::Service {
     tvcore::LogRequest lastLogRequest() const;
     tvcore::GenerateWarpConfigRequest lastWarpRequest() const;
     std::string lastSettingsJson() const;
+    // The authorization metadata of the last Stop ("" when it had none).
+    std::string stopAuthorization() const;
 
     grpc::Status Start(grpc::ServerContext*, const tvcore::StartRequest*,
                        tvcore::CoreInfoResponse*) override;
@@ -91,14 +101,22 @@ class ScriptedCore final : public tvcore::Core::Service {
     grpc::Status deadlineAnswer(grpc::ServerContext* context, tvcommon::Response* reply);
 
     class Greeter final : public hello::Hello::Service {
+      public:
+        explicit Greeter(const std::atomic<bool>& greets) : greets_(greets) {}
         grpc::Status SayHello(grpc::ServerContext*, const hello::HelloRequest* request,
                               hello::HelloResponse* reply) override {
+            if (!greets_) {
+                return grpc::Status(grpc::StatusCode::UNAVAILABLE, "not started");
+            }
             reply->set_message("hi " + request->name());
             return grpc::Status::OK;
         }
+
+      private:
+        const std::atomic<bool>& greets_;
     };
 
-    Greeter greeter_;
+    Greeter greeter_{greets};
     std::unique_ptr<grpc::Server> server_;
     int port_ = 0;
     mutable std::mutex mutex_;
@@ -107,6 +125,7 @@ class ScriptedCore final : public tvcore::Core::Service {
     tvcore::LogRequest lastLogRequest_;
     tvcore::GenerateWarpConfigRequest lastWarpRequest_;
     std::string lastSettingsJson_;
+    std::string stopAuthorization_;
 };
 
 }  // namespace velqor::testing

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/network/LoopbackPorts.h"
+
 namespace velqor {
 
 // The fixed values the tunnel helper control works with. The defaults are the
@@ -19,8 +21,9 @@ struct MacosTunHelperSettings {
     };
     // Data directory handed to the helper at launch.
     QString dataDirectory = QStringLiteral("/var/lib/velqor");
-    // The helper answers TCP connections on 127.0.0.1 at this port while it runs.
-    quint16 livenessPort = 18020;
+    // The helper answers TCP connections on 127.0.0.1 at this port while it
+    // runs: 18020 unless a test overrides it (see LoopbackPorts).
+    quint16 livenessPort = LoopbackPorts::helper();
     // Waits between the probes that follow a launch.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> pause =
         [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };

@@ -75,11 +75,9 @@ void ConnectionNotifier::performBuild() {
     }
     auto subscription = std::make_shared<Subscription>(statuses->listen(
         [self](const ConnectionStatus& status) {
-            if (!self) {
-                return;
+            if (self) {
+                self->onStatus(status);
             }
-            logger().info(QStringLiteral("connection status: %1").arg(status.format()));
-            self->setData(status);
         },
         [self](const AnyError& error) {
             if (self) {
@@ -87,6 +85,24 @@ void ConnectionNotifier::performBuild() {
             }
         }));
     ref.onDispose([subscription, statuses] { subscription->cancel(); });
+}
+
+void ConnectionNotifier::onStatus(const ConnectionStatus& status) {
+    logger().info(QStringLiteral("connection status: %1").arg(status.format()));
+    // gRPC orders nothing between a call and a stream: the answer to Stop
+    // (the facade's own stopped status) may come before the status stream's
+    // disconnecting. A core cannot be stopping what is not running, so a
+    // disconnecting after disconnected is stale; disconnected follows.
+    const auto& state = currentState();
+    if (status.is<ConnectionStatus::Disconnecting>() && state && state->isData() &&
+        state->value()->is<ConnectionStatus::Disconnected>()) {
+        logger().debug(QStringLiteral("ignoring a stale status after disconnected"));
+        return;
+    }
+    if (status.is<ConnectionStatus::Connected>()) {
+        tunnelLowered_ = false;
+    }
+    setData(status);
 }
 
 void ConnectionNotifier::onStateChanged() {
@@ -98,7 +114,7 @@ void ConnectionNotifier::onStateChanged() {
         return value.isData() && value.value()->is<decltype(tag)>();
     };
     if (isDataOf(*previous, ConnectionStatus::Connected{}) &&
-        isDataOf(*observed_, ConnectionStatus::Disconnected{})) {
+        isDataOf(*observed_, ConnectionStatus::Disconnected{}) && !tunnelLowered_) {
         auto helper = container().read(macosTunHelperServiceProvider);
         fireAndForget(helper->deactivate(), "lowering the tunnel");
     }
@@ -319,6 +335,7 @@ QCoro::Task<void> ConnectionNotifier::disconnectNow() {
     QPointer<ConnectionNotifier> self(this);
     QPointer<ProviderContainer> holders = container_;
     auto helper = container().read(macosTunHelperServiceProvider);
+    tunnelLowered_ = true;
     co_await helper->deactivate();
     if (!self || !holders) {
         co_return;

@@ -52,6 +52,7 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
   private:
     using Value = AsyncValue<ConnectionStatus>;
 
+    void onStatus(const ConnectionStatus& status);
     void onStateChanged();
     void onActiveProfile(const std::optional<ProfileEntity>& next);
     void connectGuarded();
@@ -68,6 +69,10 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
     QPointer<ProviderContainer> container_;
     std::optional<Value> observed_;
     std::optional<ProfileEntity> activeProfile_;
+    // Set when this holder's own disconnect lowers the tunnel, cleared by the
+    // next connected status: the drop to disconnected that follows must not
+    // lower it again.
+    bool tunnelLowered_ = false;
 };
 
 }  // namespace velqor

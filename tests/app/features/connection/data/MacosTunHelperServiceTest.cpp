@@ -9,7 +9,7 @@
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeElevatedLauncher.h"
-#include "support/FreePort.h"
+#include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "support/ScriptFile.h"
 
@@ -25,9 +25,8 @@ using velqor::testing::writeScript;
 
 namespace {
 
-using velqor::testing::freePort;
+using velqor::testing::RefusingPort;
 
-// A loopback port nobody listens on (taken from the system, then released).
 // A helper executable in its own folder that records each invocation's
 // arguments, one per line, in `<folder>/args`.
 struct RecordingHelper {
@@ -79,7 +78,8 @@ TEST(MacosTunHelperService, LaunchCommandQuotesEveryPathAsOneWord) {
 TEST(MacosTunHelperService, OddHelperPathsReachTheShellUnchanged) {
     for (const QString& folder : QStringList{"it's here", "say \"hi\" \\ back", "$HOME `id` *"}) {
         RecordingHelper helper(folder);
-        TestSettings test(helper.path, freePort());
+        RefusingPort nothing;
+        TestSettings test(helper.path, nothing.port());
         MacosTunHelperService service(std::make_shared<velqor::platform::UnelevatedLauncher>(),
                                       test.settings);
 
@@ -110,7 +110,8 @@ TEST(MacosTunHelperService, EnsureWithoutAHelperFileLaunchesNothing) {
     auto launcher = std::make_shared<FakeElevatedLauncher>();
     QTemporaryDir dir;
     for (const auto& path : {dir.filePath("velqor-helper"), dir.path()}) {
-        TestSettings test(path, freePort());
+        RefusingPort nothing;
+        TestSettings test(path, nothing.port());
         MacosTunHelperService service(launcher, test.settings);
         EXPECT_EQ(runTask(service.ensure()), MacosTunHelper::unavailable);
     }
@@ -132,13 +133,12 @@ TEST(MacosTunHelperService, EnsureLaunchesAndPollsUpToFortyTimes) {
     };
     for (const auto& c : cases) {
         RecordingHelper helper;
-        const auto port = freePort();
-        auto helperPort = std::make_shared<QTcpServer>();
+        auto helperPort = std::make_shared<RefusingPort>();
         auto launcher = std::make_shared<FakeElevatedLauncher>();
         launcher->result = c.launchSucceeds;
-        TestSettings test(helper.path, port, [&, up = c.upAfterPause](int round) {
+        TestSettings test(helper.path, helperPort->port(), [&, up = c.upAfterPause](int round) {
             if (round == up) {
-                helperPort->listen(QHostAddress::LocalHost, port);
+                EXPECT_TRUE(helperPort->listen());
             }
         });
         MacosTunHelperService service(launcher, test.settings);
@@ -155,7 +155,8 @@ TEST(MacosTunHelperService, EnsureLaunchesAndPollsUpToFortyTimes) {
 
 TEST(MacosTunHelperService, ActivateRunsTheHelperWithSevenArguments) {
     RecordingHelper helper;
-    TestSettings test(helper.path, freePort());
+    RefusingPort nothing;
+    TestSettings test(helper.path, nothing.port());
     MacosTunHelperService service(std::make_shared<FakeElevatedLauncher>(), test.settings);
 
     // No liveness check first: nothing listens, the helper still runs.
@@ -187,7 +188,8 @@ TEST(MacosTunHelperService, ActivateIsTrueOnlyForStatusZeroInTime) {
         if (!c.body.isEmpty()) {
             ASSERT_TRUE(writeScript(path, c.body));
         }
-        TestSettings test(path, freePort());
+        RefusingPort nothing;
+        TestSettings test(path, nothing.port());
         test.settings.activateLimit = c.limit;
         MacosTunHelperService service(std::make_shared<FakeElevatedLauncher>(), test.settings);
         EXPECT_EQ(runTask(service.activate(2080, "system", false)), c.result) << c.name;
@@ -208,13 +210,11 @@ TEST(MacosTunHelperService, DeactivateAndShutdownRunOnlyWhenTheHelperAnswers) {
     };
     for (const auto& c : cases) {
         RecordingHelper helper;
-        QTcpServer helperPort;
-        quint16 port = freePort();
+        RefusingPort helperPort;
         if (c.listening) {
-            ASSERT_TRUE(helperPort.listen(QHostAddress::LocalHost, 0));
-            port = helperPort.serverPort();
+            ASSERT_TRUE(helperPort.listen());
         }
-        TestSettings test(helper.path, port);
+        TestSettings test(helper.path, helperPort.port());
         MacosTunHelperService service(std::make_shared<FakeElevatedLauncher>(), test.settings);
 
         EXPECT_TRUE(runTask(service.deactivate())) << c.name;
@@ -237,6 +237,6 @@ TEST(MacosTunHelperService, DeactivateAndShutdownSwallowFailures) {
 TEST(MacosTunHelperService, TheDefaultHelperLiesBesideTheExecutable) {
     EXPECT_EQ(MacosTunHelperSettings{}.helperPath(),
               QCoreApplication::applicationDirPath() + "/velqor-helper");
-    EXPECT_EQ(MacosTunHelperSettings{}.livenessPort, 18020);
+    EXPECT_EQ(MacosTunHelperSettings{}.livenessPort, velqor::LoopbackPorts::helper());
     EXPECT_EQ(MacosTunHelperSettings{}.dataDirectory, "/var/lib/velqor");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "ConnectionTestFixture.h"
 #include "core/async/Completer.h"
 #include "core/model/Failures.h"
@@ -236,6 +239,58 @@ TEST_F(ConnectionNotifierTest, APrivilegeFailureFallsBackOnlyInTunnelMode) {
     ASSERT_EQ(dialogs().alerts.size(), 1u);
 }
 
+// Each way out of the tunnel mode says why in its own warning and toast.
+TEST_F(ConnectionNotifierTest, EachTunnelFallBackHasItsWarningAndToast) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString warning;
+        QString toast;
+        int connects;  // the connect itself and the one after falling back
+    };
+    const std::vector<Case> cases = {
+        {"helper declined", [&] { helper->ensureAnswer = MacosTunHelper::unavailable; },
+         "elevated TUN helper unavailable (authorization declined?); falling back to "
+         "system-proxy",
+         "Full-VPN mode needs your password. Connecting via System-proxy instead.", 1},
+        {"tunnel not raised", [&] { helper->activateAnswer = false; },
+         "could not raise the desktop tun; falling back to system-proxy",
+         "Couldn't start full-VPN mode. Connecting via System-proxy instead.", 2},
+        {"privilege refused",
+         [&] {
+             repository->connectResults.push_back(
+                 tl::unexpected(startFailure("open tun: operation not permitted")));
+         },
+         "full-VPN (TUN) denied; falling back to system-proxy",
+         "Full-VPN mode needs admin rights on this device. Connecting via System-proxy "
+         "instead.",
+         2},
+    };
+    profiles->add(profile("a"));
+    connection();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        helper->ensureAnswer = MacosTunHelper::helperRunning;
+        helper->activateAnswer = true;
+        setMode(ServiceMode::tun);
+        repository->report(ConnectionStatus::disconnected());
+        const auto warningsBefore = lines(kConnectionLogger, LoggerLevel::warning).size();
+        toasts.clear();
+        const auto connectsBefore = repository->calls.count("connect a true");
+        c.arrange();
+        runTask(connection().toggleConnection());
+        ASSERT_TRUE(processEventsUntil([&] {
+            return repository->calls.count("connect a true") == connectsBefore + c.connects &&
+                   state().value() == ConnectionStatus::connected();
+        }));
+        EXPECT_EQ(toasts, QStringList{c.toast});
+        const auto warnings = lines(kConnectionLogger, LoggerLevel::warning).mid(warningsBefore);
+        ASSERT_FALSE(warnings.isEmpty());
+        EXPECT_EQ(warnings.first(), c.warning);
+        EXPECT_EQ(holders->read(ConfigOptions::serviceMode), ServiceMode::systemProxy);
+    }
+}
+
 TEST_F(ConnectionNotifierTest, AConnectFailureShowsTheAlertBeforeTheErrorState) {
     dialogs().holdAlerts = true;
     repository->connectResults.push_back(tl::unexpected(startFailure("it broke")));
@@ -310,6 +365,41 @@ TEST_F(ConnectionNotifierTest, DroppingFromConnectedStraightToDisconnectedLowers
     connectedWith(profile("a"));
     repository->report(ConnectionStatus::disconnected());
     ASSERT_TRUE(processEventsUntil([&] { return helper->calls == QStringList{"deactivate"}; }));
+}
+
+// Stop's answer (the facade's own stopped status) may overtake the status
+// stream's disconnecting: the holder then shows no stale disconnecting and
+// lowers the tunnel once, not again on the drop to disconnected.
+TEST_F(ConnectionNotifierTest, StaleStatusesAfterItsOwnStopChangeNothing) {
+    const std::vector<ConnectionStatus> inStreamOrder{ConnectionStatus::disconnecting(),
+                                                      ConnectionStatus::disconnected()};
+    const std::vector<ConnectionStatus> answerFirst{ConnectionStatus::disconnected()};
+    for (const auto& [early, late] : {std::pair(inStreamOrder, std::vector<ConnectionStatus>{}),
+                                      std::pair(answerFirst, inStreamOrder)}) {
+        SCOPED_TRACE(early.size());
+        helper->calls.clear();
+        repository->disconnectStatuses = early;
+        repository->lateDisconnectStatuses = late;
+        connectedWith(profile("a"));
+        std::vector<ConnectionStatus> seen;
+        auto& holder = connection();
+        const auto watch = QObject::connect(&holder, &NotifierBase::stateChanged, [&] {
+            if (state().isData()) {
+                seen.push_back(*state().value());
+            }
+        });
+        runTask(holder.toggleConnection());
+        // Queued after the late statuses: once it has run, they have arrived.
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(processEventsUntil([&] { return delivered; }));
+        QObject::disconnect(watch);
+        EXPECT_EQ(seen.back(), ConnectionStatus::disconnected());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), ConnectionStatus::disconnecting()),
+                  early == inStreamOrder ? 1 : 0);
+        EXPECT_EQ(helper->calls, QStringList{"deactivate"});
+    }
 }
 
 TEST_F(ConnectionNotifierTest, ACoreRestartSignalFollowsTheStatusAnew) {

@@ -4,9 +4,35 @@
 #include "features/proxy/model/ActiveProxyDelayText.h"
 #include "features/proxy/model/OrganisationBadge.h"
 #include "features/proxy/model/ProxyTileRules.h"
+#include "features/proxy/widget/ProxyViews.h"
 
 namespace velqor {
 namespace {
+
+// The IP views' country flag: the code's own image in any case, Iran's
+// lion-and-sun flag for "ir", the unknown flag for a code without an image
+// and no image without a code.
+TEST(ProxyViewRulesTest, FlagImageOfACountryCode) {
+    const QString flags = QStringLiteral("qrc:/Velqor/App/assets/flags/");
+    const std::vector<std::pair<QString, QString>> rows{
+        {"de", flags + "de.svg"},      {"DE", flags + "de.svg"},
+        {"us", flags + "us.svg"},      {"ir", flags + "ir-shir.svg"},
+        {"IR", flags + "ir-shir.svg"}, {"zz", flags + "xx.svg"},
+        {"d", flags + "xx.svg"},       {"", ""},
+    };
+    for (const auto& [code, image] : rows) {
+        EXPECT_EQ(ProxyViews::flagImage(code), image) << code.toStdString();
+    }
+}
+
+// With no exit address known, the IP views say so.
+TEST(ProxyViewRulesTest, UnknownIpText) {
+    const Translations english;
+    EXPECT_EQ(english.pages().proxies().unknownIp(), "Unknown IP");
+    const auto entry = english[QStringLiteral("pages.proxies.unknownIp")];
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(std::get<QString>(*entry), "Unknown IP");
+}
 
 TEST(ProxyViewRulesTest, GridColumnsByWidth) {
     const std::vector<std::pair<double, int>> rows{{500, 1}, {535.9, 1}, {536, 2}, {803, 2},
