@@ -101,11 +101,12 @@ QCoro::Task<void> AuthNotifier::signInWithMicrosoft() {
     TimerScheduler* scheduler = &ref().container().scheduler();
     logger().info(QStringLiteral("signing in with Microsoft"));
     const auto grant = co_await microsoft->signInGetCode();
-    const SignInResult result = co_await exchangeWithRetries(
-        [api, grant] {
-            return api->authMicrosoftExchange(grant.code, grant.codeVerifier, grant.redirectUri);
-        },
-        scheduler);
+    // Built outside the awaited expression: the compiler destroys a lambda
+    // temporary there twice.
+    SignInAttempt attempt = [api, grant] {
+        return api->authMicrosoftExchange(grant.code, grant.codeVerifier, grant.redirectUri);
+    };
+    const SignInResult result = co_await exchangeWithRetries(std::move(attempt), scheduler);
     if (!self) {
         co_return;
     }
@@ -132,8 +133,8 @@ QCoro::Task<void> AuthNotifier::signInWithApple() {
         logger().info(QStringLiteral("Apple sign-in cancelled"));
         co_return;
     }
-    const SignInResult result =
-        co_await exchangeWithRetries([api, code] { return api->authRedeem(code); }, scheduler);
+    SignInAttempt attempt = [api, code] { return api->authRedeem(code); };
+    const SignInResult result = co_await exchangeWithRetries(std::move(attempt), scheduler);
     if (!self) {
         co_return;
     }
