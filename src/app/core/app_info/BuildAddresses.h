@@ -29,6 +29,21 @@ class BuildAddresses {
     // VELQOR_IP_INFO_PAGE: the public IP-information page the home card opens
     // when the IP-check address is unusable.
     static QString ipInfoPage();
+
+    // VELQOR_GOOGLE_ACCOUNTS_URL, VELQOR_GOOGLE_TOKEN_URL,
+    // VELQOR_MICROSOFT_LOGIN_URL: the origins of Google's authorisation and
+    // token endpoints and of the Microsoft identity platform (the providers'
+    // published https hosts by default). See SignInEndpoints for the
+    // overrides tests use.
+    static QString googleAccounts();
+    static QString googleToken();
+    static QString microsoftLogin();
+    // GOOGLE_DESKTOP_CLIENT_ID, GOOGLE_DESKTOP_CLIENT_SECRET,
+    // MICROSOFT_CLIENT_ID: the sign-in clients; the defaults contain
+    // "REPLACE" (not set up). The secret never goes to a log.
+    static QString googleDesktopClientId();
+    static QString googleDesktopClientSecret();
+    static QString microsoftClientId();
 };
 
 }  // namespace velqor

@@ -15,6 +15,8 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QUrl url;
+    // The status line's reason phrase ("Internal Server Error"); may be empty.
+    QByteArray reasonPhrase;
 
     // The value of the first header named `name` (any case), empty when absent.
     QByteArray header(const QByteArray& name) const {

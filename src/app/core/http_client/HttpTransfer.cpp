@@ -261,6 +261,8 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
                 }
                 response.body = std::move(state->body);
                 response.url = url;
+                response.reasonPhrase =
+                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
                 outcome.result = std::move(response);
             }
             break;
