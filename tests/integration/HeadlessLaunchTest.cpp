@@ -71,4 +71,8 @@ TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
         at = found + part.size();
     }
     EXPECT_FALSE(log.contains("error initializing")) << log.toStdString();
+    // Offscreen there is no tray: said once, and the step ends within its limit.
+    EXPECT_EQ(log.count("SystemTrayNotifier: no system tray"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("bootstrap: [system tray] initialized in ")) << log.toStdString();
+    EXPECT_FALSE(log.contains("[system tray] not ready")) << log.toStdString();
 }

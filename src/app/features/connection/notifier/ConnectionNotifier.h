@@ -50,7 +50,8 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
     void performBuild() override;
 
   private:
-    using Value = AsyncValue<ConnectionStatus>;
+    // Not named Value: that would hide the holder's value type (ConnectionStatus).
+    using StatusValue = AsyncValue<ConnectionStatus>;
 
     void onStateChanged();
     void onActiveProfile(const std::optional<ProfileEntity>& next);
@@ -66,7 +67,7 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
 
     SingleCall singleCall_;
     QPointer<ProviderContainer> container_;
-    std::optional<Value> observed_;
+    std::optional<StatusValue> observed_;
     std::optional<ProfileEntity> activeProfile_;
 };
 
