@@ -21,5 +21,4 @@ render warp-focused --mode dark --out "$out/dialog-warp-license-focused-dark.png
 render sort --mode light --out "$out/dialog-sort-profiles-light.png"
 render window-closing --mode light --out "$out/dialog-window-closing-light.png"
 render window-closing --mode dark --out "$out/dialog-window-closing-dark.png"
-render window-closing --mode light --locale fa --out "$out/dialog-window-closing-fa.png"
 echo "rendered into $out"
