@@ -15,6 +15,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeDesktopPlatform.h"
+#include "support/FakeDialogPresenter.h"
 #include "support/MessageCapture.h"
 #include "support/RunTask.h"
 #include "support/WindowContentView.h"
@@ -57,14 +58,25 @@ class ShortcutWrapperTest : public ::testing::Test {
         }
         return links;
     }
+    // Dismisses the open sheets and waits until they have left the window
+    // (a modal popup on its way out still holds the shortcuts back).
     void closeSheets() {
+        QList<QPointer<QObject>> popups;
         for (QObject* popup : content.openDialogs()) {
+            popups << popup;
             if (auto* model =
                     qobject_cast<DialogModel*>(popup->property("model").value<QObject*>())) {
                 model->dismiss();
             }
         }
-        ASSERT_TRUE(processEventsUntil([&] { return content.openDialogs().isEmpty(); }));
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (const auto& popup : popups) {
+                if (popup && popup->property("visible").toBool()) {
+                    return false;
+                }
+            }
+            return content.openDialogs().isEmpty();
+        }));
     }
 
     testing::MessageCapture messages;
@@ -95,6 +107,10 @@ TEST_F(ShortcutWrapperTest, PasteOpensTheAddProfileSheetWithTheClipboardText) {
 }
 
 TEST_F(ShortcutWrapperTest, AHeldPasteRepeats) {
+    // Window content that opens no popup: a modal sheet would hold the
+    // repeated key back.
+    testing::FakeDialogPresenter presenter;
+    container.notifier(rootNavKeyProvider).setCurrentElement(&presenter);
     clipboard->content = kLink;
     qt_handleKeyEvent(&content.view, QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier,
                       QStringLiteral("\x16"), false);
@@ -102,8 +118,13 @@ TEST_F(ShortcutWrapperTest, AHeldPasteRepeats) {
                       QStringLiteral("\x16"), true);
     qt_handleKeyEvent(&content.view, QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier,
                       QStringLiteral("\x16"), false);
-    ASSERT_TRUE(processEventsUntil([&] { return sheets().size() == 2; }));
-    closeSheets();
+    ASSERT_TRUE(processEventsUntil([&] { return presenter.shown.size() == 2; }));
+    for (const auto& shown : presenter.shown) {
+        auto* sheet = dynamic_cast<AddProfileSheetModel*>(shown.get());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->url(), kLink);
+        sheet->dismiss();
+    }
 }
 
 TEST_F(ShortcutWrapperTest, AFocusedTextFieldPastesIntoItselfAndNothingOpens) {

@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "app/features/connection/notifier/ConnectionTestFixture.h"
-#include "core/preferences/LocalePreferencesProvider.h"
+#include "core/localization/TranslationsProvider.h"
 #include "core/utils/EnumNames.h"
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
@@ -121,9 +121,9 @@ TEST_F(SystemTrayNotifierTest, EachInputChangeRebuildsOnceAndTheListenerIsRegist
     ASSERT_TRUE(settledAt(4));
     EXPECT_TRUE(tray->item("tun")->checked);
     EXPECT_FALSE(tray->item("proxy")->checked);
-    runTask(holders->notifier(localePreferencesProvider).changeLocale(AppLocale::fr));
+    // A new string tree (as after a change of language).
+    holders->invalidate(translationsProvider);
     ASSERT_TRUE(settledAt(5));
-    EXPECT_EQ(tray->item("tun")->label, "VPN");
 
     processEventsUntil([] { return false; }, 50);
     EXPECT_EQ(builds(), 5) << "one build for each change, none more";

@@ -48,8 +48,10 @@ class WindowClosingDialogModel : public DialogModel {
         if (remember_ && actions_.storeChoice) {
             actions_.storeChoice(ActionsAtClosing::exit);
         }
-        if (actions_.quit) {
-            actions_.quit();
+        // The quit may take the window, and this dialog with it, away.
+        const auto quit = actions_.quit;
+        if (quit) {
+            quit();
         }
     }
 
@@ -60,9 +62,11 @@ class WindowClosingDialogModel : public DialogModel {
         if (remember_ && actions_.storeChoice) {
             actions_.storeChoice(ActionsAtClosing::hide);
         }
+        // Closing may release this model: keep what runs after it.
+        const auto hideWindow = actions_.hide;
         finish(std::nullopt);
-        if (actions_.hide) {
-            actions_.hide();
+        if (hideWindow) {
+            hideWindow();
         }
     }
 
