@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the outbound details and WARP consent dialogs (and the sort dialog)
+# Renders the outbound details, WARP consent, sort and window-closing dialogs
 # into docs/renders/ under a virtual X
 # server (packages xvfb, libgl1-mesa-dri).
 # Build first: cmake --preset ci && cmake --build --preset ci
@@ -19,4 +19,6 @@ render proxy-info --mode dark --out "$out/dialog-proxy-info-dark.png"
 render warp --mode light --out "$out/dialog-warp-license-light.png"
 render warp-focused --mode dark --out "$out/dialog-warp-license-focused-dark.png"
 render sort --mode light --out "$out/dialog-sort-profiles-light.png"
+render window-closing --mode light --out "$out/dialog-window-closing-light.png"
+render window-closing --mode dark --out "$out/dialog-window-closing-dark.png"
 echo "rendered into $out"

@@ -100,6 +100,13 @@ TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
         at = found + part.size();
     }
     EXPECT_FALSE(log.contains("error initializing")) << log.toStdString();
+    // Offscreen there is no tray: said once, and the step ends within its limit.
+    EXPECT_EQ(log.count("SystemTrayNotifier: no system tray"), 1) << log.toStdString();
+    const auto trayStep = log.indexOf("bootstrap: initializing [system tray]");
+    const auto noTray = log.indexOf("SystemTrayNotifier: no system tray");
+    EXPECT_LT(trayStep, noTray);
+    EXPECT_LT(noTray, log.indexOf("bootstrap: bootstrap took [")) << log.toStdString();
+    EXPECT_FALSE(log.contains("[system tray] not ready")) << log.toStdString();
 }
 
 // A later start in each language the first-run choice stores finishes

@@ -133,3 +133,12 @@ TEST(QtWindowManager, DestroyClosesTheWindowAndEndsTheApplication) {
     EXPECT_FALSE(f.window.isVisible());
     EXPECT_EQ(f.quits, 1);
 }
+
+TEST(QtWindowManager, TheDockBadgeIsOnlyKeptWithoutADock) {
+    Fixture f;
+    EXPECT_EQ(f.manager.badgeLabel(), QString());
+    f.manager.setBadgeLabel(QStringLiteral("-ms"));
+    f.manager.setBadgeLabel(QStringLiteral("120ms"));
+    EXPECT_EQ(f.manager.badgeLabel(), "120ms");
+    EXPECT_FALSE(f.window.isVisible());
+}

@@ -72,6 +72,7 @@ class FakeWindowManager : public platform::WindowManager {
         calls << QStringLiteral("destroy");
         destroyed = true;
     }
+    void setBadgeLabel(const QString& label) override { badgeLabel = label; }
     void addListener(platform::WindowListener* listener) override { listeners.push_back(listener); }
     void removeListener(platform::WindowListener* listener) override {
         listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
@@ -98,6 +99,7 @@ class FakeWindowManager : public platform::WindowManager {
     bool skipTaskbar = false;
     bool preventClose = false;
     bool destroyed = false;
+    QString badgeLabel;
     std::vector<platform::WindowListener*> listeners;
 };
 

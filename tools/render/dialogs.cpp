@@ -2,8 +2,8 @@
 // page in the theme's colours to a PNG, for people to look at. Run it under a
 // real X server (xvfb-run, QT_QPA_PLATFORM=xcb), like velqor-render-root-view.
 //
-//   velqor-render-dialogs --dialog proxy-info|warp|warp-focused|sort|auto-apps
-//                         --mode light|dark --out file.png
+//   velqor-render-dialogs --dialog proxy-info|warp|warp-focused|sort|auto-apps|window-closing
+//                         --mode light|dark [--locale fa] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -19,6 +19,8 @@
 #include "RenderCapture.h"
 #include "core/async/FireAndForget.h"
 #include "core/localization/AppLocale.h"
+#include "core/localization/TranslationLoadFailure.h"
+#include "core/localization/Translations.h"
 #include "core/localization/Strings.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/router/RootNavKey.h"
@@ -79,7 +81,14 @@ int main(int argc, char** argv) {
                       QStringLiteral("light")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."),
                       QStringLiteral("file"), QStringLiteral("dialog.png")});
+    parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface language."),
+                      QStringLiteral("name"), QStringLiteral("en")});
     parser.process(app);
+    const auto locale = AppLocale::fromName(parser.value(QStringLiteral("locale")));
+    if (!locale) {
+        qCritical("unknown locale");
+        return 2;
+    }
 
     const auto mode = enumFromName<AppThemeMode>(parser.value(QStringLiteral("mode")));
     const QString dialog = parser.value(QStringLiteral("dialog"));
@@ -96,6 +105,14 @@ int main(int argc, char** argv) {
     ThemeController theme;
     theme.apply(AppTheme::of(*mode, AppLocale::en), false);
     Strings strings;
+    fireAndForget(
+        [](Strings* target, AppLocale chosen) -> QCoro::Task<void> {
+            auto built = co_await chosen.build();
+            if (built) {
+                target->setTranslations(*built);
+            }
+        }(&strings, *locale),
+        "render");
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -158,6 +175,8 @@ Rectangle {
             }
         } else if (dialog == QLatin1String("sort")) {
             fireAndForget(dialogs.showSortProfiles(), "render");
+        } else if (dialog == QLatin1String("window-closing")) {
+            fireAndForget(dialogs.showWindowClosing(), "render");
         } else if (dialog == QLatin1String("auto-apps")) {
             fireAndForget(container.notifier(bottomSheetsNotifierProvider)
                               .showAutoAppsSelection(AppProxyMode::include),

@@ -11,6 +11,7 @@
 #include "core/state/ProviderContainer.h"
 #include "features/auto_start/notifier/AutoStartNotifierProvider.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
@@ -67,7 +68,7 @@ BootstrapSteps BootstrapSteps::standard() {
         co_await service->init();
     };
     steps.systemTray = [](ProviderContainer* container) -> QCoro::Task<void> {
-        co_await container->future(interimSystemTrayProvider);
+        co_await container->future(systemTrayNotifierProvider);
     };
     return steps;
 }

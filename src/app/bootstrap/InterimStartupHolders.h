@@ -9,8 +9,8 @@
 
 namespace velqor {
 
-// Stand-ins for the three start-up steps whose holders come with the
-// profile and tray features; each does the least that start-up relies on.
+// Stand-ins for the two start-up steps whose holders come with the profile
+// feature; each does the least that start-up relies on.
 // BootstrapSteps::standard() awaits them until the real holders replace them.
 
 // Prepares the profile storage: "<working directory>/configs" exists.
@@ -28,9 +28,5 @@ inline const FutureProvider<bool> interimProfileRepositoryProvider{
 // No active profile until profiles exist.
 inline const FutureProvider<bool> interimActiveProfileProvider{
     "interimActiveProfileProvider", [](Ref) -> QCoro::Task<bool> { co_return false; }};
-
-// No tray icon until the tray exists.
-inline const FutureProvider<bool> interimSystemTrayProvider{
-    "interimSystemTrayProvider", [](Ref) -> QCoro::Task<bool> { co_return false; }};
 
 }  // namespace velqor

@@ -7,6 +7,7 @@
 #include "bootstrap/Bootstrap.h"
 #include "core/async/FireAndForget.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/router/RootNavKey.h"
 #include "core/state/ProviderContainer.h"
 #include "features/app/data/GuiAppLifecycle.h"
 #include "features/app/widget/RootView.h"
@@ -61,7 +62,9 @@ void RootViewLoader::unmount() {
 }
 
 bool RootViewLoader::hasContent() const {
-    return window_ && window_->rootObject() != nullptr;
+    // The root navigator's element is what dialogs open on.
+    return window_ && window_->rootObject() != nullptr &&
+           container_.notifier(rootNavKeyProvider).hasElement();
 }
 
 void RootViewLoader::onFirstFrame() {

@@ -45,6 +45,9 @@ class QtWindowManager : public QObject, public WindowManager, public WindowLaunc
     void setSkipTaskbar(bool skip) override;
     void setPreventClose(bool prevent) override;
     void destroy() override;
+    // Linux desktops have no dock: the label is only kept.
+    void setBadgeLabel(const QString& label) override { badgeLabel_ = label; }
+    const QString& badgeLabel() const { return badgeLabel_; }
     void addListener(WindowListener* listener) override;
     void removeListener(WindowListener* listener) override;
 
@@ -63,6 +66,7 @@ class QtWindowManager : public QObject, public WindowManager, public WindowLaunc
     bool preventClose_ = false;
     bool wasMaximized_ = false;
     std::vector<WindowListener*> listeners_;
+    QString badgeLabel_;
 };
 
 }  // namespace velqor::platform

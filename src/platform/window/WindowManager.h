@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 #include <optional>
 
 #include "platform/window/WindowListener.h"
@@ -49,6 +50,9 @@ class WindowManager {
     virtual void setPreventClose(bool prevent) = 0;
     // Closes the window for good and ends the application.
     virtual void destroy() = 0;
+
+    // The text on the application's dock icon; empty for none.
+    virtual void setBadgeLabel(const QString& label) = 0;
 
     virtual void addListener(WindowListener* listener) = 0;
     virtual void removeListener(WindowListener* listener) = 0;

@@ -23,7 +23,8 @@ namespace {
 struct WindowFixture {
     velqor::testing::FakeDesktopPlatform platform;
     velqor::testing::FakeTimerScheduler scheduler;
-    std::vector<Override> extra;
+    // Nothing to stop at quit: no connection, and no tunnel helper is asked.
+    std::vector<Override> extra{windowQuitActionsProvider.overrideWithValue(WindowQuitActions{})};
     std::unique_ptr<ProviderContainer> container;
 
     ProviderContainer& start() {
@@ -48,8 +49,9 @@ QCoro::Task<void> waitFor(Completer<void> completer) {
 TEST(WindowNotifier, FirstRunOpensCentredAtTheDefaultSizeWithoutFocus) {
     WindowFixture f;
     f.start();
-    EXPECT_EQ(f.calls(), QStringList({"ensureInitialized", "ready 868x668 center min 368x568",
-                                      "show", "skipTaskbar false"}));
+    EXPECT_EQ(f.calls(),
+              QStringList({"ensureInitialized", "preventClose true",
+                           "ready 868x668 center min 368x568", "show", "skipTaskbar false"}));
     EXPECT_TRUE(f.platform.window->visible);
 }
 
@@ -60,8 +62,8 @@ TEST(WindowNotifier, RestoresAUsablePlaceThenMaximises) {
     f.platform.plain->values.insert("window_maximized", true);
     f.start();
     EXPECT_EQ(f.calls(),
-              QStringList({"ensureInitialized", "ready 1000x700 min 368x568", "setPosition -10,-10",
-                           "maximize", "show", "skipTaskbar false"}));
+              QStringList({"ensureInitialized", "preventClose true", "ready 1000x700 min 368x568",
+                           "setPosition -10,-10", "maximize", "show", "skipTaskbar false"}));
 }
 
 TEST(WindowNotifier, AnUnusableOrUnreadablePlaceIsCentred) {
@@ -80,7 +82,7 @@ TEST(WindowNotifier, AnUnusableOrUnreadablePlaceIsCentred) {
         f.platform.plain->values.insert("window_size", c.size);
         f.platform.plain->values.insert("window_position", c.position);
         f.start();
-        EXPECT_EQ(f.calls().value(1), c.ready)
+        EXPECT_EQ(f.calls().value(2), c.ready)
             << c.size.toStdString() << " " << c.position.toStdString();
     }
 }
@@ -92,7 +94,7 @@ TEST(WindowNotifier, ADisplayWithoutVisibleAreaIsNeverUsed) {
         platform::Display{"no position", std::nullopt, QSizeF(4000, 4000)}};
     f.platform.plain->values.insert("window_position", QStringLiteral("0.0,0.0"));
     f.start();
-    EXPECT_EQ(f.calls().value(1), "ready 868x668 center min 368x568");
+    EXPECT_EQ(f.calls().value(2), "ready 868x668 center min 368x568");
 }
 
 TEST(WindowNotifier, SilentStartStaysHiddenOrMinimisesWithoutATray) {
@@ -146,9 +148,9 @@ TEST(WindowNotifier, QuitGoesOnAfter2sAnd5sWhenConnectionAndHelperHang) {
     Completer<void> connection;
     Completer<void> helper;
     WindowFixture f;
-    f.extra.push_back(windowQuitActionsProvider.overrideWithValue(
+    f.extra = {windowQuitActionsProvider.overrideWithValue(
         WindowQuitActions{.abortConnection = [connection] { return waitFor(connection); },
-                          .shutdownHelper = [helper] { return waitFor(helper); }}));
+                          .shutdownHelper = [helper] { return waitFor(helper); }})};
     f.start();
     velqor::testing::LogCapture capture;
     auto quit = f.notifier().exit();
@@ -178,11 +180,49 @@ TEST(WindowNotifier, QuitWithNothingToStopDestroysAtOnce) {
     EXPECT_EQ(f.platform.tray->destroyCalls, 1);
 }
 
-TEST(WindowWrapper, GeometryEventsSaveAndCloseIsInterceptedAfterTheFirstFrame) {
+TEST(WindowNotifier, CloseRequestsAreInterceptedBeforeTheWindowShowsAndHideItUntilAViewComes) {
+    WindowFixture f;
+    f.platform.plain->values.insert("action_at_close", QStringLiteral("exit"));
+    f.start();
+    EXPECT_LT(f.calls().indexOf("preventClose true"), f.calls().indexOf("show"));
+    f.calls().clear();
+    // Start-up is still running: no root view, no wrapper.
+    f.platform.window->emitEvent(&platform::WindowListener::onWindowClose);
+    ASSERT_TRUE(velqor::testing::processEventsUntil([&] { return f.calls().contains("hide"); }));
+    EXPECT_EQ(f.calls(), QStringList({"hide", "skipTaskbar true"}));
+    EXPECT_FALSE(f.platform.window->destroyed);
+
+    // Without a tray, the window is minimised instead: still reachable.
+    f.platform.tray->available = false;
+    f.calls().clear();
+    f.platform.window->emitEvent(&platform::WindowListener::onWindowClose);
+    ASSERT_TRUE(velqor::testing::processEventsUntil([&] { return !f.calls().isEmpty(); }));
+    EXPECT_EQ(f.calls(), QStringList({"minimize"}));
+}
+
+TEST(WindowWrapper, TakesCloseRequestsOverAndGivesThemBackWhenItGoes) {
+    WindowFixture f;
+    f.platform.plain->values.insert("action_at_close", QStringLiteral("exit"));
+    auto& container = f.start();
+    {
+        WindowWrapper wrapper(container, [] { return true; });
+        f.calls().clear();
+        f.platform.window->emitEvent(&platform::WindowListener::onWindowClose);
+        ASSERT_TRUE(
+            velqor::testing::processEventsUntil([&] { return f.platform.window->destroyed; }));
+        EXPECT_FALSE(f.calls().contains("hide")) << "only the wrapper answers";
+    }
+    f.platform.window->destroyed = false;
+    f.calls().clear();
+    f.platform.window->emitEvent(&platform::WindowListener::onWindowClose);
+    ASSERT_TRUE(velqor::testing::processEventsUntil([&] { return f.calls().contains("hide"); }));
+    EXPECT_FALSE(f.platform.window->destroyed);
+}
+
+TEST(WindowWrapper, GeometryEventsSave) {
     WindowFixture f;
     auto& container = f.start();
     WindowWrapper wrapper(container, [] { return true; });
-    EXPECT_FALSE(f.platform.window->preventClose);
     wrapper.onFirstFrame();
     EXPECT_TRUE(f.platform.window->preventClose);
 
@@ -205,7 +245,6 @@ TEST(WindowWrapper, CloseFollowsTheActionAndHidesBeforeAnyContent) {
         {"exit", false, "skipTaskbar true"},  // no content yet: hide whatever the action
         {"exit", true, "destroy"},
         {"hide", true, "skipTaskbar true"},
-        {"ask", true, "destroy"},  // no closing dialog available: quit
     };
     for (const auto& c : cases) {
         WindowFixture f;

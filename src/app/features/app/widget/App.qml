@@ -48,7 +48,7 @@ Item {
         objectName: "windowWrapper"
         anchors.fill: parent
 
-        RootWrapper {
+        ShortcutWrapper {
             objectName: "shortcutWrapper"
             anchors.fill: parent
 

@@ -22,6 +22,7 @@
 #include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/AppLifecycle.h"
 #include "features/app/data/CoreServiceInitProvider.h"
+#include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "platform/appearance/SystemAppearance.h"
 
 namespace velqor {
@@ -104,6 +105,10 @@ void RootView::start() {
     connect(&lifecycle_, &AppLifecycle::stateChanged, this,
             [this](AppLifecycleState state) { lifecycleChanged(state, false); });
     lifecycleChanged(lifecycle_.state(), true);
+
+    // Keeps the tray alive for as long as the view lives.
+    subscriptions_.push_back(
+        container_.listen(systemTrayNotifierProvider, [](const auto&, const auto&) {}));
 
     // Account session errors are only logged here.
     if (auto session = container_.read(accountSessionLinkProvider)) {

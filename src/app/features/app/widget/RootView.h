@@ -42,7 +42,8 @@ class SystemAppearance;
 // change, and on every return to the foreground setting the core up again
 // and asking the account session for its re-check, neither awaited), and
 // runs the first-run routine once after its first frame, even when the
-// window stays hidden. QML: Main.qml and features/app/widget/App.qml.
+// window stays hidden. It keeps the tray (systemTrayNotifierProvider) alive
+// for its whole life. QML: Main.qml and features/app/widget/App.qml.
 class RootView : public QObject {
     Q_OBJECT
     QML_ELEMENT

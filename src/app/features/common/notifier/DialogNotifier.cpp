@@ -7,6 +7,7 @@
 #include "core/async/FireAndForget.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/logger/Logger.h"
+#include "core/preferences/Preferences.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/model/ActionsAtClosingDialogModel.h"
@@ -18,7 +19,9 @@
 #include "features/common/model/QrCodeDialogModel.h"
 #include "features/common/model/SortProfilesDialogModel.h"
 #include "features/common/model/WarpLicenseDialogModel.h"
+#include "features/common/model/WindowClosingDialogModel.h"
 #include "features/common/widget/DialogPresenter.h"
+#include "features/window/notifier/WindowNotifierProvider.h"
 #include "utils/UriUtilsProvider.h"
 
 namespace velqor {
@@ -99,6 +102,33 @@ QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing
         co_return std::nullopt;
     }
     co_return std::any_cast<ActionsAtClosing>(*result);
+}
+
+QCoro::Task<void> DialogNotifier::showWindowClosing() {
+    QPointer<ProviderContainer> container(&ref().container());
+    WindowClosingDialogModel::Actions actions{
+        .storeChoice =
+            [container](ActionsAtClosing action) {
+                if (container) {
+                    fireAndForget(container->notifier(Preferences::actionAtClose).update(action),
+                                  "store the close action");
+                }
+            },
+        .quit =
+            [container] {
+                if (container) {
+                    fireAndForget(container->notifier(windowNotifierProvider).exit(), "quit");
+                }
+            },
+        .hide =
+            [container] {
+                if (container) {
+                    fireAndForget(container->notifier(windowNotifierProvider).hide(),
+                                  "hide the window");
+                }
+            },
+    };
+    co_await show(std::make_shared<WindowClosingDialogModel>(std::move(actions)));
 }
 
 std::shared_ptr<const Translations> DialogNotifier::currentTranslations() {

@@ -58,6 +58,9 @@ class DialogNotifier : public Notifier<int> {
     QCoro::Task<void> showNewVersion(QString currentVersion, RemoteVersionEntity newVersion);
     // The chosen close action, or none.
     QCoro::Task<std::optional<ActionsAtClosing>> showActionAtClosing(ActionsAtClosing current);
+    // "Hide or exit the application?"; completes when the dialog is closed
+    // (never, when the user quits).
+    QCoro::Task<void> showWindowClosing();
 
     // The new value, or none (Cancel, Reset, dismissed, rejected text).
     template <class T>

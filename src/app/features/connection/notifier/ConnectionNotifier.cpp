@@ -110,7 +110,7 @@ void ConnectionNotifier::onStateChanged() {
     if (!previous || !observed_ || *previous == *observed_) {
         return;
     }
-    const auto isDataOf = [](const Value& value, auto tag) {
+    const auto isDataOf = [](const StatusValue& value, auto tag) {
         return value.isData() && value.value()->is<decltype(tag)>();
     };
     if (isDataOf(*previous, ConnectionStatus::Connected{}) &&

@@ -50,7 +50,8 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
     void performBuild() override;
 
   private:
-    using Value = AsyncValue<ConnectionStatus>;
+    // Not named Value: that would hide the holder's value type (ConnectionStatus).
+    using StatusValue = AsyncValue<ConnectionStatus>;
 
     void onStatus(const ConnectionStatus& status);
     void onStateChanged();
@@ -67,7 +68,7 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
 
     SingleCall singleCall_;
     QPointer<ProviderContainer> container_;
-    std::optional<Value> observed_;
+    std::optional<StatusValue> observed_;
     std::optional<ProfileEntity> activeProfile_;
     // Set when this holder's own disconnect lowers the tunnel, cleared by the
     // next connected status: the drop to disconnected that follows must not

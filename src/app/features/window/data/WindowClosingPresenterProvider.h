@@ -4,17 +4,20 @@
 #include <functional>
 
 #include "core/state/Provider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/common/notifier/DialogNotifier.h"
 
 namespace velqor {
 
-class ProviderContainer;
-
 // Opens the window-closing dialog (hide or exit) and completes when it is
-// closed. Empty until the dialogs provide it; a close request set to "ask"
-// then quits, so the window can always be closed.
+// closed: DialogNotifier::showWindowClosing.
 using WindowClosingPresenter = std::function<QCoro::Task<void>(ProviderContainer*)>;
 
 inline const Provider<WindowClosingPresenter> windowClosingPresenterProvider{
-    "windowClosingPresenterProvider", [](Ref) { return WindowClosingPresenter{}; }};
+    "windowClosingPresenterProvider", [](Ref) {
+        return WindowClosingPresenter([](ProviderContainer* container) {
+            return container->notifier(dialogNotifierProvider).showWindowClosing();
+        });
+    }};
 
 }  // namespace velqor

@@ -50,9 +50,27 @@ QCoro::Task<bool> WindowNotifier::build() {
     auto* registry = ref.read(platformRegistryProvider);
     tray_ = registry != nullptr ? registry->service<platform::TrayManager>() : nullptr;
     windowManager_->ensureInitialized();
+    // The guard is up before the window can first be seen.
+    if (!listening_) {
+        windowManager_->addListener(this);
+        listening_ = true;
+    }
+    windowManager_->setPreventClose(true);
     QPointer<WindowNotifier> self(this);
     co_await initWindowState();
     co_return true;
+}
+
+WindowNotifier::~WindowNotifier() {
+    if (windowManager_ && listening_) {
+        windowManager_->removeListener(this);
+    }
+}
+
+void WindowNotifier::onWindowClose() {
+    if (closeHandlers_ == 0) {
+        fireOperation(hide());
+    }
 }
 
 QCoro::Task<void> WindowNotifier::initWindowState() {

@@ -19,13 +19,22 @@ namespace velqor {
 //
 // Where the desktop has no system tray, hiding minimises instead, so that
 // the window is never out of reach.
-class WindowNotifier : public AsyncNotifier<bool>, private AppLogger<WindowNotifier> {
+//
+// Close requests are intercepted from initialisation on, before the window
+// is first shown: until a view takes them over (WindowWrapper), a close
+// request hides the window, so that closing it during start-up never leaves
+// a process without a window.
+class WindowNotifier : public AsyncNotifier<bool>,
+                       public platform::WindowListener,
+                       private AppLogger<WindowNotifier> {
     Q_OBJECT
 
   public:
     using AppLogger::logger;
     static constexpr std::chrono::milliseconds kAbortConnectionLimit{2000};
     static constexpr std::chrono::milliseconds kHelperShutdownLimit{5000};
+
+    ~WindowNotifier() override;
 
     QCoro::Task<void> initWindowState();
     bool checkWindowVisivility(const QPointF& position, const QSizeF& size) const;
@@ -45,6 +54,13 @@ class WindowNotifier : public AsyncNotifier<bool>, private AppLogger<WindowNotif
     // Whether hidden windows can be brought back through a tray icon.
     bool trayAvailable() const { return tray_ && tray_->isAvailable(); }
 
+    // A view handles close requests from now on (until it releases them).
+    void takeOverCloseRequests() { ++closeHandlers_; }
+    void releaseCloseRequests() { --closeHandlers_; }
+
+    // Hides the window unless a view handles close requests.
+    void onWindowClose() override;
+
   protected:
     QCoro::Task<bool> build() override;
 
@@ -54,6 +70,8 @@ class WindowNotifier : public AsyncNotifier<bool>, private AppLogger<WindowNotif
     std::shared_ptr<platform::WindowManager> windowManager_;
     std::shared_ptr<platform::DisplayGeometry> displays_;
     std::shared_ptr<platform::TrayManager> tray_;
+    int closeHandlers_ = 0;
+    bool listening_ = false;
 };
 
 }  // namespace velqor

@@ -17,11 +17,15 @@ WindowWrapper::WindowWrapper(ProviderContainer& container, std::function<bool()>
     if (auto* manager = notifier_->windowManager()) {
         manager->addListener(this);
     }
+    notifier_->takeOverCloseRequests();
 }
 
 WindowWrapper::~WindowWrapper() {
-    if (notifier_ && notifier_->windowManager()) {
-        notifier_->windowManager()->removeListener(this);
+    if (notifier_) {
+        notifier_->releaseCloseRequests();
+        if (notifier_->windowManager()) {
+            notifier_->windowManager()->removeListener(this);
+        }
     }
 }
 

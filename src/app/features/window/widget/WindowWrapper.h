@@ -14,8 +14,8 @@ class WindowNotifier;
 
 // Lives as long as the root view: saves the window's geometry whenever the
 // user moves, resizes, maximises or restores it, and applies the close
-// action ("action_at_close") to close requests, which it intercepts once the
-// first frame has been drawn.
+// action ("action_at_close") to close requests, which it takes over from the
+// window controller (that intercepts them from its initialisation on).
 class WindowWrapper : public QObject, public platform::WindowListener {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ class WindowWrapper : public QObject, public platform::WindowListener {
                   QObject* parent = nullptr);
     ~WindowWrapper() override;
 
-    // After the first frame: close requests come to onWindowClose from now on.
+    // After the first frame: close requests stay intercepted.
     void onFirstFrame();
 
     void onWindowClose() override;

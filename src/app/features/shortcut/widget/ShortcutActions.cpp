@@ -1,0 +1,66 @@
+#include "features/shortcut/widget/ShortcutActions.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <stdexcept>
+
+#include "core/async/FireAndForget.h"
+#include "core/platform/PlatformRegistryProvider.h"
+#include "core/router/RootNavKey.h"
+#include "core/state/ProviderContainer.h"
+#include "features/common/notifier/BottomSheetsNotifier.h"
+#include "features/window/notifier/WindowNotifierProvider.h"
+#include "platform/clipboard/Clipboard.h"
+
+namespace velqor {
+
+ShortcutActions::ShortcutActions(QObject* parent) : QObject(parent) {}
+
+void ShortcutActions::componentComplete() {
+    if (auto* container = ProviderContainer::of(this)) {
+        attach(*container);
+    }
+}
+
+void ShortcutActions::attach(ProviderContainer& container) {
+    container_ = &container;
+}
+
+void ShortcutActions::closeWindow() {
+    if (container_) {
+        fireAndForget(container_->notifier(windowNotifierProvider).hide(), "hide shortcut");
+    }
+}
+
+void ShortcutActions::paste() {
+    if (!container_ || !container_->notifier(rootNavKeyProvider).hasElement()) {
+        return;
+    }
+    QString text;
+    try {
+        if (auto* registry = container_->read(platformRegistryProvider); registry != nullptr) {
+            if (auto clipboard = registry->service<platform::Clipboard>()) {
+                text = clipboard->text().value_or(QString());
+            }
+        }
+    } catch (const std::logic_error&) {
+        // No platform registry: an empty clipboard.
+    }
+    fireAndForget(showAddProfileSheet(container_, text), "paste shortcut");
+}
+
+void ShortcutActions::activate(QQuickItem* focused) {
+    if (!focused || !focused->inherits("QQuickAbstractButton") || !focused->isEnabled()) {
+        return;
+    }
+    QPointer<QQuickItem> target(focused);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+}  // namespace velqor
