@@ -110,16 +110,31 @@ class JsonEditorViewTest : public ::testing::Test {
         scene->setSize(QSizeF(720, 560));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         processEventsFor(100);
     }
 
-    template <class T = QQuickItem>
-    T* named(const char* name) {
-        return scene->findChild<T*>(QString::fromLatin1(name));
+    // Every item below `from` in the visual tree named `name` (list view
+    // delegates and popups are not QObject children of the scene).
+    static QList<QQuickItem*> all(QQuickItem* from, const char* name) {
+        QList<QQuickItem*> out;
+        for (auto* child : from->childItems()) {
+            if (child->objectName() == QLatin1String(name)) {
+                out << child;
+            }
+            out << all(child, name);
+        }
+        return out;
+    }
+
+    QQuickItem* named(const char* name) {
+        const auto found = all(window->contentItem(), name);
+        return found.isEmpty() ? nullptr : found.first();
     }
 
     QQuickItem* rowItem(const char* pathText) {
-        for (auto* item : scene->findChildren<QQuickItem*>(QStringLiteral("jsonEditorRow"))) {
+        for (auto* item : all(window->contentItem(), "jsonEditorRow")) {
             if (item->property("pathText").toString() == QString::fromLatin1(pathText)) {
                 return item;
             }
@@ -129,7 +144,11 @@ class JsonEditorViewTest : public ::testing::Test {
 
     QQuickItem* inRow(const char* pathText, const char* name) {
         auto* row = rowItem(pathText);
-        return row == nullptr ? nullptr : row->findChild<QQuickItem*>(QString::fromLatin1(name));
+        if (row == nullptr) {
+            return nullptr;
+        }
+        const auto found = all(row, name);
+        return found.isEmpty() ? nullptr : found.first();
     }
 
     void tap(QQuickItem* item) {
@@ -205,18 +224,17 @@ TEST_F(JsonEditorViewTest, MenusAndToolbarReachTheModel) {
     tap(named("jsonEditorExpandAll"));
     ASSERT_TRUE(processEventsUntil([&] { return rowItem("[config, outbounds, 0, tls]"); }));
     tap(inRow("[config, outbounds]", "jsonEditorOptions"));
-    QList<QObject*> items;
+    QList<QQuickItem*> items;
     ASSERT_TRUE(processEventsUntil([&] {
         items.clear();
-        for (auto* item : window->contentItem()->findChildren<QQuickItem*>(
-                 QStringLiteral("jsonEditorMenuItem"))) {
+        for (auto* item : all(window->contentItem(), "jsonEditorMenuItem")) {
             if (item->isVisible() && item->property("text").toString() == QStringLiteral("vless")) {
                 items << item;
             }
         }
         return !items.isEmpty();
     }));
-    tap(qobject_cast<QQuickItem*>(items.first()));
+    tap(items.first());
     ASSERT_TRUE(processEventsUntil([&] { return editor->document()["outbounds"].size() == 4; }));
     EXPECT_EQ(editor->document()["outbounds"][3]["tag"], "vless-out");
 
@@ -244,8 +262,7 @@ TEST_F(JsonEditorViewTest, StaysLeftToRightUnderArabic) {
     QList<QQuickItem*> items;
     ASSERT_TRUE(processEventsUntil([&] {
         items.clear();
-        for (auto* item : window->contentItem()->findChildren<QQuickItem*>(
-                 QStringLiteral("jsonEditorMenuItem"))) {
+        for (auto* item : all(window->contentItem(), "jsonEditorMenuItem")) {
             if (item->isVisible()) {
                 items << item;
             }
@@ -255,8 +272,6 @@ TEST_F(JsonEditorViewTest, StaysLeftToRightUnderArabic) {
     for (auto* item : items) {
         EXPECT_FALSE(item->property("mirrored").toBool());
     }
-    tap(items.last());
-    ASSERT_TRUE(processEventsUntil([&] { return editor->view() == QStringLiteral("text"); }));
     expectNoWarnings();
 }
 

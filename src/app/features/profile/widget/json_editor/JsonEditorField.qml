@@ -24,24 +24,41 @@ Item {
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
     implicitHeight: 24
 
+    function takeFocus() {
+        if (editing && wantsFocus && loader.item && !loader.item.activeFocus) {
+            loader.item.text = editor.editText;
+            loader.item.forceActiveFocus();
+        }
+    }
+
+    // The model announces editing and focus one after the other.
+    onWantsFocusChanged: takeFocus()
+
     Loader {
         id: loader
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: field.editing ? input : display
+        // The input takes the focus once it stands in the tree.
+        onLoaded: field.takeFocus()
     }
 
     Component {
         id: display
 
-        Label {
+        Item {
             objectName: field.isKey ? "jsonEditorKey" : "jsonEditorValue"
-            text: field.shownText
-            textFormat: Text.PlainText
-            font.pixelSize: 16
-            implicitWidth: field.emptyText && text === "" ? 400 : contentWidth
-            implicitHeight: field.emptyText && text === "" ? 18 : contentHeight
-            background: Rectangle {
+            readonly property bool placeholder: field.emptyText && field.shownText === ""
+            implicitWidth: placeholder ? 400 : label.implicitWidth
+            implicitHeight: placeholder ? 18 : label.implicitHeight
+            Rectangle {
+                anchors.fill: parent
                 color: field.highlighted ? Theme.colors.errorContainer : "transparent"
+            }
+            Label {
+                id: label
+                text: field.shownText
+                textFormat: Text.PlainText
+                font.pixelSize: 16
             }
             MouseArea {
                 anchors.fill: parent
@@ -71,11 +88,7 @@ Item {
                 border.width: parent.activeFocus ? 1 : 0
                 border.color: "black"
             }
-            Component.onCompleted: {
-                text = field.wantsFocus ? field.editor.editText : field.shownText;
-                if (field.wantsFocus)
-                    forceActiveFocus();
-            }
+            Component.onCompleted: text = field.wantsFocus ? field.editor.editText : field.shownText
             onTextEdited: field.editor.setEditText(text)
             onActiveFocusChanged: {
                 if (activeFocus) {

@@ -123,7 +123,7 @@ Item {
             isKey: true
             shownText: rowView.keyText
             editing: rowView.keyEditing
-            wantsFocus: rowView.wantsFocus && rowView.keyEditing
+            wantsFocus: rowView.wantsFocus && rowView.keyEditing && !rowView.valueEditing
             highlighted: rowView.keyHighlighted
             minWidth: rowView.fieldMinWidth
             maxWidth: rowView.keyMaxWidth
