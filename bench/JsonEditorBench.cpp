@@ -1,0 +1,135 @@
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/async/TimerScheduler.h"
+#include "features/profile/widget/json_editor/JsonEditorModel.h"
+#include "platform/clipboard/Clipboard.h"
+
+// The JSON editor over a large profile: 10,000 outbounds opened, every row
+// expanded, one search, and one edit with its change report (the whole
+// document copied for the page).
+
+using velqor::JsonEditorModel;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Timers that fire only when the benchmark says so.
+class BenchTimers : public velqor::TimerScheduler {
+  public:
+    velqor::Subscription schedule(std::chrono::milliseconds,
+                                  std::function<void()> callback) override {
+        const auto id = next_++;
+        pending_[id] = std::move(callback);
+        return velqor::Subscription([this, id] { pending_.erase(id); });
+    }
+    void fireAll() {
+        while (!pending_.empty()) {
+            auto node = pending_.extract(pending_.begin());
+            node.mapped()();
+        }
+    }
+
+  private:
+    quint64 next_ = 0;
+    std::map<quint64, std::function<void()>> pending_;
+};
+
+class BenchClipboard : public velqor::platform::Clipboard {
+  public:
+    tl::expected<void, QString> setText(const QString&) override { return {}; }
+    std::optional<QString> text() override { return std::nullopt; }
+};
+
+QString largeProfile(int outbounds) {
+    Json doc = {{"outbounds", Json::array()}, {"endpoints", Json::array()}};
+    for (int i = 0; i < outbounds; ++i) {
+        doc["outbounds"].push_back(
+            Json{{"type", i % 2 ? "vless" : "trojan"},
+                 {"tag", "outbound-" + std::to_string(i)},
+                 {"server", "198.51.100." + std::to_string(i % 250)},
+                 {"server_port", 443},
+                 {"uuid", "6e1c8a4f-93d2-4b7e-8c05-d2a9f61b3e70"},
+                 {"tls", {{"enabled", true}, {"server_name", "example.com"}, {"alpn", {"h2"}}}},
+                 {"transport", {{"type", "ws"}, {"path", "/"}}}});
+    }
+    return QString::fromStdString(doc.dump());
+}
+
+const QString& profile() {
+    static const QString text = largeProfile(10'000);
+    return text;
+}
+
+void BM_JsonEditorOpen(benchmark::State& state) {
+    BenchTimers timers;
+    BenchClipboard clipboard;
+    for (auto _ : state) {
+        JsonEditorModel editor(
+            profile(), [](const Json&) { return true; }, timers, clipboard);
+        benchmark::DoNotOptimize(editor.rowCount());
+    }
+}
+BENCHMARK(BM_JsonEditorOpen)->Unit(benchmark::kMillisecond);
+
+void BM_JsonEditorExpandAll(benchmark::State& state) {
+    BenchTimers timers;
+    BenchClipboard clipboard;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        JsonEditorModel editor(
+            profile(), [](const Json&) { return true; }, timers, clipboard);
+        state.ResumeTiming();
+        editor.expandAll();
+        rows = editor.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_JsonEditorExpandAll)->Unit(benchmark::kMillisecond);
+
+// A search with a match near the end, its scroll step included.
+void BM_JsonEditorSearch(benchmark::State& state) {
+    BenchTimers timers;
+    BenchClipboard clipboard;
+    JsonEditorModel editor(
+        profile(), [](const Json&) { return true; }, timers, clipboard);
+    editor.expandAll();
+    for (auto _ : state) {
+        editor.search(QStringLiteral("outbound-9999"));
+        timers.fireAll();
+        benchmark::DoNotOptimize(editor.resultCount());
+    }
+}
+BENCHMARK(BM_JsonEditorSearch)->Unit(benchmark::kMillisecond);
+
+// One value edited in the expanded tree and its change report delivered.
+void BM_JsonEditorEditAndReport(benchmark::State& state) {
+    BenchTimers timers;
+    BenchClipboard clipboard;
+    std::size_t reported = 0;
+    JsonEditorModel editor(
+        profile(),
+        [&](const Json& value) {
+            reported += value["outbounds"].size();
+            return true;
+        },
+        timers, clipboard);
+    editor.expandAll();
+    const QString path = QStringLiteral("[config, outbounds, 5000, tag]");
+    const int row = editor.rowOf(path);
+    int round = 0;
+    for (auto _ : state) {
+        editor.beginEdit(row, false);
+        editor.setEditText(QStringLiteral("edited-%1").arg(++round));
+        editor.commitEdit(path, false);
+        editor.flush();
+    }
+    benchmark::DoNotOptimize(reported);
+}
+BENCHMARK(BM_JsonEditorEditAndReport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
