@@ -27,6 +27,7 @@
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FreePort.h"
+#include "support/ProfileValues.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
@@ -102,7 +103,7 @@ class ConnectionStandInTest : public ::testing::Test {
         file.close();
         const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
         EXPECT_TRUE(checked.has_value()) << checked.error().toStdString();
-        return ProfileEntity{id, id, std::nullopt};
+        return testing::localProfile(id, id);
     }
 
     ConnectionNotifier& connection() {
