@@ -45,8 +45,11 @@ TEST(ProfileEntityTest, TextFormsRedactTheLink) {
     EXPECT_FALSE(text.contains(QStringLiteral("T0KEN")));
     EXPECT_FALSE(text.contains(QStringLiteral("alice")));
 
-    const ProfileEntity local = LocalProfileEntity{
-        .id = QStringLiteral("l1"), .name = QStringLiteral("Pasted"), .lastUpdate = kEntityUpdated};
+    LocalProfileEntity pasted;
+    pasted.id = QStringLiteral("l1");
+    pasted.name = QStringLiteral("Pasted");
+    pasted.lastUpdate = kEntityUpdated;
+    const ProfileEntity local = pasted;
     EXPECT_EQ(local.toString(),
               "ProfileEntity.local(id: l1, active: false, name: Pasted, lastUpdate: 2023-11-14 "
               "22:13:20.000Z, populatedHeaders: null, profileOverride: null, userOverride: null)");
@@ -63,7 +66,9 @@ TEST(ProfileEntityTest, SharedFieldsWithoutAMatch) {
     EXPECT_EQ(remote.match([](const RemoteProfileEntity& r) { return r.url; },
                            [](const LocalProfileEntity&) { return QString(); }),
               remoteValue().url);
-    const ProfileEntity local = LocalProfileEntity{.id = QStringLiteral("l1")};
+    LocalProfileEntity bare;
+    bare.id = QStringLiteral("l1");
+    const ProfileEntity local = bare;
     EXPECT_EQ(local.type(), ProfileType::local);
     EXPECT_EQ(local.remote(), nullptr);
     EXPECT_EQ(local.withOptions(ProfileOptions{}), local);
