@@ -48,7 +48,7 @@ class FakeConnectionRepository : public ConnectionRepository {
     }
     DeferredResult<void, ConnectionFailure> applyConfigOption(ProfileEntity profile) override {
         return [this, profile] {
-            calls << "apply " + profile.id;
+            calls << "apply " + profile.id();
             return ready(Outcome());
         };
     }
@@ -56,7 +56,7 @@ class FakeConnectionRepository : public ConnectionRepository {
                                                     bool disableMemoryLimit) override {
         return [this, profile, disableMemoryLimit] {
             calls << QStringLiteral("connect %1 %2")
-                         .arg(profile.id, disableMemoryLimit ? "true" : "false");
+                         .arg(profile.id(), disableMemoryLimit ? "true" : "false");
             Outcome outcome;
             if (!connectResults.empty()) {
                 outcome = connectResults.front();
@@ -69,7 +69,7 @@ class FakeConnectionRepository : public ConnectionRepository {
                                                       bool disableMemoryLimit) override {
         return [this, profile, disableMemoryLimit] {
             calls << QStringLiteral("reconnect %1 %2")
-                         .arg(profile.id, disableMemoryLimit ? "true" : "false");
+                         .arg(profile.id(), disableMemoryLimit ? "true" : "false");
             return ready(reconnectResult);
         };
     }

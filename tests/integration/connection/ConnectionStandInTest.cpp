@@ -26,6 +26,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/ProfileValues.h"
 #include "support/RefusingPort.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
@@ -100,7 +101,7 @@ class ConnectionStandInTest : public ::testing::Test {
         file.close();
         const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
         EXPECT_TRUE(checked.has_value()) << checked.error().toStdString();
-        return ProfileEntity{id, id, std::nullopt};
+        return testing::localProfile(id, id);
     }
 
     ConnectionNotifier& connection() {

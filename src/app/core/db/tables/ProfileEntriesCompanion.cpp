@@ -70,7 +70,7 @@ QString ProfileEntriesCompanion::toString() const {
                                                        {"type", of(type)},
                                                        {"active", of(active)},
                                                        {"name", of(name)},
-                                                       {"url", of(url)},
+                                                       {"url", of(rowtext::link(url))},
                                                        {"lastUpdate", of(lastUpdate)},
                                                        {"updateInterval", of(updateInterval)},
                                                        {"upload", of(upload)},

@@ -12,7 +12,7 @@ QString ProfileEntry::toString() const {
                                             {"type", of(type)},
                                             {"active", of(active)},
                                             {"name", of(name)},
-                                            {"url", of(url)},
+                                            {"url", of(rowtext::link(url))},
                                             {"lastUpdate", of(lastUpdate)},
                                             {"updateInterval", of(updateInterval)},
                                             {"upload", of(upload)},

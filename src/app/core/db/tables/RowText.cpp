@@ -3,6 +3,8 @@
 #include <QHash>
 #include <cstdlib>
 
+#include "core/utils/RedactLink.h"
+
 namespace velqor::rowtext {
 
 QString of(const QString& value) {
@@ -55,6 +57,15 @@ QString of(ProfileType value) {
 
 QString of(AppProxyMode value) {
     return QStringLiteral("AppProxyMode.") + appProxyModeName(value);
+}
+
+std::optional<QString> link(const std::optional<QString>& url) {
+    return url ? std::optional<QString>(redactLink(*url)) : std::nullopt;
+}
+
+DbValue<std::optional<QString>> link(const DbValue<std::optional<QString>>& url) {
+    return url.present() ? DbValue<std::optional<QString>>(link(url.value()))
+                         : DbValue<std::optional<QString>>();
 }
 
 QString record(const char* type, std::initializer_list<std::pair<const char*, QString>> fields) {

@@ -37,6 +37,10 @@ QString of(const DbValue<T>& slot) {
                           : QStringLiteral("Value.absent()");
 }
 
+// A subscription link as log lines may show it (see redactLink).
+std::optional<QString> link(const std::optional<QString>& url);
+DbValue<std::optional<QString>> link(const DbValue<std::optional<QString>>& url);
+
 // "<type>(<name>: <value>, ...)"
 QString record(const char* type, std::initializer_list<std::pair<const char*, QString>> fields);
 

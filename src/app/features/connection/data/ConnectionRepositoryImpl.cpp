@@ -123,13 +123,13 @@ QCoro::Task<Outcome> ConnectionRepositoryImpl::runSetup(Self self) {
 }
 
 QCoro::Task<Outcome> ConnectionRepositoryImpl::runApply(Self self, ProfileEntity profile) {
-    auto document = self->options_->fullOptionsOverrided(profile.profileOverride);
+    auto document = self->options_->fullOptionsOverrided(profile.profileOverride());
     if (!document) {
         co_return tl::unexpected(invalidOptions(document.error()));
     }
     std::optional<AnyError> caught;
     try {
-        co_return co_await runApplyGuarded(self, std::move(*document), profile.profileOverride);
+        co_return co_await runApplyGuarded(self, std::move(*document), profile.profileOverride());
     } catch (...) {
         caught = AnyError::fromCurrentException();
     }
@@ -169,7 +169,7 @@ QCoro::Task<Outcome> ConnectionRepositoryImpl::runConnect(Self self, ProfileEnti
     if (!applied) {
         co_return applied;
     }
-    co_return co_await self->core_.start(self->paths_.file(profile.id), disableMemoryLimit);
+    co_return co_await self->core_.start(self->paths_.file(profile.id()), disableMemoryLimit);
 }
 
 QCoro::Task<Outcome> ConnectionRepositoryImpl::runReconnect(Self self, ProfileEntity profile,
@@ -179,7 +179,7 @@ QCoro::Task<Outcome> ConnectionRepositoryImpl::runReconnect(Self self, ProfileEn
         co_return applied;
     }
     const auto restarted =
-        co_await self->core_.restart(self->paths_.file(profile.id), disableMemoryLimit);
+        co_await self->core_.restart(self->paths_.file(profile.id()), disableMemoryLimit);
     if (!restarted) {
         co_return tl::unexpected(unexpectedText(restarted.error()));
     }

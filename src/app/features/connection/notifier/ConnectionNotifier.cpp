@@ -129,7 +129,7 @@ void ConnectionNotifier::onActiveProfile(const std::optional<ProfileEntity>& nex
     if (previous == next || !previous) {
         return;
     }
-    if (next && next->id == previous->id) {
+    if (next && next->id() == previous->id()) {
         return;
     }
     fireAndForget(reconnect(next), "reconnect on active profile change");

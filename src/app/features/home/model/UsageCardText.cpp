@@ -12,10 +12,11 @@ constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
 }  // namespace
 
 UsageCardText::UsageCardText(const ProfileEntity& profile, QDateTime now) {
-    if (profile.type != ProfileType::remote || !profile.subInfo) {
+    const auto* remote = profile.remote();
+    if (!remote || !remote->subInfo) {
         return;
     }
-    const auto& info = *profile.subInfo;
+    const auto& info = *remote->subInfo;
     if (info.expire.isValid()) {
         // Whole days, truncated towards zero.
         const qint64 days = now.msecsTo(info.expire) / kMsPerDay;

@@ -83,7 +83,7 @@ void HomePageModel::attach(ProviderContainer& container, Clock now) {
 }
 
 QString HomePageModel::profileName() const {
-    return profile_ ? profile_->name : QString();
+    return profile_ ? profile_->name() : QString();
 }
 
 QString HomePageModel::daysLeft() const {

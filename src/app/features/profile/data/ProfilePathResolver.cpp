@@ -1,6 +1,7 @@
 #include "features/profile/data/ProfilePathResolver.h"
 
 #include <QDir>
+#include <QUuid>
 
 namespace velqor {
 
@@ -10,6 +11,11 @@ QString ProfilePathResolver::directory() const {
 
 QString ProfilePathResolver::file(const QString& id) const {
     return QDir(directory()).filePath(id + QStringLiteral(".json"));
+}
+
+QString ProfilePathResolver::tempFile(const QString& id) const {
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QDir(directory()).filePath(id + QLatin1Char('.') + uuid + QStringLiteral(".tmp.json"));
 }
 
 }  // namespace velqor

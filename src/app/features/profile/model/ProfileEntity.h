@@ -1,27 +1,103 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <variant>
 
+#include "features/profile/model/LocalProfileEntity.h"
 #include "features/profile/model/ProfileType.h"
-#include "features/profile/model/SubscriptionInfo.h"
+#include "features/profile/model/RemoteProfileEntity.h"
 
 namespace velqor {
 
-// A profile as the connection and the home screen use it: its identifier (a
-// version-4 UUID, also the name of its configuration file), its override of
-// the options document, its kind and, for a subscription, its traffic and
-// expiry. The profile store fills in the rest of the profile.
-struct ProfileEntity {
-    QString id;
-    QString name;
-    // The profile's override of the options document, as the profile keeps it.
-    std::optional<QString> profileOverride;
-    ProfileType type = ProfileType::local;
-    // A subscription profile's traffic and expiry; none for a local profile.
-    std::optional<SubscriptionInfo> subInfo;
+// One saved proxy configuration: a closed union of a remote (subscription)
+// and a local (pasted) profile. The fields both have are read directly; the
+// rest through match() or remote(). An immutable value: copies with changes
+// exist for the fields the program changes (never id, active or url).
+class ProfileEntity {
+  public:
+    using Variant = std::variant<RemoteProfileEntity, LocalProfileEntity>;
+
+    ProfileEntity(RemoteProfileEntity remote) : value_(std::move(remote)) {}
+    ProfileEntity(LocalProfileEntity local) : value_(std::move(local)) {}
+
+    const Variant& asVariant() const { return value_; }
+    ProfileType type() const {
+        return std::holds_alternative<RemoteProfileEntity>(value_) ? ProfileType::remote
+                                                                   : ProfileType::local;
+    }
+    // The remote variant, or null for a local profile.
+    const RemoteProfileEntity* remote() const { return std::get_if<RemoteProfileEntity>(&value_); }
+    // The local variant, or null for a remote profile.
+    const LocalProfileEntity* local() const { return std::get_if<LocalProfileEntity>(&value_); }
+
+    // Calls onRemote or onLocal with the variant; answers what it answers.
+    template <typename OnRemote, typename OnLocal>
+    decltype(auto) match(OnRemote&& onRemote, OnLocal&& onLocal) const {
+        if (const auto* r = remote()) {
+            return std::forward<OnRemote>(onRemote)(*r);
+        }
+        return std::forward<OnLocal>(onLocal)(*local());
+    }
+
+    const QString& id() const { return shared(&RemoteProfileEntity::id, &LocalProfileEntity::id); }
+    bool active() const {
+        return shared(&RemoteProfileEntity::active, &LocalProfileEntity::active);
+    }
+    const QString& name() const {
+        return shared(&RemoteProfileEntity::name, &LocalProfileEntity::name);
+    }
+    const QDateTime& lastUpdate() const {
+        return shared(&RemoteProfileEntity::lastUpdate, &LocalProfileEntity::lastUpdate);
+    }
+    const std::optional<PopulatedHeaders>& populatedHeaders() const {
+        return shared(&RemoteProfileEntity::populatedHeaders,
+                      &LocalProfileEntity::populatedHeaders);
+    }
+    const std::optional<QString>& profileOverride() const {
+        return shared(&RemoteProfileEntity::profileOverride, &LocalProfileEntity::profileOverride);
+    }
+    const std::optional<UserOverride>& userOverride() const {
+        return shared(&RemoteProfileEntity::userOverride, &LocalProfileEntity::userOverride);
+    }
+
+    ProfileEntity withName(QString name) const;
+    ProfileEntity withLastUpdate(QDateTime lastUpdate) const;
+    ProfileEntity withPopulatedHeaders(std::optional<PopulatedHeaders> headers) const;
+    ProfileEntity withProfileOverride(std::optional<QString> profileOverride) const;
+    ProfileEntity withUserOverride(std::optional<UserOverride> userOverride) const;
+    // Remote profiles only; a local profile is answered unchanged.
+    ProfileEntity withOptions(std::optional<ProfileOptions> options) const;
+    ProfileEntity withSubInfo(std::optional<SubscriptionInfo> subInfo) const;
+
+    // The variant's text form ("ProfileEntity.remote(...)"); links redacted.
+    QString toString() const {
+        return std::visit([](const auto& p) { return p.toString(); }, value_);
+    }
 
     friend bool operator==(const ProfileEntity&, const ProfileEntity&) = default;
+
+  private:
+    template <typename T>
+    const T& shared(T RemoteProfileEntity::*onRemote, T LocalProfileEntity::*onLocal) const {
+        if (const auto* r = remote()) {
+            return r->*onRemote;
+        }
+        return local()->*onLocal;
+    }
+
+    template <typename F>
+    ProfileEntity changed(F change) const {
+        ProfileEntity copy = *this;
+        std::visit(change, copy.value_);
+        return copy;
+    }
+
+    Variant value_;
 };
+
+size_t qHash(const ProfileEntity& profile, size_t seed = 0);
 
 }  // namespace velqor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "core/utils/EnumNames.h"
 
 namespace velqor {
@@ -18,5 +20,11 @@ struct EnumNames<ProfilesSort> {
         std::pair{ProfilesSort::name, std::string_view("name")},
     };
 };
+
+class Translations;
+
+// The label of a sort key in the sort dialog: "Recently updated" or
+// "Alphabetically" in English.
+QString present(ProfilesSort sort, const Translations& translations);
 
 }  // namespace velqor

@@ -1,44 +1,48 @@
 #include "features/profile/notifier/ActiveProfileProvider.h"
 
 #include "core/async/ReplaySubject.h"
-#include "core/db/DbProvider.h"
-#include "core/db/DbWatch.h"
+#include "features/profile/data/ProfileDataSourceProvider.h"
 #include "features/profile/data/ProfileEntryMapper.h"
 
 namespace velqor {
 
+namespace activeprofile {
+
+// Keeps the row stream listened to for as long as the profile stream lives.
+class SourceLink : public QObject {
+  public:
+    SourceLink(StreamPtr<std::optional<ProfileEntry>> source, QObject* parent)
+        : QObject(parent), source_(std::move(source)) {}
+
+    void listen(Subscription subscription) { subscription_ = std::move(subscription); }
+    Stream<std::optional<ProfileEntry>>& source() { return *source_; }
+
+  private:
+    StreamPtr<std::optional<ProfileEntry>> source_;
+    Subscription subscription_;
+};
+
+}  // namespace activeprofile
+
 StreamPtr<std::optional<ProfileEntity>> watchActiveProfile(Ref ref) {
-    auto db = ref.watch(dbProvider);
+    auto rows = ref.watch(profileDataSourceProvider)->watchActiveProfile();
     auto out = ReplaySubject<std::optional<ProfileEntity>>::create();
-    auto watch = db->watch(
-        {ProfileEntriesTable::name()},
-        [](DbConnection& c) -> tl::expected<std::optional<ProfileEntity>, DbError> {
-            auto rows =
-                c.select(QStringLiteral("SELECT * FROM profile_entries WHERE active = 1 LIMIT 1"));
-            if (!rows) {
-                return tl::make_unexpected(rows.error());
-            }
-            if (rows->empty()) {
-                return std::optional<ProfileEntity>();
-            }
-            auto entry = ProfileEntriesTable::map(rows->front());
-            if (!entry) {
-                return tl::make_unexpected(entry.error());
-            }
-            return std::optional<ProfileEntity>(ProfileEntryMapper::toEntity(*entry));
-        });
-    auto* raw = watch.get();
     Stream<std::optional<ProfileEntity>>* target = out.get();
-    QObject::connect(raw, &DbWatchBase::updated, out.get(), [raw, target] {
-        if (raw->value()) {
-            target->add(*raw->value());
-        }
-    });
-    QObject::connect(raw, &DbWatchBase::failed, out.get(), [target](const DbError& error) {
-        target->addError(AnyError::of(ErrorKind::other, error.toString()));
-    });
-    // The watch lives and stops with the stream.
-    watch.release()->setParent(out.get());
+    auto* link = new activeprofile::SourceLink(std::move(rows), out.get());
+    link->listen(link->source().listen(
+        [target](const std::optional<ProfileEntry>& row) {
+            if (!row) {
+                target->add(std::nullopt);
+                return;
+            }
+            auto profile = ProfileEntryMapper::toEntity(*row);
+            if (!profile) {
+                target->addError(profile.error());
+                return;
+            }
+            target->add(std::optional<ProfileEntity>(std::move(*profile)));
+        },
+        [target](const AnyError& error) { target->addError(error); }));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "core/localization/Translations.h"
 #include "core/model/Failures.h"
 #include "features/connection/data/ConnectionRepositoryImpl.h"
+#include "support/ProfileValues.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -90,7 +91,7 @@ class ConnectionRepositoryImplTest : public ::testing::Test {
 
     static ProfileEntity profile(const QString& id = QStringLiteral("p1"),
                                  std::optional<QString> override = std::nullopt) {
-        return ProfileEntity{id, QStringLiteral("Profile"), std::move(override)};
+        return testing::localProfile(id, QStringLiteral("Profile"), std::move(override));
     }
 
     FakeCore fake;

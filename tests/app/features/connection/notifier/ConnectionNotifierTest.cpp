@@ -7,6 +7,7 @@
 #include "core/async/Completer.h"
 #include "core/model/Failures.h"
 #include "support/Gate.h"
+#include "support/ProfileValues.h"
 
 namespace velqor::testing {
 namespace {
@@ -139,7 +140,8 @@ TEST_F(ConnectionNotifierTest, AnUnreadableActiveProfileFailsTheConnect) {
 
 TEST_F(ConnectionNotifierTest, AProfileSwitchWhileConnectedReconnectsOrDisconnects) {
     connectedWith(profile("a"));
-    profiles->add(ProfileEntity{"a", "renamed", QStringLiteral("{}")});  // an edit, not a switch
+    profiles->add(
+        testing::localProfile("a", "renamed", QStringLiteral("{}")));  // an edit, not a switch
     profiles->add(profile("b"));
     ASSERT_TRUE(processEventsUntil([&] { return !repository->calls.isEmpty(); }));
     EXPECT_EQ(repository->calls, QStringList{"reconnect b true"});

@@ -25,6 +25,7 @@
 #include "support/FakeMacosTunHelperService.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/ProfileValues.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
 
@@ -116,7 +117,7 @@ class ConnectionTestFixture : public ::testing::Test {
     }
 
     static ProfileEntity profile(const QString& id) {
-        return ProfileEntity{id, QStringLiteral("Profile ") + id, std::nullopt};
+        return testing::localProfile(id, QStringLiteral("Profile ") + id);
     }
 
     FakePlatformRegistry platform;

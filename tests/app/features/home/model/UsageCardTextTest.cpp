@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "features/home/model/UsageCardText.h"
+#include "support/ProfileValues.h"
 
 namespace velqor {
 namespace {
@@ -8,9 +9,8 @@ namespace {
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 ProfileEntity subscription(qint64 up, qint64 down, qint64 total, QDateTime expire = {}) {
-    ProfileEntity profile{QStringLiteral("id"), QStringLiteral("sub"), std::nullopt,
-                          ProfileType::remote, SubscriptionInfo{up, down, total, expire}};
-    return profile;
+    return testing::remoteProfile(QStringLiteral("id"), QStringLiteral("sub"),
+                                  SubscriptionInfo{up, down, total, expire});
 }
 
 TEST(UsageCardTextTest, TrafficLine) {
@@ -59,7 +59,8 @@ TEST(UsageCardTextTest, DaysLeftTruncateTowardsZero) {
 }
 
 TEST(UsageCardTextTest, LocalProfileShowsNeitherDaysNorTraffic) {
-    const ProfileEntity local{QStringLiteral("id"), QStringLiteral("pasted")};
+    const ProfileEntity local =
+        testing::localProfile(QStringLiteral("id"), QStringLiteral("pasted"));
     const UsageCardText card(local, kNow);
     EXPECT_EQ(card.daysLeft(), "");
     EXPECT_EQ(card.traffic(), UsageCardText::Traffic::none);

@@ -9,6 +9,7 @@
 #include "features/proxy/widget/ActiveProxyFooterModel.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeUrlLauncher.h"
+#include "support/ProfileValues.h"
 
 namespace velqor::testing {
 namespace {
@@ -154,9 +155,9 @@ TEST_F(HomeViewModelsTest, HomePageUsageCardModeAndNotice) {
     settle();
     EXPECT_FALSE(page.hasUsageCard());
 
-    ProfileEntity sub{QStringLiteral("s"), QStringLiteral("My plan"), std::nullopt,
-                      ProfileType::remote,
-                      SubscriptionInfo{0, 1610612736 / 3, 1610612736, now.addSecs(36 * 3600)}};
+    const ProfileEntity sub = testing::remoteProfile(
+        QStringLiteral("s"), QStringLiteral("My plan"),
+        SubscriptionInfo{0, 1610612736 / 3, 1610612736, now.addSecs(36 * 3600)});
     profiles->add(sub);
     settle();
     EXPECT_TRUE(page.hasUsageCard());

@@ -29,6 +29,7 @@ TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
     auto remote =
         ProfileEntriesCompanion::insert(QStringLiteral("r1"), ProfileType::remote, true,
                                         QStringLiteral("Plan"), QDateTime::currentDateTimeUtc());
+    remote.url = std::optional<QString>(QStringLiteral("https://sub.example.com/s/r1"));
     remote.upload = std::optional<qint64>(1);
     remote.download = std::optional<qint64>(2);
     remote.total = std::optional<qint64>(3);
@@ -45,26 +46,25 @@ TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
     })));
     ASSERT_TRUE(processEventsUntil([&] {
         const auto value = holders.read(activeProfileProvider).value();
-        return value && *value && (*value)->id == "r1";
+        return value && *value && (*value)->id() == "r1";
     }));
     const auto active = **holders.read(activeProfileProvider).value();
-    EXPECT_EQ(active.name, "Plan");
-    EXPECT_EQ(active.type, ProfileType::remote);
-    ASSERT_TRUE(active.subInfo);
-    EXPECT_EQ(active.subInfo->total, 3);
-    EXPECT_EQ(active.subInfo->expire, expire);
+    EXPECT_EQ(active.name(), "Plan");
+    ASSERT_TRUE(active.remote());
+    ASSERT_TRUE(active.remote()->subInfo);
+    EXPECT_EQ(active.remote()->subInfo->total, 3);
+    EXPECT_EQ(active.remote()->subInfo->expire, expire);
 
     ASSERT_TRUE(runTask(db->run([](DbConnection& c) {
         return c.execute(QStringLiteral("UPDATE profile_entries SET active = (id = 'l1')"));
     })));
     ASSERT_TRUE(processEventsUntil([&] {
         const auto value = holders.read(activeProfileProvider).value();
-        return value && *value && (*value)->id == "l1";
+        return value && *value && (*value)->id() == "l1";
     }));
     const auto pasted = **holders.read(activeProfileProvider).value();
-    EXPECT_EQ(pasted.type, ProfileType::local);
-    EXPECT_FALSE(pasted.subInfo);
-    EXPECT_EQ(pasted.profileOverride, QStringLiteral("{\"a\":1}"));
+    EXPECT_EQ(pasted.type(), ProfileType::local);
+    EXPECT_EQ(pasted.profileOverride(), QStringLiteral("{\"a\":1}"));
 }
 
 // A database that cannot be opened (a file of an unknown version) puts the

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/model/ExpectedFailure.h"
+#include "core/model/PresentedError.h"
+#include "features/settings/model/ConfigOptionFailure.h"
+
+namespace velqor {
+
+class Translations;
+
+// ProfileFailure.invalidConfig: the core rejected the profile's content, or
+// the core options could not be made. An expected failure.
+struct ProfileInvalidConfigFailure {
+    using Marker = ExpectedFailure;
+
+    std::optional<QString> message;
+    std::optional<ConfigOptionFailure> configOptionFailure;
+
+    // "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
+    // "null" for an absent part.
+    QString toString() const;
+    // With a ConfigOptionFailure, that failure's presentation; otherwise
+    // "Invalid configs" with the message as detail.
+    PresentedError present(const Translations& translations) const;
+
+    friend bool operator==(const ProfileInvalidConfigFailure&,
+                           const ProfileInvalidConfigFailure&) = default;
+};
+
+}  // namespace velqor
