@@ -78,7 +78,12 @@ void ConnectionNotifier::performBuild() {
             if (!self) {
                 return;
             }
-            logger().info(QStringLiteral("connection status: %1").arg(status.format()));
+            // Each restart of the core's status call, each set-up and each
+            // rebuild hands on the status again; it is news only when it
+            // differs from the one the state holds, or ends an error.
+            if (!self->holds(status)) {
+                logger().info(QStringLiteral("connection status: %1").arg(status.format()));
+            }
             self->setData(status);
         },
         [self](const AnyError& error) {
@@ -87,6 +92,11 @@ void ConnectionNotifier::performBuild() {
             }
         }));
     ref.onDispose([subscription, statuses] { subscription->cancel(); });
+}
+
+bool ConnectionNotifier::holds(const ConnectionStatus& status) const {
+    const auto& state = currentState();
+    return state && !state->hasError() && state->value() == status;
 }
 
 void ConnectionNotifier::onStateChanged() {

@@ -52,6 +52,9 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
   private:
     using Value = AsyncValue<ConnectionStatus>;
 
+    // Whether the state already shows `status`: as its data, or as the value
+    // kept while it rebuilds.
+    bool holds(const ConnectionStatus& status) const;
     void onStateChanged();
     void onActiveProfile(const std::optional<ProfileEntity>& next);
     void connectGuarded();
