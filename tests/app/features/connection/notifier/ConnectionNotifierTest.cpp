@@ -244,7 +244,8 @@ TEST_F(ConnectionNotifierTest, AConnectFailureShowsTheAlertBeforeTheErrorState) 
     repository->report(ConnectionStatus::disconnected());
     EXPECT_TRUE(state().isData());
     EXPECT_EQ(lines(kConnectionLogger, LoggerLevel::info),
-              QStringList({"connection status: DISCONNECTED", "connection status: DISCONNECTED"}));
+              QStringList({"connection status: DISCONNECTED", "connection status: CONNECTING",
+                           "connection status: DISCONNECTED", "connection status: DISCONNECTED"}));
 }
 
 TEST_F(ConnectionNotifierTest, OnlyALowerCasePanicIsReported) {
