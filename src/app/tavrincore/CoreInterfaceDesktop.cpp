@@ -58,7 +58,7 @@ QCoro::Task<QString> CoreInterfaceDesktop::setup(Directories directories, bool d
             co_return result;
         }
         // The greeting channel has failed to connect a moment ago: this call
-        // waits for its next attempt, which comes within milliseconds.
+        // has it connect again at once and waits for the connection.
         const auto second = co_await greeter.sayHelloWhenReady(greeting(), kStartedCorePatience);
         if (!second) {
             throw GrpcErrorException(second.error());

@@ -8,19 +8,17 @@ namespace velqor {
 
 namespace {
 
-// Reconnect back-off of the greeting channel: the first attempt again after
-// 10 ms, never more than 100 ms apart.
-constexpr int kGreetingFirstRetryMs = 10;
-constexpr int kGreetingLongestRetryMs = 100;
+// Reconnect back-off of the greeting channel: gRPC's shortest (it raises
+// anything shorter to 100 ms), instead of one second growing to two minutes.
+constexpr int kGreetingRetryMs = 100;
 
 std::shared_ptr<grpc::Channel> openGreetingChannel(const QString& target) {
     grpc::ChannelArguments arguments;
     // As for every core channel: proxy settings of the environment are ignored.
     arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
     arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kGreetingFirstRetryMs);
-    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, kGreetingFirstRetryMs);
-    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kGreetingLongestRetryMs);
+    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, kGreetingRetryMs);
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, kGreetingRetryMs);
     return grpc::CreateCustomChannel(target.toStdString(), grpc::InsecureChannelCredentials(),
                                      arguments);
 }
@@ -49,6 +47,9 @@ QCoro::Task<GrpcResult<hello::HelloResponse>> HelloClient::sayHello(
 
 QCoro::Task<GrpcResult<hello::HelloResponse>> HelloClient::sayHelloWhenReady(
     hello::HelloRequest request, std::chrono::milliseconds patience) const {
+    // A failed attempt a moment ago must not hold the next one back: the
+    // channel tries again at once.
+    grpc::experimental::ChannelResetConnectionBackoff(connection_->channel.get());
     auto* stub = connection_->stub.get();
     return GrpcUnaryCall<hello::HelloRequest, hello::HelloResponse>::run(
         connection_, std::move(request),

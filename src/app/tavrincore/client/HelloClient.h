@@ -17,8 +17,8 @@ namespace velqor {
 // The channel is made for greeting a core that may only just have started:
 // it has a connection of its own (never one shared with another channel, which
 // may be waiting out a back-off from an earlier failure), and after a failed
-// attempt it tries to connect again within milliseconds rather than after
-// gRPC's usual second.
+// attempt it tries to connect again after 100 ms rather than gRPC's usual
+// second; sayHelloWhenReady() makes it try at once.
 class HelloClient {
   public:
     // Connecting is lazy: nothing happens until the first call.
@@ -30,10 +30,9 @@ class HelloClient {
     // is delivered on the UI thread.
     QCoro::Task<GrpcResult<hello::HelloResponse>> sayHello(hello::HelloRequest request) const;
 
-    // SayHello that waits for the channel to connect, at most `patience`
-    // (the call's deadline): for a core that has just been started, which a
-    // channel that failed a moment ago would otherwise refuse until its next
-    // attempt.
+    // SayHello for a core that has just been started: the channel connects
+    // again at once, whatever its back-off, and the call waits for the
+    // connection, at most `patience` (the call's deadline).
     QCoro::Task<GrpcResult<hello::HelloResponse>> sayHelloWhenReady(
         hello::HelloRequest request, std::chrono::milliseconds patience) const;
 
