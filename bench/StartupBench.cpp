@@ -40,6 +40,7 @@ struct Launch {
     std::optional<double> bootstrapTookMs;  // the figure of the "bootstrap took" line
     std::optional<double> firstFrameMs;
     double peakRssMiB = 0;
+    bool coreStarted = false;  // velqor set the stand-in core up itself
 };
 
 fs::path executableDir() {
@@ -151,7 +152,9 @@ Launch launchOnce(const fs::path& executable, bool bootstraps) {
             const auto line = pending.substr(0, end);
             pending.erase(0, end + 1);
             if (!bootstrapSeen) {
-                if (const auto figure = bootstrapFigure(line)) {
+                if (line.find("] core started") != std::string::npos) {
+                    launch.coreStarted = true;
+                } else if (const auto figure = bootstrapFigure(line)) {
                     launch.bootstrapTookMs = figure;
                     bootstrapSeen = true;
                 }
@@ -201,6 +204,12 @@ void BM_StartupBesideFloor(benchmark::State& state) {
         }
         if (!launch.bootstrapTookMs || !launch.firstFrameMs) {
             state.SkipWithError("velqor did not reach its first frame within 30 s");
+            break;
+        }
+        if (!launch.coreStarted) {
+            state.SkipWithError(
+                "velqor did not start the core itself (another program answers on its port): "
+                "the figures would leave out the core's set-up");
             break;
         }
         state.SetIterationTime(*launch.firstFrameMs / 1000.0);
