@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -15,20 +17,30 @@
 
 extern char** environ;
 
-// Start-up of the real `velqor`: launched offscreen with its own temporary
-// data, configuration and temp folders, as on a first run. Measures, from the
-// launch, the time until the log line "bootstrap took" and until the first
-// frame rendered after it (reported by the scene graph's render-loop timing
-// category), and the process's peak resident memory.
+// Start-up of the real `velqor` beside the floor program `velqor-floor` (the
+// smallest Material window with the same libraries), both launched offscreen
+// with their own temporary data, configuration and temp folders, as on a
+// first run, one after the other in each round. Measured from the launch: the
+// time until the first frame (reported by the scene graph's render-loop timing
+// category; for `velqor`, the first one after the log line "bootstrap took"),
+// the process's peak resident memory, and for `velqor` the time that line
+// gives. The report sets `velqor` against the floor and against its targets.
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Targets: what `velqor` may cost beyond the toolkit itself.
+constexpr double kBootstrapTargetMs = 150;
+constexpr double kFirstFrameRatioTarget = 2.5;
+constexpr double kExtraMemoryTargetMiB = 30;
+constexpr int kLaunchLimitMs = 30000;
+
 struct Launch {
-    std::optional<double> bootstrapMs;
+    std::optional<double> bootstrapTookMs;  // the figure of the "bootstrap took" line
     std::optional<double> firstFrameMs;
     double peakRssMiB = 0;
+    bool coreStarted = false;  // velqor set the stand-in core up itself
 };
 
 fs::path executableDir() {
@@ -54,9 +66,11 @@ std::vector<std::string> childEnvironment(const std::string& sandbox) {
         }
         variables.push_back(text);
     }
-    for (const char* folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+    for (const char* folder :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         const auto path = fs::path(sandbox) / folder;
         fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all);
         variables.push_back(std::string(folder) + "=" + path.string());
     }
     variables.push_back("HOME=" + sandbox);
@@ -67,7 +81,25 @@ std::vector<std::string> childEnvironment(const std::string& sandbox) {
     return variables;
 }
 
-Launch launchOnce(const fs::path& executable, int limitMs) {
+// The figure of a line "... bootstrap took [<ms>ms]", if it is one.
+std::optional<double> bootstrapFigure(const std::string& line) {
+    static const std::string marker = "bootstrap took [";
+    const auto at = line.find(marker);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const char* digits = line.c_str() + at + marker.size();
+    const double value = std::strtod(digits, &end);
+    if (end == digits) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Runs `executable` until its first frame (after its bootstrap line when
+// `bootstraps`), then ends it and reads its peak resident memory.
+Launch launchOnce(const fs::path& executable, bool bootstraps) {
     Launch launch;
     const auto sandbox = makeTempDir();
     auto environment = childEnvironment(sandbox);
@@ -98,8 +130,9 @@ Launch launchOnce(const fs::path& executable, int limitMs) {
         return launch;
     }
 
+    bool bootstrapSeen = !bootstraps;
     std::string pending;
-    const auto deadline = started + std::chrono::milliseconds(limitMs);
+    const auto deadline = started + std::chrono::milliseconds(kLaunchLimitMs);
     while (!launch.firstFrameMs && Clock::now() < deadline) {
         pollfd fd{output[0], POLLIN, 0};
         const auto left =
@@ -118,9 +151,14 @@ Launch launchOnce(const fs::path& executable, int limitMs) {
         for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
             const auto line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (!launch.bootstrapMs && line.find("bootstrap took [") != std::string::npos) {
-                launch.bootstrapMs = now;
-            } else if (launch.bootstrapMs && !launch.firstFrameMs &&
+            if (!bootstrapSeen) {
+                if (line.find("] core started") != std::string::npos) {
+                    launch.coreStarted = true;
+                } else if (const auto figure = bootstrapFigure(line)) {
+                    launch.bootstrapTookMs = figure;
+                    bootstrapSeen = true;
+                }
+            } else if (!launch.firstFrameMs &&
                        line.find("qt.scenegraph.time.renderloop") != std::string::npos) {
                 launch.firstFrameMs = now;
             }
@@ -137,30 +175,83 @@ Launch launchOnce(const fs::path& executable, int limitMs) {
     return launch;
 }
 
-void BM_StartupOffscreen(benchmark::State& state) {
-    const auto executable = executableDir() / "velqor";
-    double bootstrap = 0;
-    double frame = 0;
-    double memory = 0;
-    int complete = 0;
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double maximum(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+void BM_StartupBesideFloor(benchmark::State& state) {
+    const auto directory = executableDir();
+    std::vector<double> floorFrames, floorMemory, frames, memory, bootstraps;
     for (auto _ : state) {
-        const auto launch = launchOnce(executable, 30000);
-        if (!launch.bootstrapMs || !launch.firstFrameMs) {
+        const auto floor = launchOnce(directory / "velqor-floor", false);
+        const auto launch = launchOnce(directory / "velqor", true);
+        if (!floor.firstFrameMs) {
+            state.SkipWithError("velqor-floor did not reach its first frame within 30 s");
+            break;
+        }
+        if (!launch.bootstrapTookMs || !launch.firstFrameMs) {
             state.SkipWithError("velqor did not reach its first frame within 30 s");
             break;
         }
+        if (!launch.coreStarted) {
+            state.SkipWithError(
+                "velqor did not start the core itself (another program answers on its port): "
+                "the figures would leave out the core's set-up");
+            break;
+        }
         state.SetIterationTime(*launch.firstFrameMs / 1000.0);
-        bootstrap += *launch.bootstrapMs;
-        frame += *launch.firstFrameMs;
-        memory = std::max(memory, launch.peakRssMiB);
-        ++complete;
+        floorFrames.push_back(*floor.firstFrameMs);
+        floorMemory.push_back(floor.peakRssMiB);
+        frames.push_back(*launch.firstFrameMs);
+        memory.push_back(launch.peakRssMiB);
+        bootstraps.push_back(*launch.bootstrapTookMs);
     }
-    if (complete > 0) {
-        state.counters["bootstrap_took_ms"] = bootstrap / complete;
-        state.counters["first_frame_ms"] = frame / complete;
-        state.counters["peak_rss_MiB"] = memory;
+    if (frames.empty()) {
+        return;
     }
+    const double floorFrame = median(floorFrames);
+    const double frame = median(frames);
+    const double bootstrap = median(bootstraps);
+    const double floorPeak = maximum(floorMemory);
+    const double peak = maximum(memory);
+    const double ratio = floorFrame > 0 ? frame / floorFrame : 0;
+    const double extra = peak - floorPeak;
+    const bool bootstrapMet = bootstrap <= kBootstrapTargetMs;
+    const bool frameMet = ratio > 0 && ratio <= kFirstFrameRatioTarget;
+    const bool memoryMet = extra <= kExtraMemoryTargetMiB;
+
+    state.counters["floor_first_frame_ms"] = floorFrame;
+    state.counters["first_frame_ms"] = frame;
+    state.counters["first_frame_ratio"] = ratio;
+    state.counters["bootstrap_took_ms"] = bootstrap;
+    state.counters["floor_peak_rss_MiB"] = floorPeak;
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["extra_rss_MiB"] = extra;
+    state.counters["targets_met"] = bootstrapMet && frameMet && memoryMet ? 1 : 0;
+
+    std::fprintf(stderr,
+                 "\nstart-up over %zu rounds (times: median; memory: peak)\n"
+                 "                              floor    velqor   velqor/floor  target\n"
+                 "first frame (ms)          %9.0f %9.0f   x%-10.2f  <= x%.1f  %s\n"
+                 "peak resident (MiB)       %9.1f %9.1f   %+-10.1f   <= %+.0f   %s\n"
+                 "\"bootstrap took\" (ms)             %9.0f                 <= %.0f   %s\n\n",
+                 frames.size(), floorFrame, frame, ratio, kFirstFrameRatioTarget, verdict(frameMet),
+                 floorPeak, peak, extra, kExtraMemoryTargetMiB, verdict(memoryMet), bootstrap,
+                 kBootstrapTargetMs, verdict(bootstrapMet));
 }
-BENCHMARK(BM_StartupOffscreen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupBesideFloor)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,10 @@ hello::HelloRequest greeting() {
     return request;
 }
 
+// How long the greeting after the library's `setup` waits for the core that
+// it has just started to accept the connection.
+constexpr std::chrono::milliseconds kStartedCorePatience{2000};
+
 bool externalCoreAllowed() {
     return qgetenv(CoreInterfaceDesktop::externalCoreVariable) == "1";
 }
@@ -28,7 +32,8 @@ QString CoreInterfaceDesktop::greetingTarget() const {
 
 QCoro::Task<QString> CoreInterfaceDesktop::setup(Directories directories, bool debug) {
     const QString address = greetingTarget();
-    const auto first = co_await HelloClient(address).sayHello(greeting());
+    const HelloClient greeter(address);
+    const auto first = co_await greeter.sayHello(greeting());
     if (first) {
         if (!process_->hasSetUpCore() && !externalCoreAllowed()) {
             co_return QStringLiteral(
@@ -52,9 +57,9 @@ QCoro::Task<QString> CoreInterfaceDesktop::setup(Directories directories, bool d
         if (!result.isEmpty()) {
             co_return result;
         }
-        // A fresh channel: the first one has just failed to connect and would
-        // refuse calls until its reconnect back-off has passed.
-        const auto second = co_await HelloClient(address).sayHello(greeting());
+        // The greeting channel has failed to connect a moment ago: this call
+        // has it connect again at once and waits for the connection.
+        const auto second = co_await greeter.sayHelloWhenReady(greeting(), kStartedCorePatience);
         if (!second) {
             throw GrpcErrorException(second.error());
         }

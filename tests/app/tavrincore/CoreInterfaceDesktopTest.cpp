@@ -126,11 +126,14 @@ TEST_F(CoreInterfaceDesktopTest, ASecondGreetingThatFailsIsThrown) {
     RefusingPort nothing;
     CoreInterfaceDesktop desktop(shared, nothing.port());
 
+    // The library reports success but nothing ever listens: the greeting gives
+    // up waiting for the connection.
     try {
         runTask(desktop.setup(kDirectories, false));
         FAIL() << "expected the greeting's error";
     } catch (const GrpcErrorException& e) {
-        EXPECT_TRUE(e.error().isUnavailable());
+        EXPECT_EQ(e.error().code, GrpcStatusCode::deadlineExceeded)
+            << e.error().toString().toStdString();
     }
     EXPECT_FALSE(desktop.isInitialized());
     EXPECT_FALSE(shared->hasSetUpCore());

@@ -267,8 +267,9 @@ TEST_F(TavrinCoreServiceStandInTest, SetUpErrorsBecomeFailureTexts) {
     qputenv("VELQOR_STANDIN_CORE_SETUP_NO_SERVER", "1");
     const auto silent = runTask(service->setup());
     ASSERT_FALSE(silent.has_value());
-    EXPECT_TRUE(
-        silent.error().startsWith(QStringLiteral("gRPC Error (code: 14, codeName: UNAVAILABLE")))
+    // Nothing listens after a successful setup: the greeting gives up waiting.
+    EXPECT_TRUE(silent.error().startsWith(
+        QStringLiteral("gRPC Error (code: 4, codeName: DEADLINE_EXCEEDED")))
         << silent.error().toStdString();
     EXPECT_FALSE(service->core()->isInitialized());
     qunsetenv("VELQOR_STANDIN_CORE_SETUP_NO_SERVER");

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "ScriptedCore.h"
+#include "support/FreePort.h"
 #include "support/TaskResult.h"
 #include "tavrincore/client/CoreClient.h"
 #include "tavrincore/client/HelloClient.h"
@@ -13,6 +14,7 @@
 namespace velqor {
 namespace {
 
+using testing::freePort;
 using testing::ScriptedCore;
 using testing::taskResult;
 
@@ -124,6 +126,24 @@ TEST(CoreClientTest, GreetingIsAnswered) {
 
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->message(), "hi test");
+}
+
+TEST(CoreClientTest, AGreetingThatFoundNobodyIsAnsweredOnTheSameClientOnceTheCoreListens) {
+    const int port = freePort();
+    const HelloClient hello(QStringLiteral("127.0.0.1:%1").arg(port));
+    hello::HelloRequest request;
+    request.set_name("test");
+
+    const auto first = taskResult(hello.sayHello(request)).value();
+    ASSERT_FALSE(first.has_value());
+    EXPECT_TRUE(first.error().isUnavailable()) << first.error().toString().toStdString();
+
+    // The channel has failed to connect; it must not refuse the next call.
+    ScriptedCore core(port);
+    const auto second =
+        taskResult(hello.sayHelloWhenReady(request, std::chrono::seconds(5))).value();
+    ASSERT_TRUE(second.has_value()) << second.error().toString().toStdString();
+    EXPECT_EQ(second->message(), "hi test");
 }
 
 TEST(CoreClientTest, OnlySelectOutboundCarriesTheOneSecondDeadline) {

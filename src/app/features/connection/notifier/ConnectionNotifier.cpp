@@ -88,7 +88,12 @@ void ConnectionNotifier::performBuild() {
 }
 
 void ConnectionNotifier::onStatus(const ConnectionStatus& status) {
-    logger().info(QStringLiteral("connection status: %1").arg(status.format()));
+    // Each restart of the core's status call, each set-up and each rebuild
+    // hands on the status again; it is news only when it differs from the
+    // one the state holds, or ends an error.
+    if (!holds(status)) {
+        logger().info(QStringLiteral("connection status: %1").arg(status.format()));
+    }
     // gRPC orders nothing between a call and a stream: the answer to Stop
     // (the facade's own stopped status) may come before the status stream's
     // disconnecting. A core cannot be stopping what is not running, so a
@@ -103,6 +108,11 @@ void ConnectionNotifier::onStatus(const ConnectionStatus& status) {
         tunnelLowered_ = false;
     }
     setData(status);
+}
+
+bool ConnectionNotifier::holds(const ConnectionStatus& status) const {
+    const auto& state = currentState();
+    return state && !state->hasError() && state->value() == status;
 }
 
 void ConnectionNotifier::onStateChanged() {

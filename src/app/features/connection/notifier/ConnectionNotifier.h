@@ -54,6 +54,9 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
     using StatusValue = AsyncValue<ConnectionStatus>;
 
     void onStatus(const ConnectionStatus& status);
+    // Whether the state already shows `status`: as its data, or as the value
+    // kept while it rebuilds.
+    bool holds(const ConnectionStatus& status) const;
     void onStateChanged();
     void onActiveProfile(const std::optional<ProfileEntity>& next);
     void connectGuarded();

@@ -315,9 +315,13 @@ TEST_F(ConnectionNotifierTest, AConnectFailureShowsTheAlertBeforeTheErrorState) 
     EXPECT_EQ(warnings[1], connectionFailureToString(startFailure("it broke")));
     EXPECT_TRUE(reporter->reports.empty());
 
-    // The next status from the core replaces the error.
+    // The next status from the core replaces the error, and shows although
+    // it equals the one before the error.
     repository->report(ConnectionStatus::disconnected());
     EXPECT_TRUE(state().isData());
+    EXPECT_EQ(lines(kConnectionLogger, LoggerLevel::info),
+              QStringList({"connection status: DISCONNECTED", "connection status: CONNECTING",
+                           "connection status: DISCONNECTED", "connection status: DISCONNECTED"}));
 }
 
 TEST_F(ConnectionNotifierTest, OnlyALowerCasePanicIsReported) {
@@ -411,6 +415,30 @@ TEST_F(ConnectionNotifierTest, ACoreRestartSignalFollowsTheStatusAnew) {
     holders->notifier(coreRestartSignalProvider).restart();
     EXPECT_EQ(repository->statusWatches, 2);
     EXPECT_EQ(state().value(), ConnectionStatus::connected());
+}
+
+TEST_F(ConnectionNotifierTest, AStatusHandedOnAgainIsShownOnce) {
+    connection();
+    auto signal = holders->subscribe(coreRestartSignalProvider);
+    const auto failed = ConnectionStatus::disconnected(startFailure("it broke"));
+    // Each set-up and each restarted status call hands on the current status
+    // again; a rebuild replays it.
+    repository->report(ConnectionStatus::disconnected());
+    repository->report(ConnectionStatus::disconnected());
+    holders->notifier(coreRestartSignalProvider).restart();
+    repository->report(ConnectionStatus::disconnected());
+    repository->report(ConnectionStatus::connecting());
+    repository->report(ConnectionStatus::connecting());
+    repository->report(failed);
+    repository->report(failed);
+    repository->report(ConnectionStatus::disconnected());
+
+    EXPECT_EQ(repository->statusWatches, 2);
+    EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
+    EXPECT_EQ(
+        lines(kConnectionLogger, LoggerLevel::info),
+        QStringList({"connection status: DISCONNECTED", "connection status: CONNECTING",
+                     "connection status: " + failed.format(), "connection status: DISCONNECTED"}));
 }
 
 TEST(ConnectionNotifierPrivilege, PrivilegeFailuresAreFoundByKindOrWords) {
