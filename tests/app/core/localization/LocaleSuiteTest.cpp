@@ -259,6 +259,53 @@ TEST_P(LocaleSuite, TypedAccessorsAgreeWithTheKeyPath) {
     EXPECT_EQ(text("pages.settings.title"), tree->pages().settings().title());
 }
 
+// The lint itself: each rule turns down a text that breaks it.
+TEST(LocaleTextLint, EachRuleCatchesItsFault) {
+    struct Case {
+        AppLocale locale;
+        const char* key;
+        QString text;
+        const char* rule;  // empty: no problem
+    };
+    const QString zwnj(QChar(0x200C));
+    const std::vector<Case> cases = {
+        {AppLocale::fa, "common.clear", "پاک" + zwnj + "سازی", ""},
+        {AppLocale::fa, "common.clear", QString(QChar(0x0643)) + "لیک", "Arabic kaf"},
+        {AppLocale::fa, "common.clear", "پاک سازی?", "ASCII or curly"},
+        {AppLocale::fa, "common.clear", zwnj + "پاک", "non-joiner outside"},
+        {AppLocale::fa, "common.clear", "۱۲", "non-ASCII digit"},
+        {AppLocale::fa, "common.clear", "URL", "no Persian letter"},
+        {AppLocale::fa, "common.clear", "پاک" + QString(QChar(0x200F)), "forbidden mark"},
+        {AppLocale::ru, "common.clear", "Очистить", ""},
+        {AppLocale::ru, "common.clear", "Еще ещё", "yo"},
+        {AppLocale::ru, "common.clear", "Порт :", "space before"},
+        {AppLocale::ru, "common.clear", "Да — нет", "em dash"},
+        {AppLocale::ru, "common.clear", "«Порт»", "typographic quotes"},
+        {AppLocale::ru, "common.clear", "Clear", "no Cyrillic"},
+        {AppLocale::zhCn, "common.clear", "启用 DNS 路由", ""},
+        {AppLocale::zhCn, "common.clear", "启用DNS 路由", "next to Latin"},
+        {AppLocale::zhCn, "common.clear", "丟失", "outside GB 2312"},
+        {AppLocale::zhCn, "common.clear", "确定, 吗", "ASCII sentence"},
+        {AppLocale::zhCn, "common.clear", "端口 ：", "space next to full-width"},
+        {AppLocale::zhCn, "common.clear", "更新\"X\" 失败", "quote touching"},
+        {AppLocale::zhCn, "common.clear", "“自动”", "curly quotes"},
+        {AppLocale::zhCn, "common.clear", " 清除", "leading or trailing"},
+    };
+    for (const auto& c : cases) {
+        QJsonObject table{{"common", QJsonObject{{"clear", c.text}}}};
+        const auto problems = testing::lintLocaleTable(c.locale, table, {});
+        const QString rule = QString::fromUtf8(c.rule);
+        if (rule.isEmpty()) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(problems.join('\n').contains(rule))
+                << c.text.toStdString() << " -> " << problems.join('\n').toStdString();
+        }
+    }
+    EXPECT_TRUE(testing::encodableIn("Big5", "剪貼簿"));
+    EXPECT_FALSE(testing::encodableIn("Big5", "剪贴板"));
+}
+
 std::vector<AppLocale> translatedLocales() {
     std::vector<AppLocale> locales;
     for (const auto locale : AppLocale::values()) {
