@@ -149,12 +149,14 @@ void simplifiedChineseRules(const LintText& t, bool same, QStringList& problems)
     }
     const auto chars = t.text.toUcs4();
     bool han = false;
+    bool fullWidth = false;
     const bool curlyAllowed =
         t.key == QLatin1String("dialogs.confirmation.perAppProxy.shareOnGithub.msg");
     for (qsizetype i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
         const char32_t next = i + 1 < chars.size() ? chars[i + 1] : 0;
         han = han || lintIsHan(c);
+        fullWidth = fullWidth || lintIsFullWidthPunctuation(c);
         if (c == ',' || c == '?' || c == ';') {
             lintReport(problems, t, QStringLiteral("ASCII sentence punctuation"));
         }
@@ -188,7 +190,8 @@ void simplifiedChineseRules(const LintText& t, bool same, QStringList& problems)
         lintReport(problems, t, QStringLiteral("double space"));
     }
     if (t.wholePlainText) {
-        if (!same && !han) {
+        // "IP：" differs from English by its full-width colon alone
+        if (!same && !han && !fullWidth) {
             lintReport(problems, t, QStringLiteral("no Chinese character"));
         }
         if (t.text.startsWith(' ') || t.text.endsWith(' ')) {

@@ -53,8 +53,7 @@ class StringGeneratorTest : public ::testing::Test {
 constexpr const char* kFrench = R"({"g": {"title": "Titre", "delete": "Supprimer", "ex": "a ou b",
     "n": {"@template": "il reste {x} sur {y}"},
     "valid": {"@compose": ["Valide comme\n", {"@ref": "g.ex"}]},
-    "terms": {"@rich": ["Accepter ", {"@link": "tap", "@ref": "g.title"},
-                        " et ", {"@link": "more", "@text": "Plus"}]}},
+    "terms": {"@rich": ["Accepter ", {"@link": "tap", "@ref": "g.title"}, " et ", {"@link": "more", "@text": "Plus"}]}},
     "h": {"x": "X"}})";
 
 TEST_F(StringGeneratorTest, WritesAccessorsOnlyWhenTheyChange) {
