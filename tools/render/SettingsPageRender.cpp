@@ -1,7 +1,7 @@
 // velqor-render-settings-page: renders one settings page to a PNG, for people
 // to look at. Run it under a real X server (xvfb-run, QT_QPA_PLATFORM=xcb).
 //
-//   velqor-render-settings-page --page SettingsPage --mode light --out file.png
+//   velqor-render-settings-page --page SettingsPage --mode light [--locale fa] --out file.png
 //
 // The preferences live in a file under --data (a fresh directory); --state
 // fills in a few values so that the page shows its interesting rows.
@@ -17,6 +17,7 @@
 
 #include "RenderCapture.h"
 #include "core/async/FireAndForget.h"
+#include "core/localization/AppLocale.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/PageRegistry.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("SettingsPage")});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("Theme mode."), QStringLiteral("mode"),
                       QStringLiteral("light")});
+    parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale."),
+                      QStringLiteral("locale"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in."),
                       QStringLiteral("state"), QString()});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Directory for the preferences."),
@@ -73,8 +76,9 @@ int main(int argc, char** argv) {
 
     const auto mode = enumFromName<AppThemeMode>(parser.value(QStringLiteral("mode")));
     const QString page = parser.value(QStringLiteral("page"));
-    if (!mode || !PageRegistry::isBuilt(page)) {
-        qCritical("unknown mode or page");
+    const auto locale = AppLocale::fromName(parser.value(QStringLiteral("locale")));
+    if (!mode || !locale || !PageRegistry::isBuilt(page)) {
+        qCritical("unknown mode, locale or page");
         return 2;
     }
 
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
     };
     RootView root(std::move(services));
     root.setThemeMode(*mode);
+    root.setLocale(*locale);
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -90,20 +90,32 @@ std::optional<C> orOther(const PluralFormSet& supplied, C chosen) {
     return std::nullopt;
 }
 
+void warnPluralFallback(const QString& languageCode) {
+    qWarning().noquote() << QStringLiteral(
+                                "No plural rule is specified for the language [%1]; add one "
+                                "to PluralResolver's rule table to configure it. A fallback "
+                                "rule is used now.")
+                                .arg(languageCode);
+}
+
 }  // namespace
 
 bool PluralResolver::hasOwnRule(const QString& languageCode) {
     return ownRule(languageCode, 2).has_value();
 }
 
+std::optional<PluralCategory> PluralResolver::chooseFractional(const QString& languageCode,
+                                                               const PluralFormSet& supplied) {
+    if (!hasOwnRule(languageCode)) {
+        warnPluralFallback(languageCode);
+    }
+    return orOther(supplied, C::other);
+}
+
 std::optional<PluralCategory> PluralResolver::choose(const QString& languageCode, qint64 n,
                                                      const PluralFormSet& supplied) {
     if (!hasOwnRule(languageCode)) {
-        qWarning().noquote() << QStringLiteral(
-                                    "No plural rule is specified for the language [%1]; add one "
-                                    "to PluralResolver's rule table to configure it. A fallback "
-                                    "rule is used now.")
-                                    .arg(languageCode);
+        warnPluralFallback(languageCode);
         if (n == 0) {
             return orOther(supplied, C::zero);
         }

@@ -20,6 +20,11 @@ class PluralResolver {
     static std::optional<PluralCategory> choose(const QString& languageCode, qint64 n,
                                                 const PluralFormSet& supplied);
 
+    // The form for a count with a fraction (1.5). Every rule, the fallback
+    // included, puts such a count in `other`; the fallback still warns.
+    static std::optional<PluralCategory> chooseFractional(const QString& languageCode,
+                                                          const PluralFormSet& supplied);
+
     static bool hasOwnRule(const QString& languageCode);
 };
 

@@ -1,5 +1,9 @@
 #include "core/localization/TranslationBuilder.h"
 
+#include <QLocale>
+#include <cmath>
+#include <optional>
+
 namespace velqor {
 
 tl::expected<TranslationResult, QString> TranslationBuilder::operator()(
@@ -7,6 +11,7 @@ tl::expected<TranslationResult, QString> TranslationBuilder::operator()(
     std::vector<QString> values;
     std::vector<SpanBuilder> links;
     qint64 count = 0;
+    std::optional<double> fractionalCount;
     for (const auto& parameter : parameters()) {
         if (parameter.type == TranslationParameter::Type::link) {
             const auto* builder = args.linkBuilder(parameter.name);
@@ -22,7 +27,17 @@ tl::expected<TranslationResult, QString> TranslationBuilder::operator()(
         }
         if (parameter.type == TranslationParameter::Type::integer) {
             bool ok = false;
+            const double asDouble = value->toDouble(&ok);
+            // A plural entry also takes a count with a fraction; a template
+            // shows whole numbers only.
+            const bool fraction = ok && std::isfinite(asDouble) && asDouble != std::trunc(asDouble);
+            if (fraction && kind() == TranslationKind::plural) {
+                fractionalCount = asDouble;
+                values.push_back(QString::number(asDouble, 'g', QLocale::FloatingPointShortest));
+                continue;
+            }
             count = value->toLongLong(&ok);
+            ok = ok && !fraction;
             if (!ok) {
                 return tl::unexpected(
                     QStringLiteral("parameter [%1] is not a whole number").arg(parameter.name));
@@ -36,7 +51,8 @@ tl::expected<TranslationResult, QString> TranslationBuilder::operator()(
         case TranslationKind::parameterised:
             return source_.format(key_, values);
         case TranslationKind::plural:
-            return source_.plural(key_, count);
+            return fractionalCount ? source_.plural(key_, *fractionalCount)
+                                   : source_.plural(key_, count);
         case TranslationKind::rich:
             return source_.rich(key_, links);
         case TranslationKind::text:

@@ -1,5 +1,7 @@
 #include "core/localization/TranslationFileParser.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -552,6 +554,135 @@ void checkReferences(const TranslationSchema& schema,
     }
 }
 
+// The shape a locale entry must share with its English entry, checked when
+// the build checks a table: a composed entry embeds the entries English
+// embeds, in the same order, with a line break right before each embedded
+// entry where English has one; a rich entry builds its links in the English
+// order, and a link that shows another entry shows the same one; a template
+// uses every parameter of English.
+void checkShapeAgainstEnglish(const TranslationSchema& schema, const LocaleTable& table,
+                              const LocaleTable& base, QStringList& errors) {
+    const auto pathOf = [&](int key) { return schema.key(key).path; };
+    const auto pieceKeys = [](const TranslationDefinition& def, TranslationPiece::Kind kind) {
+        std::vector<int> keys;
+        for (const auto& piece : def.pieces) {
+            if (piece.kind == kind) {
+                keys.push_back(piece.key);
+            }
+        }
+        return keys;
+    };
+    const auto joinPaths = [&](const std::vector<int>& keys) {
+        QStringList paths;
+        for (int key : keys) {
+            paths << QStringLiteral("[%1]").arg(pathOf(key));
+        }
+        return paths.isEmpty() ? QStringLiteral("nothing") : paths.join(QStringLiteral(", "));
+    };
+    // Keys embedded right after a literal ending in a line break.
+    const auto brokenBefore = [](const TranslationDefinition& def) {
+        std::vector<int> keys;
+        for (size_t i = 1; i < def.pieces.size(); ++i) {
+            const auto& before = def.pieces[i - 1];
+            if (def.pieces[i].kind == TranslationPiece::Kind::reference &&
+                before.kind == TranslationPiece::Kind::literal &&
+                before.text.endsWith(QLatin1Char('\n'))) {
+                keys.push_back(def.pieces[i].key);
+            }
+        }
+        return keys;
+    };
+    for (int key = 0; key < schema.size(); ++key) {
+        const auto* own = table.entry(key);
+        const auto* english = base.entry(key);
+        if (own == nullptr || english == nullptr) {
+            continue;
+        }
+        const QString& path = pathOf(key);
+        switch (schema.key(key).kind) {
+            case TranslationKind::composed: {
+                const auto ownKeys = pieceKeys(*own, TranslationPiece::Kind::reference);
+                const auto englishKeys = pieceKeys(*english, TranslationPiece::Kind::reference);
+                if (ownKeys != englishKeys) {
+                    errors << QStringLiteral("[%1] embeds %2, but English embeds %3")
+                                  .arg(path, joinPaths(ownKeys), joinPaths(englishKeys));
+                    break;
+                }
+                const auto ownBreaks = brokenBefore(*own);
+                for (int embedded : brokenBefore(*english)) {
+                    if (std::find(ownBreaks.begin(), ownBreaks.end(), embedded) ==
+                        ownBreaks.end()) {
+                        errors << QStringLiteral(
+                                      "[%1] needs a line break right before the embedded [%2]")
+                                      .arg(path, pathOf(embedded));
+                    }
+                }
+                break;
+            }
+            case TranslationKind::rich: {
+                std::vector<std::pair<int, int>> ownLinks;
+                std::vector<std::pair<int, int>> englishLinks;
+                for (const auto& piece : own->pieces) {
+                    if (piece.kind == TranslationPiece::Kind::link) {
+                        ownLinks.emplace_back(piece.parameter, piece.key);
+                    }
+                }
+                for (const auto& piece : english->pieces) {
+                    if (piece.kind == TranslationPiece::Kind::link) {
+                        englishLinks.emplace_back(piece.parameter, piece.key);
+                    }
+                }
+                const auto& parameters = schema.key(key).parameters;
+                const auto linkOrder = [&](const std::vector<std::pair<int, int>>& links) {
+                    QStringList names;
+                    for (const auto& link : links) {
+                        names << QStringLiteral("[%1]").arg(
+                            parameters[static_cast<size_t>(link.first)].name);
+                    }
+                    return names.join(QStringLiteral(", "));
+                };
+                bool sameOrder = ownLinks.size() == englishLinks.size();
+                for (size_t i = 0; sameOrder && i < ownLinks.size(); ++i) {
+                    sameOrder = ownLinks[i].first == englishLinks[i].first;
+                }
+                if (!sameOrder) {
+                    errors << QStringLiteral("[%1] builds its links as %2, but English as %3")
+                                  .arg(path, linkOrder(ownLinks), linkOrder(englishLinks));
+                    break;
+                }
+                for (size_t i = 0; i < ownLinks.size(); ++i) {
+                    const int shown = englishLinks[i].second;
+                    if (shown >= 0 && ownLinks[i].second != shown) {
+                        errors << QStringLiteral("[%1] link [%2] must show the entry [%3]")
+                                      .arg(path,
+                                           parameters[static_cast<size_t>(ownLinks[i].first)].name,
+                                           pathOf(shown));
+                    }
+                }
+                break;
+            }
+            case TranslationKind::parameterised: {
+                const auto& parameters = schema.key(key).parameters;
+                for (size_t p = 0; p < parameters.size(); ++p) {
+                    const bool used = std::any_of(
+                        own->pieces.begin(), own->pieces.end(), [&](const TranslationPiece& piece) {
+                            return piece.kind == TranslationPiece::Kind::parameter &&
+                                   piece.parameter == static_cast<int>(p);
+                        });
+                    if (!used) {
+                        errors << QStringLiteral("[%1] does not use the parameter [%2]")
+                                      .arg(path, parameters[p].name);
+                    }
+                }
+                break;
+            }
+            case TranslationKind::text:
+            case TranslationKind::plural:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 tl::expected<LocaleTable, QStringList> TranslationFileParser::parseBase(const QByteArray& json) {
@@ -707,6 +838,9 @@ tl::expected<LocaleTable, QStringList> TranslationFileParser::parseLocale(const 
             return own != nullptr ? own : base.entry(key);
         },
         errors);
+    if (requireComplete) {
+        checkShapeAgainstEnglish(schema, table, base, errors);
+    }
     if (!errors.isEmpty()) {
         return tl::unexpected(errors);
     }

@@ -29,8 +29,10 @@ class TranslationFileParser {
     // Parses the base table; the result carries the schema every locale is checked against.
     static tl::expected<LocaleTable, QStringList> parseBase(const QByteArray& json);
 
-    // Parses one locale's table against the base table. With `requireComplete`, every key
-    // that is not English-only must be present.
+    // Parses one locale's table against the base table. With `requireComplete` (the build's
+    // check), every key that is not English-only must be present, and composed, rich and
+    // template entries must keep the shape of their English entries (what they embed, the
+    // line break before an embedded example, the order and texts of links, every parameter).
     static tl::expected<LocaleTable, QStringList> parseLocale(const QByteArray& json,
                                                               const LocaleTable& base,
                                                               bool requireComplete);

@@ -1,5 +1,7 @@
 #include "core/localization/TranslationSource.h"
 
+#include <QLocale>
+
 #include "core/localization/PluralResolver.h"
 
 namespace velqor {
@@ -72,6 +74,23 @@ QString TranslationSource::plural(int key, qint64 n) const {
     }
     const QString count = QString::number(n);
     const auto category = PluralResolver::choose(locale_.languageCode(), n, supplied);
+    if (!category) {
+        return count;
+    }
+    return render(*def.forms[static_cast<size_t>(*category)], {count});
+}
+
+QString TranslationSource::plural(int key, double n) const {
+    const auto& def = definition(key);
+    if (def.kind != TranslationKind::plural) {
+        return {};
+    }
+    PluralFormSet supplied{};
+    for (size_t i = 0; i < def.forms.size(); ++i) {
+        supplied[i] = def.forms[i].has_value();
+    }
+    const QString count = QString::number(n, 'g', QLocale::FloatingPointShortest);
+    const auto category = PluralResolver::chooseFractional(locale_.languageCode(), supplied);
     if (!category) {
         return count;
     }

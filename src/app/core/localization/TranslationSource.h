@@ -33,6 +33,8 @@ class TranslationSource {
     QString format(int key, const std::vector<QString>& values) const;
     // A plural text for the count, by the plural rule of the locale's language.
     QString plural(int key, qint64 n) const;
+    // The same for a count with a fraction, written in its shortest text ("1.5").
+    QString plural(int key, double n) const;
     // A rich text; `links` hold a span builder per link parameter, in order.
     TextSpan rich(int key, const std::vector<SpanBuilder>& links) const;
 

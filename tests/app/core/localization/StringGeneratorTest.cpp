@@ -15,8 +15,13 @@ class StringGeneratorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        write("en.json", R"({"g": {"title": "Title", "delete": "Delete",
-            "n": {"@template": "{x} left", "@params": {"x": "int"}}}, "h": {"x": "X"}})");
+        write("en.json", R"({"@englishOnly": ["h.y"],
+            "g": {"title": "Title", "delete": "Delete", "ex": "a or b",
+            "n": {"@template": "{x} left of {y}", "@params": {"x": "int", "y": "text"}},
+            "valid": {"@compose": ["Valid like\n", {"@ref": "g.ex"}]},
+            "terms": {"@rich": ["Agree to ", {"@link": "tap", "@ref": "g.title"},
+                                " and ", {"@link": "more", "@text": "More"}]}},
+            "h": {"x": "X", "y": "Y"}})");
     }
 
     void write(const QString& name, const char* content) {
@@ -44,9 +49,15 @@ class StringGeneratorTest : public ::testing::Test {
     QTemporaryDir dir;
 };
 
+// A complete French table of the fixture; the failing cases each change one part.
+constexpr const char* kFrench = R"({"g": {"title": "Titre", "delete": "Supprimer", "ex": "a ou b",
+    "n": {"@template": "il reste {x} sur {y}"},
+    "valid": {"@compose": ["Valide comme\n", {"@ref": "g.ex"}]},
+    "terms": {"@rich": ["Accepter ", {"@link": "tap", "@ref": "g.title"}, " et ", {"@link": "more", "@text": "Plus"}]}},
+    "h": {"x": "X"}})";
+
 TEST_F(StringGeneratorTest, WritesAccessorsOnlyWhenTheyChange) {
-    write("fr.json", R"({"g": {"title": "Titre", "delete": "Supprimer",
-        "n": {"@template": "il reste {x}"}}, "h": {"x": "X"}})");
+    write("fr.json", kFrench);
     const QString out = dir.filePath("out");
     const auto first = run({"en.json", "fr.json"}, out);
     ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
@@ -55,7 +66,7 @@ TEST_F(StringGeneratorTest, WritesAccessorsOnlyWhenTheyChange) {
     const QString text = QString::fromUtf8(header.readAll());
     EXPECT_TRUE(text.contains("class TranslationsGEn {"));
     EXPECT_TRUE(text.contains("QString delete_() const;"));
-    EXPECT_TRUE(text.contains("QString n(qint64 x) const;"));
+    EXPECT_TRUE(text.contains("QString n(qint64 x, const QString& y) const;"));
     EXPECT_TRUE(text.contains("const TranslationsGEn& g() const;"));
 
     const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-1);
@@ -74,21 +85,47 @@ TEST_F(StringGeneratorTest, WritesAccessorsOnlyWhenTheyChange) {
 }
 
 TEST_F(StringGeneratorTest, BrokenTablesFailTheBuild) {
+    // Each case replaces one part of the complete table.
     struct Case {
         const char* name;
-        const char* locale;
+        const char* from;
+        const char* to;
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"misspelled key", R"({"g": {"titel": "Titre"}})", "[g.titel] is no key"},
-        {"missing key", R"({"g": {"title": "Titre", "delete": "Supprimer"}, "h": {"x": "X"}})",
-         "[g.n] is missing"},
-        {"unknown parameter",
-         R"({"g": {"title": "T", "delete": "S", "n": {"@template": "{y}"}}, "h": {"x": "X"}})",
-         "unknown parameter [y]"},
+        {"misspelled key", R"("title": "Titre")", R"("titel": "Titre")", "[g.titel] is no key"},
+        {"missing key", R"("delete": "Supprimer",)", "", "[g.delete] is missing"},
+        {"English-only key", R"("h": {"x": "X"})", R"("h": {"x": "X", "y": "Y"})",
+         "[h.y] is shown in English in every locale"},
+        {"unknown parameter", "il reste {x} sur {y}", "il reste {x} sur {z}",
+         "unknown parameter [z]"},
+        {"template drops a parameter", "il reste {x} sur {y}", "il reste {x}",
+         "[g.n] does not use the parameter [y]"},
+        {"lead-in without its line break", R"("Valide comme\n")", R"("Valide comme ")",
+         "[g.valid] needs a line break right before the embedded [g.ex]"},
+        {"composed entry embeds another key", R"(["Valide comme\n", {"@ref": "g.ex"}])",
+         R"(["Valide comme\n", {"@ref": "g.delete"}])",
+         "[g.valid] embeds [g.delete], but English embeds [g.ex]"},
+        {"links out of order",
+         R"(["Accepter ", {"@link": "tap", "@ref": "g.title"}, " et ", {"@link": "more", "@text": "Plus"}])",
+         R"(["Plus ", {"@link": "more", "@text": "Plus"}, " et ", {"@link": "tap", "@ref": "g.title"}])",
+         "[g.terms] builds its links as [more], [tap], but English as [tap], [more]"},
+        {"link shows another entry", R"({"@link": "tap", "@ref": "g.title"})",
+         R"({"@link": "tap", "@text": "Conditions"})",
+         "[g.terms] link [tap] must show the entry [g.title]"},
     };
+    {
+        write("fr.json", kFrench);
+        const auto valid = run({"en.json", "fr.json"}, dir.filePath("out-valid"));
+        ASSERT_EQ(valid.exitCode, 0) << valid.errors.toStdString();
+    }
     for (const auto& c : cases) {
-        write("fr.json", c.locale);
+        const QString french = QString::fromUtf8(kFrench);
+        ASSERT_TRUE(french.contains(QString::fromUtf8(c.from))) << c.name;
+        write("fr.json", QString(french)
+                             .replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to))
+                             .toUtf8()
+                             .constData());
         const QString out = dir.filePath(QStringLiteral("out-") + c.name);
         const auto result = run({"en.json", "fr.json"}, out);
         EXPECT_EQ(result.exitCode, 1) << c.name;
