@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the settings pages into docs/renders/ under a virtual X server
+# Renders the settings pages and the about page into docs/renders/ under a virtual X server
 # (packages xvfb, libgl1-mesa-dri, fonts-material-design-icons-iconfont).
 # Build first: cmake --preset ci && cmake --build --preset ci
 set -euo pipefail
@@ -21,4 +21,7 @@ render --page RouteOptionsPage --state domains --out "$out/settings-routing.png"
 render --page TlsTricksPage --out "$out/settings-tls-tricks.png"
 render --page WarpOptionsPage --state warp --out "$out/settings-warp.png"
 render --page WarpOptionsPage --mode dark --out "$out/settings-warp-off-dark.png"
+render --page AboutPage --out "$out/about-page.png"
+render --page AboutPage --mode dark --out "$out/about-page-dark.png"
+render --page AboutPage --locale fa --out "$out/about-page-fa.png"
 echo "rendered into $out"

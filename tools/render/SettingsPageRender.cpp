@@ -19,6 +19,7 @@
 #include "core/async/FireAndForget.h"
 #include "core/localization/AppLocale.h"
 #include "core/platform/PlatformRegistryProvider.h"
+#include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/PageRegistry.h"
 #include "core/state/ProviderContainer.h"
@@ -37,8 +38,11 @@ namespace {
 
 // Values that make the page show its states: the WARP page on with a stored
 // key, the routing page with custom and provisioned domains.
-QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
+QCoro::Task<void> fillState(ProviderContainer* container, QString state, QString localeName) {
     co_await container->future(preferencesStoreProvider);
+    if (const auto locale = AppLocale::fromName(localeName)) {
+        co_await container->notifier(localePreferencesProvider).changeLocale(*locale);
+    }
     const QString key = QStringLiteral("1a2b3c4d-5e6f7a8b-9c0d1e2f");
     const QStringList own = QString::fromLatin1("news.com bank.ir").split(' ');
     const QStringList provisioned = QString::fromLatin1("a.ir b.ir c.ir d.ir e.ir").split(' ');
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("locale"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in."),
                       QStringLiteral("state"), QString()});
+    parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
+                      QStringLiteral("name"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Directory for the preferences."),
                       QStringLiteral("dir"), QDir::tempPath()});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."),
@@ -89,7 +95,9 @@ int main(int argc, char** argv) {
 
     ProviderContainer container{{coreServiceInitProvider.overrideWithValue(nullptr),
                                  platformRegistryProvider.overrideWithValue(&registry)}};
-    fireAndForget(fillState(&container, parser.value(QStringLiteral("state"))), "render state");
+    fireAndForget(fillState(&container, parser.value(QStringLiteral("state")),
+                            parser.value(QStringLiteral("locale"))),
+                  "render state");
 
     platform::PaletteSystemAppearance appearance;
     GuiAppLifecycle lifecycle;

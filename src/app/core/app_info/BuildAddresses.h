@@ -44,6 +44,17 @@ class BuildAddresses {
     static QString googleDesktopClientId();
     static QString googleDesktopClientSecret();
     static QString microsoftClientId();
+    // VELQOR_RELEASE_API_URL: the REST API of the code-hosting service that
+    // lists the product's releases ("/repos/<owner>/<name>/releases").
+    static QString releaseApi();
+    // VELQOR_RELEASE_REPOSITORY_OWNER and _NAME: the product's source
+    // repository; empty by default, and then no release check or update
+    // prompt sends a request.
+    static QString releaseRepositoryOwner();
+    static QString releaseRepositoryName();
+    // VELQOR_RELEASE_RAW_URL: the service's raw-file address; the appcast is
+    // "<raw>/<owner>/<name>/main/appcast.xml".
+    static QString releaseRawFiles();
 };
 
 }  // namespace velqor

@@ -226,6 +226,32 @@ TEST_F(FeatureDialogsTest, NewVersionOpensTheReleasePageAndStaysOpen) {
     EXPECT_EQ(release.presentVersion(), "2.1.0");
 }
 
+TEST_F(FeatureDialogsTest, NewVersionOpensOnlyWebAddresses) {
+    mountWindow();
+    const std::pair<const char*, bool> pages[] = {
+        {"http://releases.example/v2", true}, {"HTTPS://releases.example/v2", true},
+        {"file:///usr/bin/env", false},       {"javascript:alert(1)", false},
+        {"ftp://releases.example/v2", false}, {"velqor://import", false},
+        {"https:///no-host", false},          {"", false},
+    };
+    for (const auto& [url, opened] : pages) {
+        launcher->launched.clear();
+        RemoteVersionEntity release{.version = "2.1.0", .url = url};
+        auto task = SharedTask<void>(dialogs().showNewVersion("2.0.0", release));
+        auto& model = window.shownLast<NewVersionDialogModel>();
+        model.updateNow();
+        if (opened) {
+            EXPECT_EQ(launched(1).size(), 1) << url;
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(launcher->launched.isEmpty()) << url;
+        }
+        EXPECT_FALSE(model.isFinished()) << url;
+        model.later();
+        EXPECT_TRUE(runTask(task));
+    }
+}
+
 TEST_F(FeatureDialogsTest, NoActiveProfileHelpOpensTheDownloadPageAndStaysOpen) {
     mountWindow();
     auto task = SharedTask<void>(dialogs().showNoActiveProfile());

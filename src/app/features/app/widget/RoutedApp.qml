@@ -15,7 +15,7 @@ Page {
         color: routed.pageBackground
     }
 
-    RootWrapper {
+    UpdatePrompt {
         objectName: "updatePrompt"
         anchors.fill: parent
 

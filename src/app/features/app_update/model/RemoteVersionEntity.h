@@ -26,6 +26,17 @@ struct RemoteVersionEntity {
                                            : version + QLatin1Char(' ') + environmentName(flavor);
     }
 
+    // "RemoteVersionEntity(version: ..., buildNumber: ..., releaseTag: ...,
+    // preRelease: ..., url: ..., publishedAt: ..., flavor: Environment.<name>)".
+    QString toString() const {
+        return QStringLiteral(
+                   "RemoteVersionEntity(version: %1, buildNumber: %2, releaseTag: %3, "
+                   "preRelease: %4, url: %5, publishedAt: %6, flavor: Environment.%7)")
+            .arg(version, buildNumber, releaseTag,
+                 preRelease ? QStringLiteral("true") : QStringLiteral("false"), url,
+                 publishedAt.toString(Qt::ISODateWithMs), environmentName(flavor));
+    }
+
     friend bool operator==(const RemoteVersionEntity&, const RemoteVersionEntity&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/logger/PresLogger.h"
 #include "features/app_update/model/RemoteVersionEntity.h"
 #include "features/common/model/DialogModel.h"
 #include "features/common/model/LinkOpener.h"
@@ -10,8 +11,9 @@ namespace velqor {
 
 // "Update available": the current and the new version; "Update now" opens
 // the release's web page and leaves the dialog open (nothing is downloaded
-// or run); Later closes it.
-class NewVersionDialogModel : public DialogModel {
+// or run); Later closes it. The page address comes from the release feed:
+// only an http or https address is opened, any other is logged and left.
+class NewVersionDialogModel : public DialogModel, private PresLogger<NewVersionDialogModel> {
     Q_OBJECT
     Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
     Q_PROPERTY(QString newVersion READ newVersion CONSTANT)
@@ -31,8 +33,15 @@ class NewVersionDialogModel : public DialogModel {
     }
 
     Q_INVOKABLE void updateNow() {
+        const QUrl page(newVersion_.url, QUrl::StrictMode);
+        const QString scheme = page.scheme().toLower();
+        if (!page.isValid() || page.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            logger().warning(QStringLiteral("release page is not a web address, not opened"));
+            return;
+        }
         if (openLink_) {
-            openLink_(QUrl(newVersion_.url));
+            openLink_(page);
         }
     }
     Q_INVOKABLE void later() { finish(std::nullopt); }

@@ -55,19 +55,14 @@ QCoro::Task<void> toggleAnalytics(QPointer<ProviderContainer> container) {
     }
 }
 
-QCoro::Task<void> pickClosingAction(QPointer<ProviderContainer> container, Texts t) {
+// The action-at-closing dialog with the current action; a chosen action is
+// stored, none leaves everything as it is.
+QCoro::Task<void> pickClosingAction(QPointer<ProviderContainer> container) {
     if (!container) {
         co_return;
     }
     const ActionsAtClosing current = container->read(Preferences::actionAtClose);
-    auto& dialogs = container->notifier(dialogNotifierProvider);
-    std::function<QString(const ActionsAtClosing&)> label = [t](const ActionsAtClosing& action) {
-        return SettingsTexts::actionAtClosing(action, *t);
-    };
-    auto picking = dialogs.showSettingPicker<ActionsAtClosing>(
-        t->pages().settings().general().actionAtClosing(), current,
-        {ActionsAtClosing::ask, ActionsAtClosing::hide, ActionsAtClosing::exit}, label);
-    auto chosen = co_await std::move(picking);
+    auto chosen = co_await container->notifier(dialogNotifierProvider).showActionAtClosing(current);
     if (!chosen || !container) {
         co_return;
     }
@@ -144,8 +139,7 @@ PreferenceTile* GeneralPageModel::addClosingTile(ProviderContainer& container, c
     QPointer<ProviderContainer> target(&container);
     auto* tile = add(ActionTile::makeAction(
         QStringLiteral("choice"), t.pages().settings().general().actionAtClosing(),
-        QStringLiteral("logout"), [target, texts] { return pickClosingAction(target, texts); },
-        this));
+        QStringLiteral("logout"), [target] { return pickClosingAction(target); }, this));
     keep(container.listen(
         Preferences::actionAtClose,
         [tile, texts](const auto&, const ActionsAtClosing& action) {

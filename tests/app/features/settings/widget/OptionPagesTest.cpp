@@ -3,6 +3,7 @@
 #include "app/features/settings/widget/SettingsPagesFixture.h"
 #include "core/preferences/Preferences.h"
 #include "core/preferences/ThemePreferencesProvider.h"
+#include "features/common/model/ActionsAtClosingDialogModel.h"
 #include "features/common/model/QrCodeDialogModel.h"
 #include "features/settings/widget/GeneralPageModel.h"
 #include "features/settings/widget/InboundOptionsPageModel.h"
@@ -56,6 +57,27 @@ TEST_F(OptionPagesTest, ThemePickerOffersSystemLightAndDarkAndStoresBlack) {
     runTask(tap);
     EXPECT_EQ(holders->read(themePreferencesProvider), AppThemeMode::black);
     EXPECT_EQ(page->tile("Theme mode")->subtitle(), "Dark mode");
+}
+
+TEST_F(OptionPagesTest, CloseActionTileOpensTheActionAtClosingDialog) {
+    auto page = this->page<GeneralPageModel>();
+    auto* tile = page->tile("Action at closing");
+
+    auto cancelled = tapOpen(tile);
+    auto* dialog = window.last<ActionsAtClosingDialogModel>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->selectedIndex(), 0) << "ask is the current action";
+    dialog->dismiss();
+    runTask(cancelled);
+    EXPECT_FALSE(platform.plain->values.contains(QStringLiteral("action_at_close")))
+        << "nothing stored";
+    EXPECT_EQ(tile->subtitle(), "Ask each time");
+
+    auto chosen = tapOpen(tile);
+    window.last<ActionsAtClosingDialogModel>()->choose(1);
+    runTask(chosen);
+    EXPECT_EQ(holders->read(Preferences::actionAtClose), ActionsAtClosing::hide);
+    EXPECT_EQ(tile->subtitle(), "Hide");
 }
 
 TEST_F(OptionPagesTest, ProxyPortRefusesOutOfRangeAndStoresAValidPort) {
