@@ -24,6 +24,7 @@ const QHash<QString, QString>& builtPages() {
          QStringLiteral("features/settings/widget/TlsTricksPage.qml")},
         {QStringLiteral("WarpOptionsPage"),
          QStringLiteral("features/settings/widget/WarpOptionsPage.qml")},
+        {QStringLiteral("LogsPage"), QStringLiteral("features/log/widget/LogsPage.qml")},
     };
     return pages;
 }

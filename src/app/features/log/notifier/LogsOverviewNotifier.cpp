@@ -15,8 +15,6 @@
 
 namespace velqor {
 
-using LogList = std::vector<LogEntity>;
-
 LogsOverviewNotifier::LogsOverviewNotifier() : model_(new LogListModel(this)) {
     QQmlEngine::setObjectOwnership(model_, QQmlEngine::CppOwnership);
 }
@@ -134,7 +132,7 @@ QCoro::Task<void> LogsOverviewNotifier::addListeners(Ref ref, QPointer<LogsOverv
         }
         logger().warning(QStringLiteral("error watching logs"), error);
         auto next = self->state();
-        next.logs = AsyncValue<LogList>::error(error);
+        next.logs = AsyncValue<std::vector<LogEntity>>::error(error);
         self->update(std::move(next));
         co_return;
     }
@@ -158,19 +156,19 @@ void LogsOverviewNotifier::handle(const ThrottledLogStream::Event& event) {
     auto next = state();
     if (event) {
         reversedLogs_.assign(event->rbegin(), event->rend());
-        next.logs = AsyncValue<LogList>::data(computeLogs());
+        next.logs = AsyncValue<std::vector<LogEntity>>::data(computeLogs());
     } else {
         reversedLogs_.clear();
-        next.logs = AsyncValue<LogList>::error(Failures::toAnyError(event.error()));
+        next.logs = AsyncValue<std::vector<LogEntity>>::error(Failures::toAnyError(event.error()));
     }
     update(std::move(next));
 }
 
-LogList LogsOverviewNotifier::computeLogs() const {
+std::vector<LogEntity> LogsOverviewNotifier::computeLogs() const {
     if (!activeLevelFilter_ && activeFilter_.isEmpty()) {
         return reversedLogs_;
     }
-    LogList shown;
+    std::vector<LogEntity> shown;
     shown.reserve(reversedLogs_.size());
     for (const auto& entry : reversedLogs_) {
         if (!activeFilter_.isEmpty() && !entry.message.contains(activeFilter_, Qt::CaseSensitive)) {
@@ -198,7 +196,7 @@ void LogsOverviewNotifier::filterMessage(const QString& text) {
         if (!next.logs.isData()) {
             return;
         }
-        next.logs = AsyncValue<LogList>::data(computeLogs());
+        next.logs = AsyncValue<std::vector<LogEntity>>::data(computeLogs());
         next.filter = activeFilter_;
         update(std::move(next));
     });
@@ -210,7 +208,7 @@ void LogsOverviewNotifier::filterLevel(std::optional<LogLevel> level) {
     if (!next.logs.isData()) {
         return;
     }
-    next.logs = AsyncValue<LogList>::data(computeLogs());
+    next.logs = AsyncValue<std::vector<LogEntity>>::data(computeLogs());
     next.levelFilter = level;
     update(std::move(next));
 }
@@ -270,7 +268,7 @@ QCoro::Task<void> LogsOverviewNotifier::clear() {
     }
     self->reversedLogs_.clear();
     auto next = self->state();
-    next.logs = AsyncValue<LogList>::data({});
+    next.logs = AsyncValue<std::vector<LogEntity>>::data({});
     self->update(std::move(next));
 }
 

@@ -22,9 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runTask;
 
-const QString kLogger = QStringLiteral("LogsOverviewNotifier");
+const QString kOverviewLogger = QStringLiteral("LogsOverviewNotifier");
 
-LogEntity record(LogLevel level, const QString& message) {
+LogEntity overviewRecord(LogLevel level, const QString& message) {
     return LogEntity{level, std::chrono::sys_time<std::chrono::microseconds>(1s), message};
 }
 
@@ -47,7 +47,9 @@ class LogsOverviewNotifierTest : public ::testing::Test {
     }
     // Lets the open throttle window close.
     void closeWindow() { scheduler.advance(LogsOverviewNotifier::throttleWindow); }
-    void send(LogLevel level, const QString& message) { repository->add(record(level, message)); }
+    void send(LogLevel level, const QString& message) {
+        repository->add(overviewRecord(level, message));
+    }
 
     LogsOverviewNotifier& notifier() { return container.notifier(logsOverviewNotifierProvider); }
     LogsOverviewState state() { return container.read(logsOverviewNotifierProvider); }
@@ -190,8 +192,9 @@ TEST_F(LogsOverviewNotifierTest, APauseOutlastsLeavingAndComingBackWithinTheKeep
     EXPECT_TRUE(state().paused);
     EXPECT_TRUE(notifier().paused());
     EXPECT_EQ(shown(), QStringList{"first"});
-    EXPECT_EQ(log.messages(kLogger).count("pausing"), 1);  // leaving a paused view adds none
-    EXPECT_EQ(log.messages(kLogger).count("resuming"), 0);
+    EXPECT_EQ(log.messages(kOverviewLogger).count("pausing"),
+              1);  // leaving a paused view adds none
+    EXPECT_EQ(log.messages(kOverviewLogger).count("resuming"), 0);
 
     notifier().resume();
     EXPECT_FALSE(state().paused);
@@ -206,7 +209,7 @@ TEST_F(LogsOverviewNotifierTest, LeavingPausesTheStreamAndComingBackResumesIt) {
     send(LogLevel::info, QStringLiteral("first"));
     closeWindow();
     leave();
-    EXPECT_TRUE(log.messages(kLogger).contains("pausing"));
+    EXPECT_TRUE(log.messages(kOverviewLogger).contains("pausing"));
     send(LogLevel::info, QStringLiteral("while away"));
     closeWindow();
     EXPECT_EQ(shown(), QStringList{"first"});
@@ -214,7 +217,7 @@ TEST_F(LogsOverviewNotifierTest, LeavingPausesTheStreamAndComingBackResumesIt) {
 
     scheduler.advance(10s);
     open();
-    EXPECT_TRUE(log.messages(kLogger).contains("resuming"));
+    EXPECT_TRUE(log.messages(kOverviewLogger).contains("resuming"));
     EXPECT_EQ(shown(), (QStringList{"while away", "first"}));
 }
 
@@ -230,7 +233,7 @@ TEST_F(LogsOverviewNotifierTest, AfterTheKeepAliveTheNextVisitStartsAfresh) {
     leave();
     scheduler.advance(20s + 1ms);
     EXPECT_FALSE(container.exists(logsOverviewNotifierProvider));
-    EXPECT_TRUE(log.messages(kLogger).contains("disposing"));
+    EXPECT_TRUE(log.messages(kOverviewLogger).contains("disposing"));
 
     open();
     EXPECT_TRUE(state().logs.isLoading());
@@ -256,7 +259,7 @@ TEST_F(LogsOverviewNotifierTest, ARestartStartsAgainWithTheOldFiltersStillApplie
     settle();
     EXPECT_EQ(state(), LogsOverviewState{});
     EXPECT_EQ(repository->watchCalls, watchesBefore + 1);
-    EXPECT_TRUE(log.messages(kLogger).contains("disposing"));
+    EXPECT_TRUE(log.messages(kOverviewLogger).contains("disposing"));
 
     send(LogLevel::warn, QStringLiteral("a b dns again"));
     send(LogLevel::error, QStringLiteral("a b other"));
@@ -285,7 +288,7 @@ TEST_F(LogsOverviewNotifierTest, ClearEmptiesTheListAtOnce) {
     send(LogLevel::info, QStringLiteral("new"));
     closeWindow();
     EXPECT_EQ(shown(), QStringList{"new"});
-    EXPECT_TRUE(log.messages(kLogger).contains("clearing"));
+    EXPECT_TRUE(log.messages(kOverviewLogger).contains("clearing"));
 }
 
 TEST_F(LogsOverviewNotifierTest, AFailedClearIsLoggedAndChangesNothing) {
@@ -297,7 +300,7 @@ TEST_F(LogsOverviewNotifierTest, AFailedClearIsLoggedAndChangesNothing) {
 
     runTask(notifier().clear());
     EXPECT_EQ(state(), before);
-    const auto* warning = log.find(kLogger, QStringLiteral("error clearing logs"));
+    const auto* warning = log.find(kOverviewLogger, QStringLiteral("error clearing logs"));
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->level, LoggerLevel::warning);
 }
