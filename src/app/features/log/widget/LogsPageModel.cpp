@@ -30,8 +30,13 @@ QCoro::Task<void> LogsPageModel::share(bool core) {
     }
     const auto paths = container_->read(logPathResolverProvider);
     const auto uri = container_->read(uriUtilsProvider);
-    co_await uri->tryShareOrLaunchFile(
-        QUrl::fromLocalFile(core ? paths.coreFile() : paths.appFile()));
+    // Made before the co_await: g++ 12 mishandles a conditional's temporaries
+    // inside an awaited expression.
+    QUrl file = QUrl::fromLocalFile(paths.appFile());
+    if (core) {
+        file = QUrl::fromLocalFile(paths.coreFile());
+    }
+    co_await uri->tryShareOrLaunchFile(std::move(file));
 }
 
 QCoro::Task<void> LogsPageModel::shareCoreLogs() {
