@@ -25,6 +25,7 @@ const QHash<QString, QString>& builtPages() {
         {QStringLiteral("WarpOptionsPage"),
          QStringLiteral("features/settings/widget/WarpOptionsPage.qml")},
         {QStringLiteral("AboutPage"), QStringLiteral("features/about/widget/AboutPage.qml")},
+        {QStringLiteral("LogsPage"), QStringLiteral("features/log/widget/LogsPage.qml")},
     };
     return pages;
 }

@@ -16,7 +16,9 @@ std::chrono::sys_time<std::chrono::microseconds> clampToCalendar(
     return std::clamp(time, earliest, latest);
 }
 
-QString utcText(std::chrono::sys_time<std::chrono::microseconds> unclamped) {
+}  // namespace
+
+QString LogEntity::timeText(std::chrono::sys_time<std::chrono::microseconds> unclamped) {
     using namespace std::chrono;
     const auto time = clampToCalendar(unclamped);
     const auto day = floor<days>(time);
@@ -37,11 +39,10 @@ QString utcText(std::chrono::sys_time<std::chrono::microseconds> unclamped) {
     }
     return text + QLatin1Char('Z');
 }
-}  // namespace
 
 QString LogEntity::toString() const {
     return QStringLiteral("LogEntity(level: %1, time: %2, message: %3)")
-        .arg(logLevelToString(level), utcText(time), message);
+        .arg(logLevelToString(level), timeText(time), message);
 }
 
 }  // namespace velqor

@@ -19,6 +19,10 @@ struct LogEntity {
     // "LogEntity(level: LogLevel.info, time: 1970-01-01 00:00:01.000001Z, message: ...)";
     // the microseconds are shown only when not zero.
     QString toString() const;
+
+    // The standard text of a UTC date-time: "2024-05-01 08:09:10.123Z", with
+    // six fraction digits ("...10.123456Z") when the microseconds are not zero.
+    static QString timeText(std::chrono::sys_time<std::chrono::microseconds> time);
 };
 
 }  // namespace velqor
