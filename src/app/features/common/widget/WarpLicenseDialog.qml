@@ -13,50 +13,62 @@ AppDialog {
 
     contentItem: ScrollView {
         implicitWidth: 440
-        implicitHeight: Math.min(column.implicitHeight, 400)
+        implicitHeight: Math.min(links.implicitHeight, 400)
         contentWidth: availableWidth
         clip: true
 
-        Column {
-            id: column
+        // Focused when the dialog opens, so that the first Tab stops are
+        // the two link targets, before the buttons.
+        FocusScope {
+            id: links
+            objectName: "warpLinks"
             width: parent.width
+            implicitHeight: column.implicitHeight
+            focus: true
 
-            Repeater {
-                model: ["warp-terms-of-service", "warp-privacy-policy"]
-                delegate: Item {
-                    required property string modelData
-                    objectName: "linkFocusTarget"
-                    width: 0
-                    height: 0
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Link
-                    onActiveFocusChanged: {
-                        if (dialog.model)
-                            dialog.model.setLinkFocused(modelData, activeFocus)
-                    }
-                    Keys.onReleased: event => {
-                        if (dialog.model && dialog.model.linkKeyReleased(modelData, event.key))
-                            event.accepted = true
+            Column {
+                id: column
+                width: parent.width
+
+                Repeater {
+                    model: ["warp-terms-of-service", "warp-privacy-policy"]
+                    delegate: Item {
+                        required property string modelData
+                        objectName: "linkFocusTarget"
+                        width: 0
+                        height: 0
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Link
+                        onActiveFocusChanged: {
+                            if (dialog.model)
+                                dialog.model.setLinkFocused(modelData, activeFocus)
+                        }
+                        Keys.onReleased: event => {
+                            if (dialog.model && dialog.model.linkKeyReleased(modelData, event.key))
+                                event.accepted = true
+                        }
                     }
                 }
-            }
 
-            Label {
-                id: description
-                objectName: "warpDescription"
-                width: parent.width
-                text: dialog.model ? dialog.model.descriptionText : ""
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
-                onLinkActivated: link => dialog.model.openLink(link)
+                Label {
+                    id: description
+                    objectName: "warpDescription"
+                    width: parent.width
+                    text: dialog.model ? dialog.model.descriptionText : ""
+                    textFormat: Text.RichText
+                    wrapMode: Text.Wrap
+                    onLinkActivated: link => dialog.model.openLink(link)
 
-                HoverHandler {
-                    cursorShape: description.hoveredLink.length > 0 ? Qt.PointingHandCursor
-                                                                    : Qt.ArrowCursor
+                    HoverHandler {
+                        cursorShape: description.hoveredLink.length > 0 ? Qt.PointingHandCursor
+                                                                        : Qt.ArrowCursor
+                    }
                 }
             }
         }
     }
+
+    onOpened: links.forceActiveFocus()
 
     footer: DialogButtonBox {
         Button {

@@ -33,8 +33,8 @@ AppDialog {
         Button {
             objectName: "disconnectButton"
             text: "Disconnect"
-            highlighted: true
-            Material.accent: Theme.colors.error
+            // Filled in the error colour, its label in the on-error colour.
+            Material.background: Theme.colors.error
             Material.foreground: Theme.colors.onError
             onClicked: dialog.model.disconnect()
         }
