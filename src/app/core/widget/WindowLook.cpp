@@ -98,7 +98,8 @@ void WindowLook::componentComplete() {
 
 void WindowLook::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange) {
+    // Leaving the window (it is being torn down) touches nothing.
+    if (change == ItemSceneChange && value.window) {
         refresh();
     }
 }
@@ -134,7 +135,7 @@ void WindowLook::applyToWindow() {
 }
 
 void WindowLook::applyToPopups() {
-    if (!overlay_ || !isComponentComplete()) {
+    if (!overlay_ || !isComponentComplete() || !window() || overlay_->window() != window()) {
         return;
     }
     const auto children = overlay_->childItems();

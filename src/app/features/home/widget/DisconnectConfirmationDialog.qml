@@ -7,6 +7,8 @@ import Velqor.App
 AppDialog {
     id: dialog
     titleText: model ? model.title : ""
+    // A fixed width: the wrapped message cannot size the dialog.
+    width: 440
 
     contentItem: RowLayout {
         spacing: 16
@@ -16,7 +18,7 @@ AppDialog {
             color: Theme.colors.error
         }
         Label {
-            Layout.maximumWidth: 400
+            Layout.fillWidth: true
             text: dialog.model ? dialog.model.message : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
