@@ -68,6 +68,11 @@ class QuietSessionLink : public AccountSessionLink {
 // on any QML warning (binding loops included) logged while it ran.
 class AppViewsTest : public ::testing::Test {
   protected:
+    // Each test runs in a fresh process with a cold QML cache: the first
+    // opening of a page or dialog compiles its QML, which on a busy machine
+    // takes seconds. The waits end as soon as the item shows.
+    static constexpr int appearLimitMs = 15000;
+
     void SetUp() override {
         platform.registry.publish<platform::UrlLauncher>(launcher);
         platform.registry.publish<platform::WindowManager>(windows);
@@ -101,7 +106,7 @@ class AppViewsTest : public ::testing::Test {
             runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
         }
         view->show();
-        ASSERT_TRUE(processEventsUntil([&] { return shown("homePage"); }, 4000))
+        ASSERT_TRUE(processEventsUntil([&] { return shown("homePage"); }, appearLimitMs))
             << "at " << location().toStdString() << "; "
             << messages.warnings().join(QLatin1Char('\n')).toStdString();
         settle();
@@ -128,7 +133,8 @@ class AppViewsTest : public ::testing::Test {
         return true;
     }
     void click(const QString& name) {
-        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, 2000)) << name.toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, appearLimitMs))
+            << name.toStdString();
         auto* item = find(name);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
@@ -209,7 +215,8 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
         SCOPED_TRACE(segment.toStdString());
         click(segment);
         EXPECT_TRUE(processEventsUntil(
-            [&, mode = mode] { return holders.read(ConfigOptions::vpnMode) == mode; }, 2000));
+            [&, mode = mode] { return holders.read(ConfigOptions::vpnMode) == mode; },
+            appearLimitMs));
         EXPECT_TRUE(find(segment)->property("highlighted").toBool());
         EXPECT_EQ(find(normal)->property("highlighted").toBool(), mode == VpnMode::normal);
         // Labels keep their letter case.
@@ -224,8 +231,8 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
 TEST_F(AppViewsTest, DrawerLeadsToTheSettingsAndTheirSections) {
     mount();
     click(QStringLiteral("drawerButton"));
-    ASSERT_TRUE(
-        processEventsUntil([&] { return drawer()->property("position").toReal() == 1; }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return drawer()->property("position").toReal() == 1; },
+                                   appearLimitMs));
     for (const char* item :
          {"drawer:contactUs", "drawer:website", "drawer:rateUs", "drawer:privacy", "drawer:terms",
           "themeModePrefTile", "drawer:settings", "drawer:download", "drawer:logout",
@@ -267,7 +274,7 @@ TEST_F(AppViewsTest, HomeLeadsToTheProxiesAndBack) {
     mount();
     click(QStringLiteral("proxiesButton"));
     EXPECT_EQ(location(), QStringLiteral("/home/proxies"));
-    ASSERT_TRUE(processEventsUntil([&] { return shown("proxiesPage"); }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("proxiesPage"); }, appearLimitMs));
     auto* page = find(QStringLiteral("proxiesPage"));
     auto* back = testing::findObject<QQuickItem>(page, QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);
@@ -320,17 +327,18 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
 TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     mount(AppThemeMode::dark, AppLocale::fa);
     click(QStringLiteral("drawerButton"));
-    ASSERT_TRUE(
-        processEventsUntil([&] { return drawer()->property("position").toReal() == 1; }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return drawer()->property("position").toReal() == 1; },
+                                   appearLimitMs));
     EXPECT_EQ(attached(drawer(), "Material.theme").toInt(), 1);  // Material.Dark
     EXPECT_EQ(drawer()->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
     render(QStringLiteral("home-drawer-dark-fa.png"));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !drawer()->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return !drawer()->property("opened").toBool(); }, appearLimitMs));
 
     auto& dialogs = holders.notifier(dialogNotifierProvider);
     auto confirming = dialogs.show(std::make_shared<DisconnectConfirmationDialogModel>());
-    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
     settle();
     QObject* dialog = topDialog();
     EXPECT_EQ(attached(dialog, "Material.theme").toInt(), 1);  // Material.Dark
@@ -349,7 +357,7 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     EXPECT_FALSE(runTask(std::move(confirming)).has_value());
 
     fireAndForget(holders.notifier(bottomSheetsNotifierProvider).showAddProfile(), "test");
-    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
     settle();
     QObject* sheet = topDialog();
     EXPECT_EQ(attached(sheet, "Material.theme").toInt(), 1);
@@ -366,7 +374,7 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     EXPECT_GT(layer->z(), popupItem->z());
     render(QStringLiteral("sheet-add-profile-dark-fa.png"));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
 }
 
 // The general page's header follows a theme change at once.
@@ -405,7 +413,7 @@ TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
     };
     options.digitsOnly = true;
     auto asking = holders.notifier(dialogNotifierProvider).showSettingInput<int>(options);
-    ASSERT_TRUE(processEventsUntil([&] { return shown("inputField"); }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("inputField"); }, appearLimitMs));
     auto* field = find(QStringLiteral("inputField"));
     field->forceActiveFocus();
     field->setProperty("text", QString());
@@ -486,10 +494,10 @@ TEST_F(AppViewsTest, EveryPageAndDialogOpensWithoutWarnings) {
     for (std::size_t i = 0; i < openers.size(); ++i) {
         SCOPED_TRACE(i);
         openers[i]();
-        ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, 2000));
+        ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
         settle();
         key(Qt::Key_Escape);
-        EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, 2000));
+        EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
     }
 }
 
