@@ -426,6 +426,25 @@ TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
     EXPECT_EQ(runTask(std::move(asking)), std::optional<int>(8080));
 }
 
+// The WARP consent's first Tab stops are its two links, then the buttons.
+TEST_F(AppViewsTest, TabInTheWarpConsentReachesTheLinksBeforeTheButtons) {
+    mount();
+    auto consenting = holders.notifier(dialogNotifierProvider).showWarpLicense();
+    ASSERT_TRUE(processEventsUntil([&] { return shown("declineButton"); }, appearLimitMs));
+    settle();
+    QStringList stops;
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Tab);
+        QQuickItem* focused = view->activeFocusItem();
+        stops << (focused ? focused->objectName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(stops,
+              (QStringList{QStringLiteral("linkFocusTarget"), QStringLiteral("linkFocusTarget"),
+                           QStringLiteral("declineButton")}));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(consenting)));
+}
+
 // Every page and every dialog and sheet opens without a QML warning (the
 // fixture fails on any).
 TEST_F(AppViewsTest, EveryPageAndDialogOpensWithoutWarnings) {

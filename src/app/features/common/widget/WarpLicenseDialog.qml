@@ -11,6 +11,23 @@ AppDialog {
     focus: true
     titleText: Strings.tr.t("dialogs.warpLicense.title")
 
+    component LinkFocusTarget: Item {
+        required property string link
+        objectName: "linkFocusTarget"
+        width: 0
+        height: 0
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Link
+        onActiveFocusChanged: {
+            if (dialog.model)
+                dialog.model.setLinkFocused(link, activeFocus)
+        }
+        Keys.onReleased: event => {
+            if (dialog.model && dialog.model.linkKeyReleased(link, event.key))
+                event.accepted = true
+        }
+    }
+
     contentItem: ScrollView {
         implicitWidth: 440
         implicitHeight: Math.min(links.implicitHeight, 400)
@@ -25,29 +42,23 @@ AppDialog {
             width: parent.width
             implicitHeight: column.implicitHeight
             focus: true
+            // The default chain passes over the zero-sized targets.
+            KeyNavigation.tab: termsTarget
 
             Column {
                 id: column
                 width: parent.width
 
-                Repeater {
-                    model: ["warp-terms-of-service", "warp-privacy-policy"]
-                    delegate: Item {
-                        required property string modelData
-                        objectName: "linkFocusTarget"
-                        width: 0
-                        height: 0
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.Link
-                        onActiveFocusChanged: {
-                            if (dialog.model)
-                                dialog.model.setLinkFocused(modelData, activeFocus)
-                        }
-                        Keys.onReleased: event => {
-                            if (dialog.model && dialog.model.linkKeyReleased(modelData, event.key))
-                                event.accepted = true
-                        }
-                    }
+                LinkFocusTarget {
+                    id: termsTarget
+                    link: "warp-terms-of-service"
+                    KeyNavigation.tab: privacyTarget
+                }
+                LinkFocusTarget {
+                    id: privacyTarget
+                    link: "warp-privacy-policy"
+                    KeyNavigation.tab: declineButton
+                    KeyNavigation.backtab: termsTarget
                 }
 
                 Label {
@@ -72,6 +83,7 @@ AppDialog {
 
     footer: DialogButtonBox {
         Button {
+            id: declineButton
             objectName: "declineButton"
             flat: true
             text: Strings.tr.t("common.decline")
