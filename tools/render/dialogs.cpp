@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     file.write(R"(import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Velqor.App
 Rectangle {
@@ -143,6 +144,15 @@ Rectangle {
         x: 24; y: 24
         text: "Velqor"
         font.pixelSize: 28
+    }
+    WindowLook {
+        overlay: Overlay.overlay
+        dark: Theme.dark
+        primary: Theme.colors.primary
+        accent: Theme.colors.primary
+        background: Theme.pageBackground
+        foreground: Theme.colors.onBackground
+        fontFamily: Theme.fontFamily
     }
     DialogHost { objectName: "host"; anchors.fill: parent }
 }

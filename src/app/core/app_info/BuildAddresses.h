@@ -20,6 +20,9 @@ class BuildAddresses {
     // VELQOR_SITE_URL: the product web site; its download page is
     // "<site>/download".
     static QString site();
+    // VELQOR_STORE_LISTING_URL: the application store whose listing of the
+    // product "Rate Us" opens ("<store>/store/apps/details?id=...").
+    static QString storeListing();
     // VELQOR_MAP_SERVICE_URL: the map service a location opens in (query key
     // "ll" = "<latitude>,<longitude>").
     static QString mapService();

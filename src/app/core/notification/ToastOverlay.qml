@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Velqor.App
 
 // The toast overlay of the root view: its child fills it, and the toasts of
 // `model` (ToastOverlayModel) stand above it, newest at the bottom: those of
 // InAppNotificationController at the bottom start corner (bottom right in a
-// right-to-left layout), custom toasts at the bottom left corner.
+// right-to-left layout), custom toasts at the bottom left corner. The toasts
+// stand in the window's overlay above every dialog and sheet and their
+// dimming.
 Item {
     id: overlay
 
@@ -17,47 +20,57 @@ Item {
         anchors.fill: parent
     }
 
-    Column {
-        id: startToasts
-        objectName: "bottomStartToasts"
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        spacing: 8
-        z: 1
+    Item {
+        id: toastLayer
+        objectName: "toastLayer"
+        parent: overlay.Overlay.overlay ? overlay.Overlay.overlay : overlay
+        anchors.fill: parent
+        z: 1000000
+        LayoutMirroring.enabled: overlay.rightToLeft
+        LayoutMirroring.childrenInherit: true
 
-        Repeater {
-            model: overlay.model
-            delegate: ToastCard {
-                required property bool bottomLeft
-                visible: !bottomLeft
-                objectName: bottomLeft ? "" : "toast_" + type
-                maximumWidth: overlay.width - 32
-                rightToLeft: overlay.rightToLeft
+        Column {
+            id: startToasts
+            objectName: "bottomStartToasts"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            spacing: 8
+            z: 1
+
+            Repeater {
+                model: overlay.model
+                delegate: ToastCard {
+                    required property bool bottomLeft
+                    visible: !bottomLeft
+                    objectName: bottomLeft ? "" : "toast_" + type
+                    maximumWidth: overlay.width - 32
+                    rightToLeft: overlay.rightToLeft
+                }
             }
         }
-    }
 
-    Column {
-        objectName: "bottomLeftToasts"
-        // Bottom left whatever the layout direction.
-        LayoutMirroring.enabled: false
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        // Above the bottom start toasts when they share the corner.
-        anchors.bottomMargin: !overlay.rightToLeft && startToasts.height > 0 ? 16 + startToasts.height + 8 : 16
-        spacing: 8
-        z: 1
+        Column {
+            objectName: "bottomLeftToasts"
+            // Bottom left whatever the layout direction.
+            LayoutMirroring.enabled: false
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            // Above the bottom start toasts when they share the corner.
+            anchors.bottomMargin: !overlay.rightToLeft && startToasts.height > 0 ? 16 + startToasts.height + 8 : 16
+            spacing: 8
+            z: 1
 
-        Repeater {
-            model: overlay.model
-            delegate: ToastCard {
-                required property bool bottomLeft
-                visible: bottomLeft
-                objectName: bottomLeft ? "toast_" + type : ""
-                maximumWidth: overlay.width - 32
-                rightToLeft: overlay.rightToLeft
+            Repeater {
+                model: overlay.model
+                delegate: ToastCard {
+                    required property bool bottomLeft
+                    visible: bottomLeft
+                    objectName: bottomLeft ? "toast_" + type : ""
+                    maximumWidth: overlay.width - 32
+                    rightToLeft: overlay.rightToLeft
+                }
             }
         }
     }

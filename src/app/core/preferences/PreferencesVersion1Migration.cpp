@@ -8,7 +8,7 @@ namespace {
 
 using Result = tl::expected<void, AnyError>;
 
-const Logger& logger() {
+const Logger& version1Logger() {
     return Logger::named(QStringLiteral("PreferencesVersion1Migration"));
 }
 
@@ -38,7 +38,8 @@ QCoro::Task<Result> rewrite(std::shared_ptr<PreferencesStore> store, QString key
         co_return Result{};
     }
     const auto next = map(**stored);
-    logger().debug(QStringLiteral("changing %1 from [%2] to [%3]").arg(key, **stored, next));
+    version1Logger().debug(
+        QStringLiteral("changing %1 from [%2] to [%3]").arg(key, **stored, next));
     co_return co_await store->setString(key, next);
 }
 
@@ -53,7 +54,7 @@ QCoro::Task<Result> rename(std::shared_ptr<PreferencesStore> store, QString from
         co_return Result{};
     }
     const auto next = map(**stored);
-    logger().debug(
+    version1Logger().debug(
         QStringLiteral("changing [%1] = [%2] to [%3] = [%4]").arg(from, **stored, to, next));
     if (auto removed = co_await store->remove(from); !removed) {
         co_return removed;
@@ -133,7 +134,7 @@ QCoro::Task<tl::expected<void, AnyError>> PreferencesVersion1Migration::migrate(
         co_return tl::unexpected(aboutKey(port.error(), QStringLiteral("localDns-port")));
     }
     if (*port) {
-        logger().debug(QStringLiteral("changing [localDns-port] to [direct-port]"));
+        version1Logger().debug(QStringLiteral("changing [localDns-port] to [direct-port]"));
         if (auto r = co_await store->remove(QStringLiteral("localDns-port")); !r) {
             co_return r;
         }

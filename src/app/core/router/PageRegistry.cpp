@@ -18,6 +18,8 @@ const QHash<QString, QString>& builtPages() {
         {QStringLiteral("GeneralPage"), QStringLiteral("features/settings/widget/GeneralPage.qml")},
         {QStringLiteral("RouteOptionsPage"),
          QStringLiteral("features/settings/widget/RouteOptionsPage.qml")},
+        {QStringLiteral("PerAppProxyPage"),
+         QStringLiteral("features/per_app_proxy/widget/PerAppProxyPage.qml")},
         {QStringLiteral("InboundOptionsPage"),
          QStringLiteral("features/settings/widget/InboundOptionsPage.qml")},
         {QStringLiteral("TlsTricksPage"),

@@ -41,6 +41,20 @@ Item {
     LayoutMirroring.enabled: rootView.rightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // The same look for everything in the window's overlay: dialogs, sheets,
+    // the drawer, menus and tool tips.
+    WindowLook {
+        objectName: "windowLook"
+        overlay: Overlay.overlay
+        dark: Theme.dark
+        primary: app.primaryColor
+        accent: app.primaryColor
+        background: app.pageBackground
+        foreground: app.foregroundColor
+        fontFamily: Theme.fontFamily
+        rightToLeft: app.rootView.rightToLeft
+    }
+
     onWidthChanged: rootView.measureWidth(width)
     Component.onCompleted: rootView.measureWidth(width)
 

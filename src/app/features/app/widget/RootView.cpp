@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include "core/analytics/InteractionRecorder.h"
+#include "core/analytics/ReportingHubProvider.h"
 #include "core/async/FireAndForget.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/logger/Logger.h"
@@ -72,6 +74,20 @@ void RootView::mount(QQuickView& view) {
         auto frames = std::make_unique<QuickFrameScheduler>(&view);
         frames_ = frames.get();
         ownFrames_ = std::move(frames);
+    }
+    if (!recorder_) {
+        // Breadcrumbs go to the reporting hub once start-up has made it and
+        // while reporting is on; before that they are dropped.
+        recorder_ = std::make_unique<InteractionRecorder>(
+            view, [container = &container_](const ReportBreadcrumb& crumb) {
+                if (!container->exists(reportingHubProvider)) {
+                    return;
+                }
+                const auto hub = container->read(reportingHubProvider);
+                if (hub && hub->isEnabled()) {
+                    hub->addBreadcrumb(crumb, {});
+                }
+            });
     }
     view.setTitle(title());
     view.setResizeMode(QQuickView::SizeRootObjectToView);

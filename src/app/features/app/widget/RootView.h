@@ -26,6 +26,7 @@ namespace velqor {
 
 class AppLifecycle;
 class FrameScheduler;
+class InteractionRecorder;
 class InAppNotificationController;
 class ProviderContainer;
 namespace platform {
@@ -43,7 +44,9 @@ class SystemAppearance;
 // and asking the account session for its re-check, neither awaited), and
 // runs the first-run routine once after its first frame, even when the
 // window stays hidden. It keeps the tray (systemTrayNotifierProvider) alive
-// for its whole life. QML: Main.qml and features/app/widget/App.qml.
+// for its whole life. Once mounted, the user's interactions with the window
+// become breadcrumbs of the error reports while reporting is on
+// (InteractionRecorder). QML: Main.qml and features/app/widget/App.qml.
 class RootView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -121,6 +124,7 @@ class RootView : public QObject {
     AppLifecycle& lifecycle_;
     FrameScheduler* frames_;
     std::unique_ptr<FrameScheduler> ownFrames_;
+    std::unique_ptr<InteractionRecorder> recorder_;
     std::function<FirstRunRoutine::Steps()> firstRunSteps_;
     bool followPreferences_;
 

@@ -11,6 +11,8 @@ Page {
     property color pageBackground: Theme.pageBackground
 
     font.family: Theme.fontFamily !== "" ? Theme.fontFamily : Qt.application.font.family
+    // Labels keep their letter case (the style would upper-case buttons).
+    font.capitalization: Font.MixedCase
     background: Rectangle {
         color: routed.pageBackground
     }

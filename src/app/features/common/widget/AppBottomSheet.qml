@@ -6,11 +6,11 @@ import QtQuick.Controls.Material
 // radius 32; a click outside, Escape or dragging it down dismisses it (no
 // result). A scroll-controlled sheet may take the window's full height,
 // another one at most 9/16 of it. Its content keeps above an on-screen
-// keyboard. Like AppDialog, it takes the right-to-left layout from `rightToLeft`.
+// keyboard. Like AppDialog, it takes the window's theme, font and layout
+// direction through WindowLook (App.qml).
 Popup {
     id: sheet
     property QtObject model
-    readonly property bool rightToLeft: typeof Strings !== "undefined" && Strings !== null && Strings.rightToLeft
     readonly property real maxSheetHeight: parent
         ? (model && model.scrollControlled ? parent.height : parent.height * 9 / 16) : 0
     // 0 hidden below the window, 1 fully up.
@@ -62,13 +62,6 @@ Popup {
                     sheet.dragOffset = 0
                 }
             }
-        }
-    }
-
-    Component.onCompleted: {
-        if (contentItem) {
-            contentItem.LayoutMirroring.enabled = Qt.binding(() => sheet.rightToLeft)
-            contentItem.LayoutMirroring.childrenInherit = true
         }
     }
 }

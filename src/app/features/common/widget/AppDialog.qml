@@ -2,13 +2,11 @@ import QtQuick
 import QtQuick.Controls.Material
 
 // The base of every dialog: modal over the whole window with the dimming
-// barrier; Escape or a click outside dismisses it (no result). Popups live
-// in the window's overlay and do not inherit its right-to-left layout, so
-// the content, header and footer take it from `rightToLeft`.
+// barrier; Escape or a click outside dismisses it (no result). The window's
+// theme, font and layout direction reach it through WindowLook (App.qml).
 Dialog {
     id: dialog
     property QtObject model
-    readonly property bool rightToLeft: typeof Strings !== "undefined" && Strings !== null && Strings.rightToLeft
     // A plain-text title (outside text never renders as rich text).
     property string titleText: ""
 
@@ -28,17 +26,5 @@ Dialog {
         padding: 24
         bottomPadding: 0
         horizontalAlignment: Text.AlignLeft
-        LayoutMirroring.enabled: dialog.rightToLeft
-    }
-
-    Component.onCompleted: {
-        if (contentItem) {
-            contentItem.LayoutMirroring.enabled = Qt.binding(() => dialog.rightToLeft)
-            contentItem.LayoutMirroring.childrenInherit = true
-        }
-        if (footer) {
-            footer.LayoutMirroring.enabled = Qt.binding(() => dialog.rightToLeft)
-            footer.LayoutMirroring.childrenInherit = true
-        }
     }
 }

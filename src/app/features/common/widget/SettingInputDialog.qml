@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // One line of text for a setting, with Reset, Cancel and OK. With
 // suggestions the field offers those matching the typed text; Select,
-// Enter or Tab in it moves the focus to OK.
+// Enter or Tab in it moves the focus to OK. Without, Enter moves there.
+// A focused button is pressed by Enter as by Space.
 AppDialog {
     id: dialog
     titleText: model ? model.title : ""
@@ -28,7 +29,11 @@ AppDialog {
                     text = kept
             }
             Keys.onPressed: event => {
-                if (dialog.model && dialog.model.hasSuggestions && dialog.model.isSelectKey(event.key)) {
+                if (!dialog.model)
+                    return
+                const moves = dialog.model.hasSuggestions ? dialog.model.isSelectKey(event.key)
+                                                          : event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                if (moves) {
                     okButton.forceActiveFocus()
                     event.accepted = true
                 }
@@ -66,12 +71,16 @@ AppDialog {
     footer: DialogButtonBox {
         Button {
             objectName: "resetButton"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             flat: true
             text: Strings.tr.t("common.reset")
             onClicked: dialog.model.reset()
         }
         Button {
             objectName: "cancelButton"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             flat: true
             text: qsTranslate("QPlatformTheme", "Cancel").toUpperCase()
             onClicked: dialog.model.cancel()
@@ -79,6 +88,8 @@ AppDialog {
         Button {
             id: okButton
             objectName: "okButton"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             flat: true
             text: qsTranslate("QPlatformTheme", "OK").toUpperCase()
             onClicked: dialog.model.ok(field.text)

@@ -6,6 +6,8 @@ import QtQuick.Controls.Material
 AppDialog {
     id: dialog
     titleText: model ? model.title : ""
+    // A fixed width: the rows cannot size the dialog.
+    width: 360
 
     contentItem: ListView {
         implicitWidth: 320

@@ -11,55 +11,79 @@ AppDialog {
     focus: true
     titleText: Strings.tr.t("dialogs.warpLicense.title")
 
+    component LinkFocusTarget: Item {
+        required property string link
+        objectName: "linkFocusTarget"
+        width: 0
+        height: 0
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Link
+        onActiveFocusChanged: {
+            if (dialog.model)
+                dialog.model.setLinkFocused(link, activeFocus)
+        }
+        Keys.onReleased: event => {
+            if (dialog.model && dialog.model.linkKeyReleased(link, event.key))
+                event.accepted = true
+        }
+    }
+
     contentItem: ScrollView {
         implicitWidth: 440
-        implicitHeight: Math.min(column.implicitHeight, 400)
+        implicitHeight: Math.min(links.implicitHeight, 400)
         contentWidth: availableWidth
         clip: true
 
-        Column {
-            id: column
+        // Focused when the dialog opens, so that the first Tab stops are
+        // the two link targets, before the buttons.
+        FocusScope {
+            id: links
+            objectName: "warpLinks"
             width: parent.width
+            implicitHeight: column.implicitHeight
+            focus: true
+            // The default chain passes over the zero-sized targets.
+            KeyNavigation.tab: termsTarget
 
-            Repeater {
-                model: ["warp-terms-of-service", "warp-privacy-policy"]
-                delegate: Item {
-                    required property string modelData
-                    objectName: "linkFocusTarget"
-                    width: 0
-                    height: 0
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Link
-                    onActiveFocusChanged: {
-                        if (dialog.model)
-                            dialog.model.setLinkFocused(modelData, activeFocus)
-                    }
-                    Keys.onReleased: event => {
-                        if (dialog.model && dialog.model.linkKeyReleased(modelData, event.key))
-                            event.accepted = true
-                    }
-                }
-            }
-
-            Label {
-                id: description
-                objectName: "warpDescription"
+            Column {
+                id: column
                 width: parent.width
-                text: dialog.model ? dialog.model.descriptionText : ""
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
-                onLinkActivated: link => dialog.model.openLink(link)
 
-                HoverHandler {
-                    cursorShape: description.hoveredLink.length > 0 ? Qt.PointingHandCursor
-                                                                    : Qt.ArrowCursor
+                LinkFocusTarget {
+                    id: termsTarget
+                    link: "warp-terms-of-service"
+                    KeyNavigation.tab: privacyTarget
+                }
+                LinkFocusTarget {
+                    id: privacyTarget
+                    link: "warp-privacy-policy"
+                    KeyNavigation.tab: declineButton
+                    KeyNavigation.backtab: termsTarget
+                }
+
+                Label {
+                    id: description
+                    objectName: "warpDescription"
+                    width: parent.width
+                    text: dialog.model ? dialog.model.descriptionText : ""
+                    textFormat: Text.RichText
+                    wrapMode: Text.Wrap
+                    onLinkActivated: link => dialog.model.openLink(link)
+
+                    HoverHandler {
+                        cursorShape: description.hoveredLink.length > 0 ? Qt.PointingHandCursor
+                                                                        : Qt.ArrowCursor
+                    }
                 }
             }
         }
     }
 
+    onOpened: links.forceActiveFocus()
+
     footer: DialogButtonBox {
         Button {
+            id: declineButton
             objectName: "declineButton"
             flat: true
             text: Strings.tr.t("common.decline")

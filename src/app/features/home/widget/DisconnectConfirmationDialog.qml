@@ -7,6 +7,8 @@ import Velqor.App
 AppDialog {
     id: dialog
     titleText: model ? model.title : ""
+    // A fixed width: the wrapped message cannot size the dialog.
+    width: 440
 
     contentItem: RowLayout {
         spacing: 16
@@ -16,7 +18,7 @@ AppDialog {
             color: Theme.colors.error
         }
         Label {
-            Layout.maximumWidth: 400
+            Layout.fillWidth: true
             text: dialog.model ? dialog.model.message : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -33,8 +35,8 @@ AppDialog {
         Button {
             objectName: "disconnectButton"
             text: "Disconnect"
-            highlighted: true
-            Material.accent: Theme.colors.error
+            // Filled in the error colour, its label in the on-error colour.
+            Material.background: Theme.colors.error
             Material.foreground: Theme.colors.onError
             onClicked: dialog.model.disconnect()
         }

@@ -1,11 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velqor.App
 
-// The home page (route "home"): title, notice banner, usage card, mode
-// toggle, connection button, delay indicator and the active-proxy card, on
-// the faint background image. Its state is HomePageModel's.
+// The home page (route "home"): title bar with the drawer's menu button and
+// the way to the proxies page, notice banner, usage card, mode toggle,
+// connection button, delay indicator and the active-proxy card, on the
+// faint background image. Its state is HomePageModel's.
 Page {
     id: page
     objectName: "homePage"
@@ -15,14 +17,31 @@ Page {
         id: vm
     }
 
+    AppDrawer {
+        id: drawer
+        parent: Overlay.overlay
+        // Opened by the menu button only, not by a swipe from the edge
+        // (which would reach it from every page).
+        dragMargin: 0
+    }
+
     header: ToolBar {
         Material.background: Theme.pageBackground
         Material.elevation: 0
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
             spacing: 8
+            ToolButton {
+                objectName: "drawerButton"
+                text: "menu"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                Material.foreground: Theme.colors.onBackground
+                Accessible.name: "Menu"
+                onClicked: drawer.open()
+            }
             Image {
                 source: "qrc:/Velqor/App/assets/images/logo_blue.svg"
                 sourceSize.width: 56
@@ -56,6 +75,16 @@ Page {
             }
             Item {
                 Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "proxiesButton"
+                text: "dns"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                Material.foreground: Theme.colors.onBackground
+                ToolTip.visible: hovered
+                ToolTip.text: Strings.tr.t("pages.proxies.title")
+                onClicked: vm.openProxies()
             }
         }
     }

@@ -5,8 +5,10 @@
 #include "core/app_info/AppInfoProvider.h"
 #include "core/async/FireAndForget.h"
 #include "core/localization/AppLocale.h"
+#include "core/logger/Logger.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/preferences/LocalePreferencesProvider.h"
+#include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/notifier/NoticeProvider.h"
 #include "features/home/model/NoticeBannerStyle.h"
@@ -15,6 +17,7 @@
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "platform/launcher/UrlLauncher.h"
+#include "utils/ExternalLink.h"
 
 namespace velqor {
 
@@ -140,8 +143,18 @@ void HomePageModel::openNoticeUrl() {
     }
     auto* registry = container_->read(platformRegistryProvider);
     auto launcher = registry ? registry->service<platform::UrlLauncher>() : nullptr;
-    if (launcher) {
-        launcher->launch(QUrl(notice_->url));
+    try {
+        launchExternalLink(launcher.get(), notice_->url);
+    } catch (const ExternalLinkException& failure) {
+        Logger::named(QStringLiteral("NoticeBanner"))
+            .warning(QStringLiteral("cannot open the notice's page: %1")
+                         .arg(QString::fromUtf8(failure.what())));
+    }
+}
+
+void HomePageModel::openProxies() {
+    if (container_) {
+        container_->notifier(appRouterProvider).pushNamed(QStringLiteral("proxies"));
     }
 }
 

@@ -70,6 +70,8 @@ class HomePageModel : public QObject, public QQmlParserStatus {
     Q_INVOKABLE void dismissNotice();
     // Opens the notice's address in the system browser.
     Q_INVOKABLE void openNoticeUrl();
+    // Puts the proxies page over the home page.
+    Q_INVOKABLE void openProxies();
 
     void classBegin() override {}
     void componentComplete() override;

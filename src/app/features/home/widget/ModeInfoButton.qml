@@ -14,17 +14,15 @@ ToolButton {
     ToolTip.text: "What's Normal vs Smart?"
     onClicked: info.open()
 
-    Dialog {
+    AppDialog {
         id: info
         objectName: "modeInfoDialog"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        title: "Smart vs Normal"
+        titleText: "Smart vs Normal"
         width: Math.min(parent ? parent.width - 48 : 480, 480)
 
         contentItem: ColumnLayout {
+            id: rows
             spacing: 16
             Repeater {
                 model: [{
@@ -39,6 +37,7 @@ ToolButton {
                 delegate: RowLayout {
                     required property var modelData
                     Layout.fillWidth: true
+                    Layout.preferredWidth: info.availableWidth
                     spacing: 12
                     Label {
                         Layout.alignment: Qt.AlignTop
@@ -50,11 +49,14 @@ ToolButton {
                         Label {
                             text: modelData.title
                             font.bold: true
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Label {
                             Layout.fillWidth: true
+                            Layout.preferredWidth: info.availableWidth - 44
                             text: modelData.text
                             wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
                         }
                     }
                 }
@@ -63,6 +65,7 @@ ToolButton {
 
         footer: DialogButtonBox {
             Button {
+                objectName: "gotItButton"
                 flat: true
                 text: "Got it"
                 onClicked: info.close()

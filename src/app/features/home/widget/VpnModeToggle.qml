@@ -4,7 +4,9 @@ import Velqor.App
 
 // Normal / Smart, writing "vpn-mode"; the info button sits just after it.
 Row {
-    id: toggle
+    // Not "toggle": inside each button that name is the button's own
+    // toggle() method.
+    id: modeToggle
     property QtObject model
     spacing: 4
     LayoutMirroring.enabled: false
@@ -17,11 +19,11 @@ Row {
                 required property int index
                 required property var modelData
                 objectName: "vpnMode:" + modelData.label
-                readonly property bool selected: !!toggle.model && toggle.model.vpnMode === index
+                readonly property bool selected: !!modeToggle.model && modeToggle.model.vpnMode === index
                 text: modelData.icon + "  " + modelData.label
                 flat: !selected
                 highlighted: selected
-                onClicked: if (toggle.model) toggle.model.selectVpnMode(index)
+                onClicked: if (modeToggle.model) modeToggle.model.selectVpnMode(index)
             }
         }
     }

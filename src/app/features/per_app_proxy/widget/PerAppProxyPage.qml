@@ -59,7 +59,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: Material.backgroundColor
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
         Material.elevation: 0
         implicitHeight: headerColumn.implicitHeight
 

@@ -29,7 +29,17 @@ Page {
         Material.elevation: 0
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: 4
+            ToolButton {
+                objectName: "backButton"
+                text: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                Material.foreground: Theme.colors.onBackground
+                ToolTip.visible: hovered
+                ToolTip.text: qsTranslate("QPlatformTheme", "Back")
+                onClicked: vm.back()
+            }
             Label {
                 Layout.fillWidth: true
                 text: Strings.tr.t("pages.proxies.title")

@@ -1,6 +1,7 @@
 #include "features/proxy/widget/ProxiesPageModel.h"
 
 #include "core/async/FireAndForget.h"
+#include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/proxy/notifier/ProxiesOverviewNotifierProvider.h"
 #include "features/proxy/widget/ProxyInfoOpener.h"
@@ -19,6 +20,18 @@ void ProxiesPageModel::showProxyInfo(int row) {
         container_->notifier(proxiesOverviewNotifierProvider).items()->itemAt(row);
     if (outbound) {
         fireAndForget(ProxyInfoOpener::open(*container_, *outbound), "ProxyTile.onLongPress");
+    }
+}
+
+void ProxiesPageModel::back() {
+    if (!container_) {
+        return;
+    }
+    auto& router = container_->notifier(appRouterProvider);
+    if (router.canPop()) {
+        router.pop();
+    } else {
+        router.goNamed(QStringLiteral("home"));
     }
 }
 

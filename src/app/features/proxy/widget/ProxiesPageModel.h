@@ -10,7 +10,7 @@ namespace velqor {
 class ProviderContainer;
 
 // The proxies page's own actions beside ProxiesOverviewNotifier: the
-// outbound-details dialog of a long-pressed tile.
+// outbound-details dialog of a long-pressed tile and the way back home.
 class ProxiesPageModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +21,8 @@ class ProxiesPageModel : public QObject, public QQmlParserStatus {
 
     // Opens the details of the shown group's outbound at `row`.
     Q_INVOKABLE void showProxyInfo(int row);
+    // Back to the page below (home); goes to "home" when there is none.
+    Q_INVOKABLE void back();
 
     void classBegin() override {}
     void componentComplete() override;

@@ -4,44 +4,17 @@
 #include "core/async/FireAndForget.h"
 #include "core/localization/Translations.h"
 #include "core/preferences/Preferences.h"
-#include "core/preferences/ThemePreferencesProvider.h"
 #include "features/auto_start/notifier/AutoStartNotifierProvider.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/settings/model/SettingsTexts.h"
 #include "features/settings/widget/ActionTile.h"
+#include "features/settings/widget/ThemeModePrefTileModel.h"
 
 namespace velqor {
 
 namespace {
 
 using Texts = std::shared_ptr<const Translations>;
-
-QCoro::Task<void> pickThemeMode(QPointer<ProviderContainer> container, Texts t) {
-    if (!container) {
-        co_return;
-    }
-    const AppThemeMode current = container->read(themePreferencesProvider);
-    const QString title = t->pages().settings().general().themeMode();
-    auto& dialogs = container->notifier(dialogNotifierProvider);
-    std::function<QString(const AppThemeMode&)> label = [t](const AppThemeMode& mode) {
-        return SettingsTexts::themeMode(mode, *t);
-    };
-    std::function<void()> onReset = [container] {
-        if (container) {
-            fireAndForget(
-                container->notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::system),
-                "theme mode reset");
-        }
-    };
-    auto picking = dialogs.showSettingPicker<AppThemeMode>(
-        title, current, {AppThemeMode::system, AppThemeMode::light, AppThemeMode::black}, label,
-        onReset);
-    auto chosen = co_await std::move(picking);
-    if (!chosen || !container) {
-        co_return;
-    }
-    co_await container->notifier(themePreferencesProvider).changeThemeMode(*chosen);
-}
 
 QCoro::Task<void> toggleAnalytics(QPointer<ProviderContainer> container) {
     if (!container) {
@@ -100,19 +73,8 @@ void GeneralPageModel::buildTiles(ProviderContainer& container, const Texts& t) 
 
 PreferenceTile* GeneralPageModel::addThemeModeTile(ProviderContainer& container,
                                                    const Texts& texts) {
-    const Translations& t = *texts;
-    QPointer<ProviderContainer> target(&container);
-    auto* tile = add(ActionTile::makeAction(
-        QStringLiteral("choice"), t.pages().settings().general().themeMode(), QString(),
-        [target, texts] { return pickThemeMode(target, texts); }, this));
-    keep(container.listen(
-        themePreferencesProvider,
-        [tile, texts](const auto&, const AppThemeMode& mode) {
-            tile->setIcon(SettingsTexts::themeModeIcon(mode));
-            tile->setSubtitle(SettingsTexts::themeMode(mode, *texts));
-        },
-        true));
-    return tile;
+    return add(ThemeModePrefTileModel::make(container, texts, this,
+                                            [this](Subscription sub) { keep(std::move(sub)); }));
 }
 
 PreferenceTile* GeneralPageModel::addAnalyticsTile(ProviderContainer& container,

@@ -13,7 +13,9 @@ Page {
     background: Rectangle { color: Material.backgroundColor }
 
     header: ToolBar {
-        Material.background: Material.backgroundColor
+        objectName: "pageHeader"
+        // The page's colours, followed at once when the theme changes.
+        Material.background: page.Material.backgroundColor
         // A tool bar's own text colour is for a coloured bar: keep the page's.
         Material.foreground: page.Material.foreground
         Material.elevation: 0

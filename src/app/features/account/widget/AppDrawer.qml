@@ -1,0 +1,256 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velqor.App
+
+// The home screen's side drawer: who is signed in, the support links, the
+// theme mode, the way to the settings, the download page, logout and exit.
+// Its texts are fixed English texts. Links leave the drawer open; "Settings"
+// closes it before navigating.
+Drawer {
+    id: drawer
+    objectName: "appDrawer"
+    width: Math.min(304, parent ? parent.width * 0.85 : 304)
+    height: parent ? parent.height : 0
+    edge: typeof Strings !== "undefined" && Strings && Strings.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
+    padding: 0
+
+    AppDrawerModel {
+        id: vm
+    }
+
+    // Close the drawer, then navigate to the named route.
+    function routeByName(name) {
+        drawer.close()
+        vm.goToRoute(name)
+    }
+
+    component DrawerItem: ItemDelegate {
+        id: item
+        property string iconName: ""
+        property int indent: 0
+        property color tint: Material.foreground
+        Layout.fillWidth: true
+        leftPadding: 16 + indent
+        rightPadding: 16
+        contentItem: RowLayout {
+            spacing: 24
+            Label {
+                text: item.iconName
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                color: item.tint
+            }
+            Label {
+                Layout.fillWidth: true
+                text: item.text
+                color: item.tint
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+
+    component Section: ColumnLayout {
+        id: section
+        property string title: ""
+        property string iconName: ""
+        property bool expanded: true
+        default property alias items: body.data
+        Layout.fillWidth: true
+        spacing: 0
+
+        DrawerItem {
+            objectName: "section:" + section.title
+            text: section.title
+            iconName: section.iconName
+            onClicked: section.expanded = !section.expanded
+            Label {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: section.expanded ? "expand_less" : "expand_more"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+            }
+        }
+        ColumnLayout {
+            id: body
+            Layout.fillWidth: true
+            visible: section.expanded
+            spacing: 0
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        // The header: who is signed in.
+        Rectangle {
+            objectName: "drawerHeader"
+            Layout.fillWidth: true
+            implicitHeight: headerColumn.implicitHeight + 24 + 20
+            color: "#1E3A5F"
+
+            ColumnLayout {
+                id: headerColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                anchors.topMargin: 24
+                spacing: 8
+
+                Rectangle {
+                    implicitWidth: 56
+                    implicitHeight: 56
+                    radius: 28
+                    color: Qt.rgba(1, 1, 1, 0.18)
+                    Label {
+                        anchors.centerIn: parent
+                        text: "person"
+                        font.family: "Material Icons"
+                        font.pixelSize: 32
+                        color: "white"
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "User Account"
+                    color: "white"
+                    font.pixelSize: 18
+                    font.bold: true
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Label {
+                    objectName: "drawerEmail"
+                    Layout.fillWidth: true
+                    text: vm.email
+                    textFormat: Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+
+        Flickable {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: items.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: items
+                width: list.width
+                spacing: 0
+
+                Section {
+                    title: "Support & Help"
+                    iconName: "support_agent"
+                    DrawerItem {
+                        objectName: "drawer:contactUs"
+                        text: "Contact us"
+                        iconName: "contact_support"
+                        indent: 16
+                        onClicked: vm.openLink("contactUs")
+                    }
+                    DrawerItem {
+                        objectName: "drawer:website"
+                        text: "Website"
+                        iconName: "language"
+                        indent: 16
+                        onClicked: vm.openLink("website")
+                    }
+                    DrawerItem {
+                        objectName: "drawer:rateUs"
+                        text: "Rate Us"
+                        iconName: "thumb_up"
+                        indent: 16
+                        onClicked: vm.openLink("rateUs")
+                    }
+                    DrawerItem {
+                        objectName: "drawer:privacy"
+                        text: "Privacy Policy"
+                        iconName: "privacy_tip"
+                        indent: 16
+                        onClicked: vm.openLink("privacy")
+                    }
+                    DrawerItem {
+                        objectName: "drawer:terms"
+                        text: "Terms of Service"
+                        iconName: "description"
+                        indent: 16
+                        onClicked: vm.openLink("terms")
+                    }
+                }
+
+                Section {
+                    title: "Preferences"
+                    iconName: "tune"
+                    ThemeModePrefTile {
+                        Layout.fillWidth: true
+                        leftPadding: 32
+                    }
+                    DrawerItem {
+                        objectName: "drawer:settings"
+                        text: "Settings"
+                        iconName: "settings"
+                        indent: 16
+                        onClicked: drawer.routeByName("settings")
+                    }
+                }
+
+                Item {
+                    implicitHeight: 8
+                }
+
+                DrawerItem {
+                    objectName: "drawer:download"
+                    text: "Download"
+                    iconName: "download"
+                    onClicked: vm.openLink("download")
+                    Row {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        Repeater {
+                            // Android, Apple, Windows.
+                            model: ["android", "phone_iphone", "desktop_windows"]
+                            delegate: Label {
+                                required property string modelData
+                                text: modelData
+                                font.family: "Material Icons"
+                                font.pixelSize: 15
+                                color: Material.hintTextColor
+                            }
+                        }
+                    }
+                }
+                DrawerItem {
+                    objectName: "drawer:logout"
+                    text: "Logout"
+                    iconName: "logout"
+                    tint: Theme.colors.error
+                    // Nothing to sign out of until sign-in exists.
+                    enabled: vm.canLogout
+                    opacity: enabled ? 1 : 0.45
+                    onClicked: drawer.close()
+                }
+                DrawerItem {
+                    objectName: "drawer:exit"
+                    text: "Exit"
+                    iconName: "exit_to_app"
+                    onClicked: vm.exitApp()
+                }
+            }
+        }
+    }
+}

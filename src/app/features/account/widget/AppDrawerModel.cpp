@@ -1,0 +1,92 @@
+#include "features/account/widget/AppDrawerModel.h"
+
+#include <optional>
+
+#include "core/app_info/BuildAddresses.h"
+#include "core/logger/Logger.h"
+#include "core/platform/PlatformRegistryProvider.h"
+#include "core/router/AppRouterProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/account/model/DrawerLink.h"
+#include "features/window/notifier/WindowNotifierProvider.h"
+#include "platform/launcher/UrlLauncher.h"
+#include "utils/ExternalLink.h"
+
+namespace velqor {
+
+namespace {
+
+std::optional<DrawerLink> drawerLinkNamed(const QString& name) {
+    static const std::pair<const char*, DrawerLink> names[] = {
+        {"contactUs", DrawerLink::contactUs},  {"website", DrawerLink::website},
+        {"rateUs", DrawerLink::rateUs},        {"privacy", DrawerLink::privacyPolicy},
+        {"terms", DrawerLink::termsOfService}, {"download", DrawerLink::download},
+    };
+    for (const auto& [text, link] : names) {
+        if (name == QLatin1String(text)) {
+            return link;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AppDrawerModel::AppDrawerModel(QObject* parent) : QObject(parent) {}
+
+AppDrawerModel::~AppDrawerModel() = default;
+
+void AppDrawerModel::componentComplete() {
+    if (auto* container = ProviderContainer::of(this)) {
+        attach(*container);
+    }
+}
+
+void AppDrawerModel::attach(ProviderContainer& container) {
+    container_ = &container;
+    subscriptions_.clear();
+    subscriptions_.push_back(container.listen(
+        accountSummaryProvider,
+        [this](const auto&, const AccountSummary& next) {
+            if (next != account_) {
+                account_ = next;
+                emit accountChanged();
+            }
+        },
+        true));
+}
+
+QString AppDrawerModel::linkAddress(const QString& name) const {
+    const auto link = drawerLinkNamed(name);
+    return link ? drawerLinkAddress(*link, BuildAddresses::site(), BuildAddresses::storeListing())
+                : QString();
+}
+
+void AppDrawerModel::openLink(const QString& name) {
+    if (!container_) {
+        return;
+    }
+    auto* registry = container_->read(platformRegistryProvider);
+    auto launcher = registry ? registry->service<platform::UrlLauncher>() : nullptr;
+    try {
+        launchExternalLink(launcher.get(), linkAddress(name));
+    } catch (const ExternalLinkException& failure) {
+        Logger::named(QStringLiteral("AppDrawer"))
+            .warning(QStringLiteral("cannot open the link \"%1\": %2")
+                         .arg(name, QString::fromUtf8(failure.what())));
+    }
+}
+
+void AppDrawerModel::goToRoute(const QString& name) {
+    if (container_) {
+        container_->notifier(appRouterProvider).goNamed(name);
+    }
+}
+
+void AppDrawerModel::exitApp() {
+    if (container_) {
+        container_->notifier(windowNotifierProvider).quit();
+    }
+}
+
+}  // namespace velqor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <vector>
+
+#include "core/async/Subscription.h"
+#include "features/account/data/AccountSummary.h"
+
+namespace velqor {
+
+class ProviderContainer;
+
+// The home screen's navigation drawer while it is shown: the signed-in
+// e-mail, the outside links, the way to the settings and the exit. Links
+// open through launchExternalLink; one that cannot open is logged as a
+// warning on "AppDrawer" and nothing else happens. QML:
+// features/account/widget/AppDrawer.qml.
+class AppDrawerModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QString email READ email NOTIFY accountChanged)
+    Q_PROPERTY(bool canLogout READ canLogout NOTIFY accountChanged)
+
+  public:
+    explicit AppDrawerModel(QObject* parent = nullptr);
+    ~AppDrawerModel() override;
+
+    void attach(ProviderContainer& container);
+
+    QString email() const { return account_.email; }
+    bool canLogout() const { return account_.canSignOut; }
+
+    // "contactUs", "website", "rateUs", "privacy", "terms" or "download".
+    Q_INVOKABLE void openLink(const QString& name);
+    // The address of a link ("" for an unknown name).
+    Q_INVOKABLE QString linkAddress(const QString& name) const;
+    // Navigates to the named route (the view closes the drawer first).
+    Q_INVOKABLE void goToRoute(const QString& name);
+    // The quit sequence of the window (the tray's "Quit" runs the same):
+    // the connection is aborted and the helper stopped before the window goes.
+    Q_INVOKABLE void exitApp();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+  signals:
+    void accountChanged();
+
+  private:
+    QPointer<ProviderContainer> container_;
+    AccountSummary account_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace velqor

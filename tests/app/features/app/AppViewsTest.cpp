@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <memory>
+
+#include "core/app_info/BuildAddresses.h"
+#include "core/async/FireAndForget.h"
+#include "core/async/ReplaySubject.h"
+#include "core/localization/AppLocale.h"
+#include "core/model/PresentedError.h"
+#include "core/notification/CustomToast.h"
+#include "core/notification/InAppNotificationController.h"
+#include "core/preferences/LocalePreferencesProvider.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/preferences/ThemePreferencesProvider.h"
+#include "core/router/AppRouterProvider.h"
+#include "core/router/RoutingConfig.h"
+#include "core/state/Holders.h"
+#include "features/app/data/AccountSessionLinkProvider.h"
+#include "features/app/data/CoreServiceInitProvider.h"
+#include "features/app/widget/RootView.h"
+#include "features/common/notifier/BottomSheetsNotifier.h"
+#include "features/common/notifier/DialogNotifier.h"
+#include "features/common/widget/DialogHost.h"
+#include "features/connection/data/ConnectionRepositoryProvider.h"
+#include "features/connection/data/MacosTunHelperServiceProvider.h"
+#include "features/home/widget/DisconnectConfirmationDialogModel.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
+#include "features/proxy/data/ProxyRepositoryProvider.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "features/window/data/WindowQuitActionsProvider.h"
+#include "features/window/model/ActionsAtClosing.h"
+#include "support/EventLoop.h"
+#include "support/FakeAppLifecycle.h"
+#include "support/FakeConnectionRepository.h"
+#include "support/FakeDisplayGeometry.h"
+#include "support/FakeMacosTunHelperService.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/FakeProxyRepository.h"
+#include "support/FakeSystemAppearance.h"
+#include "support/FakeTimerScheduler.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/FakeWindowManager.h"
+#include "support/FindObject.h"
+#include "support/MessageCapture.h"
+#include "support/RunTask.h"
+#include "tvcore.pb.h"
+
+namespace velqor {
+namespace {
+
+using testing::processEventsUntil;
+using testing::runTask;
+
+class QuietSessionLink : public AccountSessionLink {
+  public:
+    void recheckOnForeground() override {}
+    Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
+};
+
+// The whole root view in a window, offscreen, over fakes for the core, the
+// connection and the platform: what a user clicks through. Every test fails
+// on any QML warning (binding loops included) logged while it ran.
+class AppViewsTest : public ::testing::Test {
+  protected:
+    // Each test runs in a fresh process with a cold QML cache: the first
+    // opening of a page or dialog compiles its QML, which on a busy machine
+    // takes seconds. The waits end as soon as the item shows.
+    static constexpr int appearLimitMs = 15000;
+
+    void SetUp() override {
+        platform.registry.publish<platform::UrlLauncher>(launcher);
+        platform.registry.publish<platform::WindowManager>(windows);
+        platform.registry.publish<platform::DisplayGeometry>(
+            std::make_shared<testing::FakeDisplayGeometry>());
+        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(messages.warnings().isEmpty())
+            << messages.warnings().join(QLatin1Char('\n')).toStdString();
+        view.reset();
+        root.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void mount(AppThemeMode mode = AppThemeMode::light, AppLocale locale = AppLocale::en) {
+        runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
+        RootView::Services services{holders, appearance, lifecycle};
+        services.firstRunSteps = [] {
+            FirstRunRoutine::Steps steps;
+            steps.introCompleted = [] { return true; };
+            return steps;
+        };
+        root = std::make_unique<RootView>(std::move(services));
+        root->setNotificationController(&notifications);
+        view = std::make_unique<QQuickView>();
+        view->resize(868, 668);
+        root->mount(*view);
+        if (locale != AppLocale::en) {
+            runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
+        }
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return shown("homePage"); }, appearLimitMs))
+            << "at " << location().toStdString() << "; "
+            << messages.warnings().join(QLatin1Char('\n')).toStdString();
+        settle();
+    }
+
+    // An item named `name` under the window, popups included.
+    template <class T = QQuickItem>
+    T* find(const QString& name) {
+        if (auto* found = testing::findObject<T>(view->contentItem(), name)) {
+            return found;
+        }
+        return testing::findObject<T>(view->rootObject(), name);
+    }
+    bool shown(const QString& name) {
+        auto* item = find(name);
+        if (!item || !item->isVisible()) {
+            return false;
+        }
+        for (QQuickItem* at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void click(const QString& name) {
+        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, appearLimitMs))
+            << name.toStdString();
+        auto* item = find(name);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        settle();
+    }
+    void key(Qt::Key code) {
+        QTest::keyClick(view.get(), code);
+        settle();
+    }
+    void settle(int ms = 350) {
+        processEventsUntil([] { return false; }, ms);
+    }
+    QString location() { return holders.notifier(appRouterProvider).location(); }
+    QObject* drawer() { return find<QObject>(QStringLiteral("appDrawer")); }
+    DialogHost* host() { return find<DialogHost>(QStringLiteral("dialogHost")); }
+    QObject* topDialog() {
+        const auto open = host() ? host()->openDialogs() : QList<QObject*>{};
+        return open.isEmpty() ? nullptr : open.last();
+    }
+    QVariant attached(QObject* target, const char* name) {
+        return QQmlProperty(target, QString::fromLatin1(name), qmlContext(target)).read();
+    }
+    void render(const QString& name) {
+        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        settle(600);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(view->grabWindow().save(QDir(dir).filePath(name)));
+    }
+
+    testing::MessageCapture messages;
+    testing::FakePlatformRegistry platform;
+    std::shared_ptr<testing::FakeUrlLauncher> launcher =
+        std::make_shared<testing::FakeUrlLauncher>();
+    std::shared_ptr<testing::FakeWindowManager> windows =
+        std::make_shared<testing::FakeWindowManager>();
+    int aborts = 0;
+    ProviderContainer holders{
+        {platform.override(), coreServiceInitProvider.overrideWithValue(nullptr),
+         accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
+         connectionRepositoryProvider.overrideWithValue(
+             std::make_shared<testing::FakeConnectionRepository>()),
+         macosTunHelperServiceProvider.overrideWithValue(
+             std::make_shared<testing::FakeMacosTunHelperService>()),
+         proxyRepositoryProvider.overrideWithValue(
+             std::make_shared<testing::FakeProxyRepository>()),
+         activeProfileProvider.overrideWith([](Ref) -> StreamPtr<std::optional<ProfileEntity>> {
+             auto profiles = ReplaySubject<std::optional<ProfileEntity>>::create();
+             profiles->add(std::nullopt);
+             return profiles;
+         }),
+         windowQuitActionsProvider.overrideWith([this](Ref) {
+             WindowQuitActions actions;
+             actions.abortConnection = [this]() -> QCoro::Task<void> {
+                 ++aborts;
+                 co_return;
+             };
+             return actions;
+         })}};
+    testing::FakeSystemAppearance appearance;
+    testing::FakeAppLifecycle lifecycle;
+    InAppNotificationController notifications;
+    std::unique_ptr<RootView> root;
+    std::unique_ptr<QQuickView> view;
+};
+
+// Exactly the stored mode's segment is selected; a click writes the mode.
+TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
+    mount();
+    const QString normal = QStringLiteral("vpnMode:Normal");
+    const QString smart = QStringLiteral("vpnMode:Smart");
+    EXPECT_TRUE(find(normal)->property("highlighted").toBool());
+    EXPECT_FALSE(find(smart)->property("highlighted").toBool());
+    for (const auto& [segment, mode] :
+         {std::pair{smart, VpnMode::smart}, std::pair{normal, VpnMode::normal}}) {
+        SCOPED_TRACE(segment.toStdString());
+        click(segment);
+        EXPECT_TRUE(processEventsUntil(
+            [&, mode = mode] { return holders.read(ConfigOptions::vpnMode) == mode; },
+            appearLimitMs));
+        EXPECT_TRUE(find(segment)->property("highlighted").toBool());
+        EXPECT_EQ(find(normal)->property("highlighted").toBool(), mode == VpnMode::normal);
+        // Labels keep their letter case.
+        EXPECT_EQ(find(segment)->property("font").value<QFont>().capitalization(),
+                  QFont::MixedCase);
+    }
+}
+
+// The drawer: both sections open, the e-mail line empty and Logout disabled
+// until sign-in exists; Settings closes it and shows the settings page,
+// whose three sections open and lead back.
+TEST_F(AppViewsTest, DrawerLeadsToTheSettingsAndTheirSections) {
+    mount();
+    click(QStringLiteral("drawerButton"));
+    ASSERT_TRUE(processEventsUntil([&] { return drawer()->property("position").toReal() == 1; },
+                                   appearLimitMs));
+    for (const char* item :
+         {"drawer:contactUs", "drawer:website", "drawer:rateUs", "drawer:privacy", "drawer:terms",
+          "themeModePrefTile", "drawer:settings", "drawer:download", "drawer:logout",
+          "drawer:exit"}) {
+        EXPECT_TRUE(shown(QString::fromLatin1(item))) << item;
+    }
+    EXPECT_EQ(find(QStringLiteral("drawerEmail"))->property("text").toString(), QString());
+    EXPECT_FALSE(find(QStringLiteral("drawer:logout"))->isEnabled());
+    render(QStringLiteral("home-drawer.png"));
+
+    click(QStringLiteral("drawer:settings"));
+    EXPECT_FALSE(drawer()->property("opened").toBool());
+    EXPECT_EQ(location(), QStringLiteral("/settings"));
+    const QStringList sections{QStringLiteral("/settings/general"),
+                               QStringLiteral("/settings/route-options"),
+                               QStringLiteral("/settings/inbound-options")};
+    for (int i = 0; i < sections.size(); ++i) {
+        SCOPED_TRACE(sections[i].toStdString());
+        click(QStringLiteral("settingsSection:%1").arg(i));
+        EXPECT_EQ(location(), sections[i]);
+        auto* frame = find(QStringLiteral("page:") +
+                           holders.notifier(appRouterProvider)
+                               .branchStack(holders.notifier(appRouterProvider).currentBranch())
+                               .last()
+                               .toMap()
+                               .value(QStringLiteral("name"))
+                               .toString());
+        ASSERT_NE(frame, nullptr);
+        auto* back = testing::findObject<QQuickItem>(frame, QStringLiteral("backButton"));
+        ASSERT_NE(back, nullptr);
+        const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        settle();
+        EXPECT_EQ(location(), QStringLiteral("/settings"));
+    }
+}
+
+TEST_F(AppViewsTest, HomeLeadsToTheProxiesAndBack) {
+    mount();
+    click(QStringLiteral("proxiesButton"));
+    EXPECT_EQ(location(), QStringLiteral("/home/proxies"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("proxiesPage"); }, appearLimitMs));
+    auto* page = find(QStringLiteral("proxiesPage"));
+    auto* back = testing::findObject<QQuickItem>(page, QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/home"));
+    EXPECT_TRUE(shown(QStringLiteral("homePage")));
+}
+
+// Pages no screen links open by their route name, each its built page.
+TEST_F(AppViewsTest, UnlinkedPagesOpenByRouteName) {
+    mount();
+    for (const char* name : {"perAppProxy", "tlsTricks", "warpOptions"}) {
+        SCOPED_TRACE(name);
+        holders.notifier(appRouterProvider).goNamed(QString::fromLatin1(name));
+        settle();
+        auto* frame = find(QStringLiteral("page:") + QString::fromLatin1(name));
+        ASSERT_NE(frame, nullptr);
+        auto* page = frame->property("page").value<QQuickItem*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(QString::fromLatin1(page->metaObject()->className())
+                         .startsWith(QLatin1String("PlaceholderPage")));
+    }
+}
+
+// Links open outside, or are logged and dropped when their address is not
+// absolute (the site left empty); Exit runs the window's quit sequence.
+TEST_F(AppViewsTest, DrawerLinksAndExit) {
+    mount();
+    click(QStringLiteral("drawerButton"));
+    click(QStringLiteral("drawer:rateUs"));
+    ASSERT_EQ(launcher->launched.size(), 1);
+    EXPECT_EQ(launcher->launched.first().path(), QStringLiteral("/store/apps/details"));
+    EXPECT_EQ(launcher->launched.first().query(), QStringLiteral("id=com.velqor.vpn"));
+    EXPECT_TRUE(drawer()->property("opened").toBool()) << "links leave the drawer open";
+    click(QStringLiteral("drawer:contactUs"));
+    EXPECT_EQ(launcher->launched.size(), BuildAddresses::site().isEmpty() ? 1 : 2);
+
+    // A section closes on a click; Exit then comes into reach.
+    click(QStringLiteral("section:Support & Help"));
+    EXPECT_FALSE(shown(QStringLiteral("drawer:contactUs")));
+    click(QStringLiteral("drawer:exit"));
+    EXPECT_TRUE(processEventsUntil([&] { return windows->calls.contains("destroy"); }, 3000));
+    EXPECT_EQ(aborts, 1);
+}
+
+// Dialogs and sheets take the window's theme, colours, font and direction:
+// dark and Persian here.
+TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
+    mount(AppThemeMode::dark, AppLocale::fa);
+    click(QStringLiteral("drawerButton"));
+    ASSERT_TRUE(processEventsUntil([&] { return drawer()->property("position").toReal() == 1; },
+                                   appearLimitMs));
+    EXPECT_EQ(attached(drawer(), "Material.theme").toInt(), 1);  // Material.Dark
+    EXPECT_EQ(drawer()->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
+    render(QStringLiteral("home-drawer-dark-fa.png"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return !drawer()->property("opened").toBool(); }, appearLimitMs));
+
+    auto& dialogs = holders.notifier(dialogNotifierProvider);
+    auto confirming = dialogs.show(std::make_shared<DisconnectConfirmationDialogModel>());
+    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
+    settle();
+    QObject* dialog = topDialog();
+    EXPECT_EQ(attached(dialog, "Material.theme").toInt(), 1);  // Material.Dark
+    EXPECT_EQ(attached(dialog, "Material.accent").value<QColor>(), root->theme()->colors().primary);
+    EXPECT_EQ(dialog->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
+    auto* disconnect = find(QStringLiteral("disconnectButton"));
+    ASSERT_NE(disconnect, nullptr);
+    EXPECT_EQ(disconnect->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+    EXPECT_EQ(attached(disconnect, "Material.background").value<QColor>(),
+              root->theme()->colors().error);
+    EXPECT_EQ(attached(disconnect, "Material.foreground").value<QColor>(),
+              root->theme()->colors().onError);
+    EXPECT_TRUE(attached(disconnect, "LayoutMirroring.enabled").toBool());
+    render(QStringLiteral("dialog-disconnect-dark-fa.png"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(confirming)).has_value());
+
+    fireAndForget(holders.notifier(bottomSheetsNotifierProvider).showAddProfile(), "test");
+    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
+    settle();
+    QObject* sheet = topDialog();
+    EXPECT_EQ(attached(sheet, "Material.theme").toInt(), 1);
+    EXPECT_EQ(sheet->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
+    // Toasts stand above the sheet and its dimming.
+    CustomToast{QStringLiteral("toast"), AlertType::info, QStringLiteral("info"),
+                std::chrono::seconds(5)}
+        .show(notifications);
+    settle();
+    auto* layer = find(QStringLiteral("toastLayer"));
+    ASSERT_NE(layer, nullptr);
+    auto* popupItem = sheet->property("contentItem").value<QQuickItem*>()->parentItem();
+    ASSERT_EQ(layer->parentItem(), popupItem->parentItem()) << "both in the window's overlay";
+    EXPECT_GT(layer->z(), popupItem->z());
+    render(QStringLiteral("sheet-add-profile-dark-fa.png"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
+}
+
+// The general page's header follows a theme change at once.
+TEST_F(AppViewsTest, SettingsHeaderFollowsTheTheme) {
+    mount();
+    holders.notifier(appRouterProvider).goNamed(QStringLiteral("general"));
+    settle();
+    for (const AppThemeMode mode : {AppThemeMode::black, AppThemeMode::light}) {
+        runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
+        auto* frame = find(QStringLiteral("page:general"));
+        auto* header = testing::findObject<QQuickItem>(frame, QStringLiteral("pageHeader"));
+        ASSERT_NE(header, nullptr);
+        const QColor wanted = root->theme()->pageBackground();
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                auto* background = header->property("background").value<QQuickItem*>();
+                return background && background->property("color").value<QColor>() == wanted;
+            },
+            2000));
+        if (mode == AppThemeMode::black) {
+            render(QStringLiteral("settings-general-after-theme-change.png"));
+        }
+    }
+}
+
+// Enter in the field moves to OK, a second Enter presses it.
+TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
+    mount();
+    SettingInputOptions<int> options;
+    options.title = QStringLiteral("Port");
+    options.initialValue = 2334;
+    options.mapTo = [](const QString& text) -> std::optional<int> {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    options.digitsOnly = true;
+    auto asking = holders.notifier(dialogNotifierProvider).showSettingInput<int>(options);
+    ASSERT_TRUE(processEventsUntil([&] { return shown("inputField"); }, appearLimitMs));
+    auto* field = find(QStringLiteral("inputField"));
+    field->forceActiveFocus();
+    field->setProperty("text", QString());
+    for (const char c : {'8', '0', '8', '0'}) {
+        QTest::keyClick(view.get(), c);
+    }
+    key(Qt::Key_Return);
+    EXPECT_EQ(view->activeFocusItem(), find(QStringLiteral("okButton")));
+    key(Qt::Key_Return);
+    EXPECT_EQ(runTask(std::move(asking)), std::optional<int>(8080));
+}
+
+// The WARP consent's first Tab stops are its two links, then the buttons.
+TEST_F(AppViewsTest, TabInTheWarpConsentReachesTheLinksBeforeTheButtons) {
+    mount();
+    auto consenting = holders.notifier(dialogNotifierProvider).showWarpLicense();
+    ASSERT_TRUE(processEventsUntil([&] { return shown("declineButton"); }, appearLimitMs));
+    settle();
+    QStringList stops;
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Tab);
+        QQuickItem* focused = view->activeFocusItem();
+        stops << (focused ? focused->objectName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(stops,
+              (QStringList{QStringLiteral("linkFocusTarget"), QStringLiteral("linkFocusTarget"),
+                           QStringLiteral("declineButton")}));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(consenting)));
+}
+
+// Every page and every dialog and sheet opens without a QML warning (the
+// fixture fails on any).
+TEST_F(AppViewsTest, EveryPageAndDialogOpensWithoutWarnings) {
+    mount();
+    for (const QString& name :
+         {QStringLiteral("proxies"), QStringLiteral("settings"), QStringLiteral("general"),
+          QStringLiteral("routeOptions"), QStringLiteral("perAppProxy"),
+          QStringLiteral("inboundOptions"), QStringLiteral("tlsTricks"),
+          QStringLiteral("warpOptions"), QStringLiteral("logs"), QStringLiteral("about"),
+          QStringLiteral("home")}) {
+        SCOPED_TRACE(name.toStdString());
+        holders.notifier(appRouterProvider).goNamed(name);
+        settle();
+    }
+    click(QStringLiteral("modeInfoButton"));
+    EXPECT_TRUE(shown(QStringLiteral("homePage"))) << "the home page stays behind the dialog";
+    EXPECT_TRUE(shown(QStringLiteral("gotItButton")));
+    render(QStringLiteral("home-mode-info.png"));
+    click(QStringLiteral("gotItButton"));
+
+    auto& dialogs = holders.notifier(dialogNotifierProvider);
+    tvcore::OutboundInfo outbound;
+    outbound.set_tag("de-1");
+    outbound.set_tagdisplay("de-1");
+    std::vector<std::function<void()>> openers{
+        [&] {
+            fireAndForget(dialogs.showConfirmation(QStringLiteral("m"), QStringLiteral("t")), "t");
+        },
+        [&] {
+            fireAndForget(dialogs.showCustomAlertFromErr(
+                              PresentedError{QStringLiteral("t"), QStringLiteral("d")}),
+                          "t");
+        },
+        [&] {
+            fireAndForget(dialogs.showQrCode(QStringLiteral("vless://x"), QStringLiteral("c")),
+                          "t");
+        },
+        [&] { fireAndForget(dialogs.showWarpLicense(), "t"); },
+        [&] { fireAndForget(dialogs.showProxyInfo(outbound), "t"); },
+        [&] { fireAndForget(dialogs.showNoActiveProfile(), "t"); },
+        [&] { fireAndForget(dialogs.showSortProfiles(), "t"); },
+        [&] { fireAndForget(dialogs.showActionAtClosing(ActionsAtClosing::ask), "t"); },
+        [&] {
+            fireAndForget(dialogs.show(std::make_shared<DisconnectConfirmationDialogModel>()), "t");
+        },
+        [&] {
+            fireAndForget(dialogs.showSettingPicker<AppThemeMode>(
+                              QStringLiteral("Theme"), AppThemeMode::light,
+                              {AppThemeMode::system, AppThemeMode::light, AppThemeMode::black},
+                              [](const AppThemeMode& mode) {
+                                  return QString::number(static_cast<int>(mode));
+                              }),
+                          "t");
+        },
+        [&] {
+            SettingInputOptions<QString> options;
+            options.title = QStringLiteral("Strategy");
+            options.possibleValues =
+                QList<QString>{QStringLiteral("auto"), QStringLiteral("direct")};
+            fireAndForget(dialogs.showSettingInput<QString>(options), "t");
+        },
+        [&] {
+            fireAndForget(holders.notifier(bottomSheetsNotifierProvider).showAddProfile(), "t");
+        },
+    };
+    for (std::size_t i = 0; i < openers.size(); ++i) {
+        SCOPED_TRACE(i);
+        openers[i]();
+        ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
+        settle();
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
+    }
+}
+
+}  // namespace
+}  // namespace velqor
