@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "RenderCapture.h"
+#include "core/app_info/AppInfoProvider.h"
 #include "core/async/FireAndForget.h"
 #include "core/localization/AppLocale.h"
 #include "core/platform/PlatformRegistryProvider.h"
@@ -40,6 +41,8 @@ namespace {
 // key, the routing page with custom and provisioned domains.
 QCoro::Task<void> fillState(ProviderContainer* container, QString state, QString localeName) {
     co_await container->future(preferencesStoreProvider);
+    // Start-up loads the build's information before the first page.
+    co_await container->future(appInfoProvider);
     if (const auto locale = AppLocale::fromName(localeName)) {
         co_await container->notifier(localePreferencesProvider).changeLocale(*locale);
     }

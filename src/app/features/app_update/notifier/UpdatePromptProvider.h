@@ -13,12 +13,15 @@ namespace velqor {
 inline const Provider<UpdatePromptConfig> updatePromptProvider{
     "updatePromptProvider",
     [](Ref ref) {
+        const QUrl appcast = UpdatePromptConfig::appcastAt(BuildAddresses::releaseRawFiles(),
+                                                           BuildAddresses::releaseRepositoryOwner(),
+                                                           BuildAddresses::releaseRepositoryName());
+        if (appcast.isEmpty()) {
+            // Nothing to ask, so no language to follow either.
+            return UpdatePromptConfig{};
+        }
         const AppLocale locale = ref.watch(localePreferencesProvider);
-        return UpdatePromptConfig{
-            UpdatePromptConfig::appcastAt(BuildAddresses::releaseRawFiles(),
-                                          BuildAddresses::releaseRepositoryOwner(),
-                                          BuildAddresses::releaseRepositoryName()),
-            locale.languageCode()};
+        return UpdatePromptConfig{appcast, locale.languageCode()};
     },
     {.autoDispose = true}};
 
