@@ -7,9 +7,12 @@
 
 namespace velqor::testing {
 
-ScriptedCore::ScriptedCore() {
+ScriptedCore::ScriptedCore() : ScriptedCore(0) {}
+
+ScriptedCore::ScriptedCore(int port) {
     grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
+    builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(),
+                             &port_);
     builder.RegisterService(&greeter_);
     builder.RegisterService(this);
     server_ = builder.BuildAndStart();

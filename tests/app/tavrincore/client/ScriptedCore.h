@@ -23,6 +23,9 @@ class ScriptedCore final : public tvcore::Core::Service {
   public:
     // On a free port of 127.0.0.1, kept for as long as it lives.
     ScriptedCore();
+    // On `port` of 127.0.0.1: for the one check that needs a port where
+    // nothing listened before the core started.
+    explicit ScriptedCore(int port);
     ~ScriptedCore() override;
 
     QString target() const;

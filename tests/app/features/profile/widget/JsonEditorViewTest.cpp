@@ -56,7 +56,9 @@ class JsonEditorViewTest : public ::testing::Test {
         window.reset();
         engine.reset();
         editor.reset();
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        // Back to following the installed translators, as the application
+        // does: a fixed direction would outlive this test.
+        QGuiApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
         QLocale::setDefault(QLocale(QLocale::English));
     }
 
