@@ -50,14 +50,14 @@ class StringGeneratorTest : public ::testing::Test {
 };
 
 // A complete French table of the fixture; the failing cases each change one part.
-constexpr const char* kFrench = R"({"g": {"title": "Titre", "delete": "Supprimer", "ex": "a ou b",
+constexpr const char* kFrenchFixture = R"({"g": {"title": "Titre", "delete": "Supprimer", "ex": "a ou b",
     "n": {"@template": "il reste {x} sur {y}"},
     "valid": {"@compose": ["Valide comme\n", {"@ref": "g.ex"}]},
     "terms": {"@rich": ["Accepter ", {"@link": "tap", "@ref": "g.title"}, " et ", {"@link": "more", "@text": "Plus"}]}},
     "h": {"x": "X"}})";
 
 TEST_F(StringGeneratorTest, WritesAccessorsOnlyWhenTheyChange) {
-    write("fr.json", kFrench);
+    write("fr.json", kFrenchFixture);
     const QString out = dir.filePath("out");
     const auto first = run({"en.json", "fr.json"}, out);
     ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
@@ -115,12 +115,12 @@ TEST_F(StringGeneratorTest, BrokenTablesFailTheBuild) {
          "[g.terms] link [tap] must show the entry [g.title]"},
     };
     {
-        write("fr.json", kFrench);
+        write("fr.json", kFrenchFixture);
         const auto valid = run({"en.json", "fr.json"}, dir.filePath("out-valid"));
         ASSERT_EQ(valid.exitCode, 0) << valid.errors.toStdString();
     }
     for (const auto& c : cases) {
-        const QString french = QString::fromUtf8(kFrench);
+        const QString french = QString::fromUtf8(kFrenchFixture);
         ASSERT_TRUE(french.contains(QString::fromUtf8(c.from))) << c.name;
         write("fr.json", QString(french)
                              .replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to))
