@@ -135,6 +135,8 @@ TEST(EnglishTree, KeyPathLookupIsExact) {
     const Translations en;
     EXPECT_EQ(text(en, "pages.settings.routing.routeRule.rule.protocol."), "All");
     EXPECT_EQ(text(en, "pages.settings.title"), "Settings");
+    // the country's own name, which the Turkish table keeps as it is
+    EXPECT_EQ(text(en, "pages.settings.routing.regions.tr"), "Türkiye (tr)");
     for (const QString path : {"pages.settings.routing.routeRule.rule.protocol", "pages.settings",
                                "", "Pages.settings.title", "pages.settings.title ",
                                "pages.settings.title.", "nothing.here"}) {
