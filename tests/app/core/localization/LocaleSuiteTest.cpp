@@ -290,10 +290,24 @@ TEST(LocaleTextLint, EachRuleCatchesItsFault) {
         {AppLocale::zhCn, "common.clear", "更新\"X\" 失败", "quote touching"},
         {AppLocale::zhCn, "common.clear", "“自动”", "curly quotes"},
         {AppLocale::zhCn, "common.clear", " 清除", "leading or trailing"},
+        {AppLocale::ptBr, "common.clear", "Versão atual: ", ""},
+        {AppLocale::ptBr, "common.clear", "Limpar ✓", "outside Latin-1"},
+        {AppLocale::ptBr, "intro.info", "Feito com ❤️ por", ""},
+        {AppLocale::ptBr, "common.clear", "Feito com ❤️ por", "outside Latin-1"},
+        {AppLocale::ptBr, "common.clear", "Dê um toque", ""},
+        {AppLocale::ptBr, "common.clear", "Voc' está", "apostrophe"},
+        {AppLocale::ptBr, "common.clear", "Pronto!", "exclamation"},
+        {AppLocale::ptBr, "common.clear", "“Porta”", "typographic quotes"},
+        {AppLocale::ptBr, "common.clear", "Porta :", "space before"},
     };
     for (const auto& c : cases) {
-        QJsonObject table{{"common", QJsonObject{{"clear", c.text}}}};
-        const auto problems = testing::lintLocaleTable(c.locale, table, {});
+        // the text stands at its key: some rules hold for one key only
+        const auto path = QString::fromUtf8(c.key).split('.');
+        QJsonValue table = c.text;
+        for (auto it = path.crbegin(); it != path.crend(); ++it) {
+            table = QJsonObject{{*it, table}};
+        }
+        const auto problems = testing::lintLocaleTable(c.locale, table.toObject(), {});
         const QString rule = QString::fromUtf8(c.rule);
         if (rule.isEmpty()) {
             EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();

@@ -200,6 +200,30 @@ void simplifiedChineseRules(const LintText& t, bool same, QStringList& problems)
     }
 }
 
+// Brazilian Portuguese stays within Latin-1; the heart of the credits line is
+// the one exception.
+void brazilianPortugueseRules(const LintText& t, bool, QStringList& problems) {
+    const bool heart = t.key == QLatin1String("intro.info");
+    for (const char32_t c : t.text.toUcs4()) {
+        if (c > 0xFF && !(heart && (c == 0x2764 || c == 0xFE0F))) {
+            lintReport(problems, t,
+                       QStringLiteral("outside Latin-1 U+%1").arg(uint(c), 4, 16, QChar('0')));
+        }
+        if (c == '\'' || c == 0x2018 || c == 0x2019) {
+            lintReport(problems, t, QStringLiteral("apostrophe"));
+        }
+        if (c == 0x201C || c == 0x201D || c == 0x201E || c == 0x00AB || c == 0x00BB) {
+            lintReport(problems, t, QStringLiteral("typographic quotes"));
+        }
+        if (c == '!') {
+            lintReport(problems, t, QStringLiteral("exclamation mark"));
+        }
+    }
+    if (t.text.contains(QLatin1String(" :")) || t.text.contains(QLatin1String(" ?"))) {
+        lintReport(problems, t, QStringLiteral("space before a colon or question mark"));
+    }
+}
+
 }  // namespace
 
 bool encodableIn(const char* charset, const QString& text) {
@@ -244,6 +268,11 @@ QStringList lintLocaleTable(AppLocale locale, const QJsonObject& table,
         case AppLocale::zhCn:
             rule = [](const LintText& t, bool same, QStringList& p) {
                 simplifiedChineseRules(t, same, p);
+            };
+            break;
+        case AppLocale::ptBr:
+            rule = [](const LintText& t, bool same, QStringList& p) {
+                brazilianPortugueseRules(t, same, p);
             };
             break;
         default:
