@@ -299,6 +299,14 @@ TEST(LocaleTextLint, EachRuleCatchesItsFault) {
         {AppLocale::ptBr, "common.clear", "Pronto!", "exclamation"},
         {AppLocale::ptBr, "common.clear", "“Porta”", "typographic quotes"},
         {AppLocale::ptBr, "common.clear", "Porta :", "space before"},
+        {AppLocale::tr, "common.clear", "İptal", ""},
+        {AppLocale::tr, "common.clear", "WARP'ı etkinleştir", ""},
+        {AppLocale::tr, "common.clear", "Iptal", "ASCII I"},
+        {AppLocale::tr, "common.clear", "Proxy’ler", "typographic"},
+        {AppLocale::tr, "common.clear", "Proxy ' ler", "apostrophe without"},
+        {AppLocale::tr, "common.clear", "Ömer", "outside the Turkish"},
+        {AppLocale::tr, "common.clear", "Tamam!", "exclamation"},
+        {AppLocale::tr, "common.clear", "Port :", "space before"},
     };
     for (const auto& c : cases) {
         // the text stands at its key: some rules hold for one key only

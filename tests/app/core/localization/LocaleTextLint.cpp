@@ -4,6 +4,7 @@
 #include <unicode/ucnv_err.h>
 #include <QJsonArray>
 #include <functional>
+#include <string>
 
 namespace velqor::testing {
 
@@ -224,6 +225,51 @@ void brazilianPortugueseRules(const LintText& t, bool, QStringList& problems) {
     }
 }
 
+bool lintIsTurkishLetter(char32_t c) {
+    static const std::u32string letters = U"çğıöşüÇİŞÜ";
+    return letters.find(c) != std::u32string::npos;
+}
+
+bool lintIsLowerLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || c == U'ç' || c == U'ğ' || c == U'ı' || c == U'ö' ||
+           c == U'ş' || c == U'ü';
+}
+
+// Turkish: the letters of its alphabet only, ı and İ as letters of their
+// own, and the straight apostrophe only where a suffix follows a word.
+void turkishRules(const LintText& t, bool, QStringList& problems) {
+    const auto chars = t.text.toUcs4();
+    const bool heart = t.key == QLatin1String("intro.info");
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        const char32_t next = i + 1 < chars.size() ? chars[i + 1] : 0;
+        if (c > 0x7F && !lintIsTurkishLetter(c) && !(heart && (c == 0x2764 || c == 0xFE0F))) {
+            lintReport(problems, t,
+                       QStringLiteral("outside the Turkish alphabet U+%1")
+                           .arg(uint(c), 4, 16, QChar('0')));
+        }
+        if (c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x00AB ||
+            c == 0x00BB) {
+            lintReport(problems, t, QStringLiteral("typographic quote or apostrophe"));
+        }
+        if (c == '!') {
+            lintReport(problems, t, QStringLiteral("exclamation mark"));
+        }
+        // A word of a link or a template may end a piece: "'nı" opens one.
+        if (c == '\'' && (!lintIsLowerLetter(next) ||
+                          (i > 0 && (chars[i - 1] == ' ' || chars[i - 1] == '\'')))) {
+            lintReport(problems, t, QStringLiteral("apostrophe without a suffix"));
+        }
+        // ASCII I before a small letter is a Turkish word spelled without İ or ı.
+        if (c == 'I' && lintIsLowerLetter(next)) {
+            lintReport(problems, t, QStringLiteral("ASCII I in a Turkish word"));
+        }
+    }
+    if (t.text.contains(QLatin1String(" :")) || t.text.contains(QLatin1String(" ?"))) {
+        lintReport(problems, t, QStringLiteral("space before a colon or question mark"));
+    }
+}
+
 }  // namespace
 
 bool encodableIn(const char* charset, const QString& text) {
@@ -274,6 +320,9 @@ QStringList lintLocaleTable(AppLocale locale, const QJsonObject& table,
             rule = [](const LintText& t, bool same, QStringList& p) {
                 brazilianPortugueseRules(t, same, p);
             };
+            break;
+        case AppLocale::tr:
+            rule = [](const LintText& t, bool same, QStringList& p) { turkishRules(t, same, p); };
             break;
         default:
             return {QStringLiteral("no character rules for %1").arg(locale.name())};
