@@ -307,6 +307,15 @@ TEST(LocaleTextLint, EachRuleCatchesItsFault) {
         {AppLocale::tr, "common.clear", "Ömer", "outside the Turkish"},
         {AppLocale::tr, "common.clear", "Tamam!", "exclamation"},
         {AppLocale::tr, "common.clear", "Port :", "space before"},
+        {AppLocale::ar, "common.clear", "مزود VPN مجاني لـ WireGuard، حقًا؟", ""},
+        {AppLocale::ar, "common.clear", "حسناً?", "Western question mark"},
+        {AppLocale::ar, "common.clear", "مسح, حذف", "Western question mark"},
+        {AppLocale::ar, "common.clear", "مسح" + zwnj + "حذف", "joiner"},
+        {AppLocale::ar, "common.clear", "پاک", "Persian letter"},
+        {AppLocale::ar, "common.clear", "٣ ساعات", "non-ASCII digit"},
+        {AppLocale::ar, "common.clear", "بـبطء", "tatweel"},
+        {AppLocale::ar, "common.clear", "VPN", "no Arabic letter"},
+        {AppLocale::ar, "common.clear", "مسح" + QString(QChar(0x200F)), "forbidden mark"},
     };
     for (const auto& c : cases) {
         // the text stands at its key: some rules hold for one key only

@@ -270,6 +270,40 @@ void turkishRules(const LintText& t, bool, QStringList& problems) {
     }
 }
 
+// Arabic: Arabic letters without the Persian ones, Western digits, the Arabic
+// question mark and comma, and tatweel only where a prefix meets a Latin word.
+void arabicRules(const LintText& t, bool same, QStringList& problems) {
+    const auto chars = t.text.toUcs4();
+    bool letter = false;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        letter = letter || lintIsArabicLetter(c);
+        if (c == 0x06A9 || c == 0x06CC || c == 0x067E || c == 0x0686 || c == 0x0698 ||
+            c == 0x06AF) {
+            lintReport(problems, t, QStringLiteral("Persian letter"));
+        }
+        if (c == 0x200C) {
+            lintReport(problems, t, QStringLiteral("joiner"));
+        }
+        if (c == '?' || c == ',' || c == ';') {
+            lintReport(problems, t, QStringLiteral("Western question mark, comma or semicolon"));
+        }
+        if (c == 0x201C || c == 0x201D || c == 0x00AB || c == 0x00BB) {
+            lintReport(problems, t, QStringLiteral("typographic quotes"));
+        }
+        if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) {
+            lintReport(problems, t, QStringLiteral("non-ASCII digit"));
+        }
+        if (c == 0x0640 && (i == 0 || !lintIsArabicLetter(chars[i - 1]) || i + 1 == chars.size() ||
+                            chars[i + 1] != ' ')) {
+            lintReport(problems, t, QStringLiteral("tatweel outside a prefix"));
+        }
+    }
+    if (t.wholePlainText && !same && !letter) {
+        lintReport(problems, t, QStringLiteral("no Arabic letter"));
+    }
+}
+
 }  // namespace
 
 bool encodableIn(const char* charset, const QString& text) {
@@ -323,6 +357,9 @@ QStringList lintLocaleTable(AppLocale locale, const QJsonObject& table,
             break;
         case AppLocale::tr:
             rule = [](const LintText& t, bool same, QStringList& p) { turkishRules(t, same, p); };
+            break;
+        case AppLocale::ar:
+            rule = [](const LintText& t, bool same, QStringList& p) { arabicRules(t, same, p); };
             break;
         default:
             return {QStringLiteral("no character rules for %1").arg(locale.name())};
