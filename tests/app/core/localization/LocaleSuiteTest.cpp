@@ -290,9 +290,40 @@ TEST(LocaleTextLint, EachRuleCatchesItsFault) {
         {AppLocale::zhCn, "common.clear", "更新\"X\" 失败", "quote touching"},
         {AppLocale::zhCn, "common.clear", "“自动”", "curly quotes"},
         {AppLocale::zhCn, "common.clear", " 清除", "leading or trailing"},
+        {AppLocale::es, "common.clear", "Borrar", ""},
+        {AppLocale::es, "dialogs.windowClosing.alertMessage", "¿Ocultar o salir?", ""},
+        {AppLocale::es, "dialogs.windowClosing.alertMessage", "Ocultar o salir?", "inverted mark"},
+        {AppLocale::es, "common.clear", "¿Borrar?", "question outside"},
+        {AppLocale::es, "common.clear", "Puerto :", "space before"},
+        {AppLocale::es, "common.clear", "¡Listo!", "exclamation"},
+        {AppLocale::es, "common.clear", "“Listo”", "typographic quote"},
+        {AppLocale::es, "common.clear", "Listo ❤️", "outside the set"},
+        {AppLocale::es, "intro.info", "Hecho con ❤️", ""},
+        {AppLocale::fr, "common.clear", "Port : \"a\" ?", ""},
+        {AppLocale::fr, "common.clear", "https://example.com C:Pro", ""},
+        {AppLocale::fr, "common.clear", "Port:", "no space before"},
+        {AppLocale::fr, "common.clear", "Vraiment?", "no space before"},
+        {AppLocale::fr, "common.clear", "Conditions d’utilisation", "typographic"},
+        {AppLocale::fr, "common.clear", "Œuvre", "outside the set"},
+        {AppLocale::id, "common.clear", "Port: \"a\"?", ""},
+        {AppLocale::id, "common.clear", "Versi é", "outside the set"},
+        {AppLocale::id, "common.clear", "Anda's", "apostrophe"},
+        {AppLocale::id, "common.clear", "Port :", "space before"},
+        {AppLocale::zhTw, "common.clear", "更新「Work」失敗", ""},
+        {AppLocale::zhTw, "common.clear", "更新 「Work」 失敗", "corner bracket"},
+        {AppLocale::zhTw, "common.clear", "更新 \"Work\" 失敗", "ASCII quote"},
+        {AppLocale::zhTw, "common.clear", "更新「Work失敗", "unbalanced corner"},
+        {AppLocale::zhTw, "common.clear", "剪贴板", "outside Big5"},
+        {AppLocale::zhTw, "common.clear", "啟用DNS", "next to Latin"},
     };
     for (const auto& c : cases) {
-        QJsonObject table{{"common", QJsonObject{{"clear", c.text}}}};
+        // the text under its key path, groups as nested objects
+        const QStringList path = QString::fromUtf8(c.key).split('.');
+        QJsonValue value = c.text;
+        for (qsizetype i = path.size() - 1; i >= 0; --i) {
+            value = QJsonObject{{path[i], value}};
+        }
+        const QJsonObject table = value.toObject();
         const auto problems = testing::lintLocaleTable(c.locale, table, {});
         const QString rule = QString::fromUtf8(c.rule);
         if (rule.isEmpty()) {
