@@ -139,19 +139,111 @@ void russianRules(const LintText& t, bool same, QStringList& problems) {
     }
 }
 
+// Latin scripts: which characters a table may hold beyond ASCII, apart from
+// the heart of the credits line.
+void lintLatinCharacters(const LintText& t, char32_t highest, QStringList& problems) {
+    const bool credits = t.key == QLatin1String("intro.info");
+    for (const char32_t c : t.text.toUcs4()) {
+        if (c > highest && !(credits && (c == 0x2764 || c == 0xFE0F))) {
+            lintReport(
+                problems, t,
+                QStringLiteral("character U+%1 outside the set").arg(uint(c), 4, 16, QChar('0')));
+        }
+        if (c == 0x201C || c == 0x201D || c == 0x201E || c == 0x00AB || c == 0x00BB ||
+            c == 0x2018 || c == 0x2019) {
+            lintReport(problems, t, QStringLiteral("typographic quote or apostrophe"));
+        }
+    }
+    if (t.text.count('"') % 2 != 0) {
+        lintReport(problems, t, QStringLiteral("unbalanced quotes"));
+    }
+    if (t.text.contains(QLatin1String("  "))) {
+        lintReport(problems, t, QStringLiteral("double space"));
+    }
+    if (t.text.contains('!')) {
+        lintReport(problems, t, QStringLiteral("exclamation mark"));
+    }
+}
+
+// The texts that ask a question; no other text holds a question mark.
+void spanishRules(const LintText& t, bool, QStringList& problems) {
+    lintLatinCharacters(t, 0xFF, problems);
+    static const QSet<QString> questions = {
+        QStringLiteral("pages.settings.routing.perAppProxy.options.import.msg"),
+        QStringLiteral("pages.settings.routing.routeRule.rule.ruleChangedMsg"),
+        QStringLiteral("dialogs.newVersion.msg"),
+        QStringLiteral("dialogs.confirmation.settings.import.msg"),
+        QStringLiteral("dialogs.confirmation.profile.delete.msg"),
+        QStringLiteral("dialogs.confirmation.perAppProxy.import.msg"),
+        QStringLiteral("dialogs.noActiveProfile.msg"),
+        QStringLiteral("dialogs.windowClosing.alertMessage"),
+        QStringLiteral("dialogs.confirmation.routeRule.delete.msg"),
+    };
+    const qsizetype opened = t.text.count(QChar(0x00BF));
+    const qsizetype closed = t.text.count('?');
+    if (opened != closed) {
+        lintReport(problems, t, QStringLiteral("question not opened with an inverted mark"));
+    }
+    if (closed > 0 && !questions.contains(t.key)) {
+        lintReport(problems, t, QStringLiteral("question outside the asking texts"));
+    }
+    if (t.text.contains(QChar(0x00A1)) || t.text.contains('\'')) {
+        lintReport(problems, t, QStringLiteral("inverted exclamation mark or apostrophe"));
+    }
+    if (t.text.contains(QLatin1String(" :")) || t.text.contains(QLatin1String(" ?"))) {
+        lintReport(problems, t, QStringLiteral("space before a colon or question mark"));
+    }
+}
+
+void frenchRules(const LintText& t, bool, QStringList& problems) {
+    lintLatinCharacters(t, 0xFF, problems);
+    const auto chars = t.text.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        const char32_t previous = i > 0 ? chars[i - 1] : 0;
+        const char32_t next = i + 1 < chars.size() ? chars[i + 1] : 0;
+        // a colon of a sentence, not of an address or a path ("https://", "C:Pro")
+        const bool sentenceColon = c == ':' && (next == 0 || next == ' ');
+        if ((sentenceColon || c == '?') && previous != ' ') {
+            lintReport(problems, t, QStringLiteral("no space before a colon or question mark"));
+        }
+    }
+}
+
+void indonesianRules(const LintText& t, bool, QStringList& problems) {
+    lintLatinCharacters(t, 0x7F, problems);
+    if (t.text.contains('\'')) {
+        lintReport(problems, t, QStringLiteral("apostrophe"));
+    }
+    if (t.text.contains(QLatin1String(" :")) || t.text.contains(QLatin1String(" ?"))) {
+        lintReport(problems, t, QStringLiteral("space before a colon or question mark"));
+    }
+}
+
 bool lintIsFullWidthPunctuation(char32_t c) {
     return c == 0xFF0C || c == 0x3002 || c == 0xFF1F || c == 0xFF1A || c == 0xFF1B || c == 0xFF08 ||
            c == 0xFF09 || c == 0x201C || c == 0x201D || c == 0x3001;
 }
 
-void simplifiedChineseRules(const LintText& t, bool same, QStringList& problems) {
-    if (!encodableIn("GB2312", t.text)) {
+bool lintIsCornerBracket(char32_t c) {
+    return c == 0x300C || c == 0x300D;
+}
+
+// Simplified and traditional Chinese share their spacing and punctuation
+// rules; they differ in the character set and in how a term is quoted (ASCII
+// quotes set off by spaces against corner brackets that touch their words).
+void chineseRules(const LintText& t, bool same, QStringList& problems, bool traditional) {
+    if (!traditional && !encodableIn("GB2312", t.text)) {
         lintReport(problems, t, QStringLiteral("outside GB 2312"));
+    }
+    if (traditional && !encodableIn("Big5", t.text)) {
+        lintReport(problems, t, QStringLiteral("outside Big5"));
     }
     const auto chars = t.text.toUcs4();
     bool han = false;
     bool fullWidth = false;
     const bool curlyAllowed =
+        !traditional &&
         t.key == QLatin1String("dialogs.confirmation.perAppProxy.shareOnGithub.msg");
     for (qsizetype i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
@@ -178,6 +270,13 @@ void simplifiedChineseRules(const LintText& t, bool same, QStringList& problems)
                          (i > 0 && lintIsFullWidthPunctuation(chars[i - 1])))) {
             lintReport(problems, t, QStringLiteral("space next to full-width punctuation"));
         }
+        if (traditional && c == '"') {
+            lintReport(problems, t, QStringLiteral("ASCII quote instead of corner brackets"));
+        }
+        if (c == ' ' &&
+            (lintIsCornerBracket(next) || (i > 0 && lintIsCornerBracket(chars[i - 1])))) {
+            lintReport(problems, t, QStringLiteral("space next to a corner bracket"));
+        }
         // An ASCII quote is set off from Chinese on its outer side.
         if (c == '"') {
             const bool opening = t.text.left(i).count('"') % 2 == 0;
@@ -189,6 +288,9 @@ void simplifiedChineseRules(const LintText& t, bool same, QStringList& problems)
     }
     if (t.text.contains(QLatin1String("  "))) {
         lintReport(problems, t, QStringLiteral("double space"));
+    }
+    if (t.text.count(QChar(0x300C)) != t.text.count(QChar(0x300D))) {
+        lintReport(problems, t, QStringLiteral("unbalanced corner brackets"));
     }
     if (t.wholePlainText) {
         // "IP：" differs from English by its full-width colon alone
@@ -347,7 +449,23 @@ QStringList lintLocaleTable(AppLocale locale, const QJsonObject& table,
             break;
         case AppLocale::zhCn:
             rule = [](const LintText& t, bool same, QStringList& p) {
-                simplifiedChineseRules(t, same, p);
+                chineseRules(t, same, p, false);
+            };
+            break;
+        case AppLocale::zhTw:
+            rule = [](const LintText& t, bool same, QStringList& p) {
+                chineseRules(t, same, p, true);
+            };
+            break;
+        case AppLocale::es:
+            rule = [](const LintText& t, bool same, QStringList& p) { spanishRules(t, same, p); };
+            break;
+        case AppLocale::fr:
+            rule = [](const LintText& t, bool same, QStringList& p) { frenchRules(t, same, p); };
+            break;
+        case AppLocale::id:
+            rule = [](const LintText& t, bool same, QStringList& p) {
+                indonesianRules(t, same, p);
             };
             break;
         case AppLocale::ptBr:
