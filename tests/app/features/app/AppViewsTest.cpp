@@ -12,6 +12,8 @@
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
 #include "core/localization/AppLocale.h"
+#include "core/localization/TranslationLoadFailure.h"
+#include "core/localization/Translations.h"
 #include "core/model/PresentedError.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationController.h"
@@ -24,6 +26,8 @@
 #include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/CoreServiceInitProvider.h"
 #include "features/app/widget/RootView.h"
+#include "features/common/model/LinkOpener.h"
+#include "features/common/model/NoActiveProfileDialogModel.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/DialogHost.h"
@@ -519,6 +523,57 @@ TEST_F(AppViewsTest, EveryPageAndDialogOpensWithoutWarnings) {
         EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
     }
 }
+
+// Started with a stored locale, home, the settings page and a dialog show
+// its texts; Arabic lays them out right to left.
+class StoredLocaleViewsTest : public AppViewsTest,
+                              public ::testing::WithParamInterface<AppLocale> {};
+
+TEST_P(StoredLocaleViewsTest, HomeSettingsAndADialogSpeakTheStoredLocale) {
+    const AppLocale locale = GetParam();
+    runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
+    mount();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return root->localeName() == locale.platformLocaleName(); }, appearLimitMs));
+    auto built = runTask(locale.build());
+    ASSERT_TRUE(built.has_value());
+    const auto& tree = **built;
+    const bool rtl = locale.isRightToLeft();
+    EXPECT_EQ(root->rightToLeft(), rtl);
+    EXPECT_EQ(attached(find(QStringLiteral("homePage")), "LayoutMirroring.enabled").toBool(), rtl);
+    const QString name = locale.name();
+    render(QStringLiteral("home-%1.png").arg(name));
+
+    click(QStringLiteral("drawerButton"));
+    click(QStringLiteral("drawer:settings"));
+    ASSERT_EQ(location(), QStringLiteral("/settings"));
+    auto* section = find(QStringLiteral("settingsSection:0"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(attached(section, "LayoutMirroring.enabled").toBool(), rtl);
+    render(QStringLiteral("settings-page-%1.png").arg(name));
+
+    auto& dialogs = holders.notifier(dialogNotifierProvider);
+    auto shown = dialogs.show(std::make_shared<NoActiveProfileDialogModel>(
+        QUrl(QStringLiteral("https://example.com/download")), LinkOpener{}));
+    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
+    settle();
+    auto* ok = find(QStringLiteral("okButton"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->property("text").toString(), tree.common().ok());
+    EXPECT_EQ(find(QStringLiteral("helpButton"))->property("text").toString(),
+              tree.dialogs().noActiveProfile().helpBtn().label());
+    EXPECT_EQ(attached(ok, "LayoutMirroring.enabled").toBool(), rtl);
+    render(QStringLiteral("dialog-no-active-profile-%1.png").arg(name));
+    click(QStringLiteral("okButton"));
+    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
+    runTask(std::move(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, StoredLocaleViewsTest,
+                         ::testing::Values(AppLocale::ptBr, AppLocale::tr, AppLocale::ar),
+                         [](const ::testing::TestParamInfo<AppLocale>& info) {
+                             return info.param.name().toStdString();
+                         });
 
 }  // namespace
 }  // namespace velqor
