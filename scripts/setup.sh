@@ -17,7 +17,7 @@ packages=(
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri dbus dbus-x11 fonts-dejavu-core fonts-noto-core
-  fonts-material-design-icons-iconfont fonts-noto-color-emoji
+  fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-wqy-microhei
 )
 
 missing=()

@@ -75,8 +75,6 @@ int main(int argc, char** argv) {
                       QStringLiteral("locale"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in."),
                       QStringLiteral("state"), QString()});
-    parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
-                      QStringLiteral("name"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Directory for the preferences."),
                       QStringLiteral("dir"), QDir::tempPath()});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."),
@@ -97,7 +95,8 @@ int main(int argc, char** argv) {
     registry.publish<platform::SecureStore>(std::make_shared<platform::InMemorySecureStore>());
 
     ProviderContainer container{{coreServiceInitProvider.overrideWithValue(nullptr),
-                                 platformRegistryProvider.overrideWithValue(&registry)}};
+                                 platformRegistryProvider.overrideWithValue(&registry),
+                                 environmentProvider.overrideWithValue(Environment::prod)}};
     fireAndForget(fillState(&container, parser.value(QStringLiteral("state")),
                             parser.value(QStringLiteral("locale"))),
                   "render state");

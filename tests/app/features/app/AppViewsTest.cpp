@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "core/app_info/BuildAddresses.h"
@@ -324,6 +325,49 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
     click(QStringLiteral("drawer:exit"));
     EXPECT_TRUE(processEventsUntil([&] { return windows->calls.contains("destroy"); }, 3000));
     EXPECT_EQ(aborts, 1);
+}
+
+// Started with a stored locale that no region selects, home, the drawer and
+// the settings page speak that locale's table.
+TEST_F(AppViewsTest, LocalesWithoutARegionShowTheirOwnTexts) {
+    const std::vector<std::pair<AppLocale, QString>> locales = {
+        {AppLocale::es, QStringLiteral("Ajustes")},
+        {AppLocale::fr, QStringLiteral("Paramètres")},
+        {AppLocale::id, QStringLiteral("Pengaturan")},
+        {AppLocale::zhTw, QStringLiteral("設定")},
+    };
+    const auto texts = [this] {
+        QStringList all;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (!item->isVisible()) {
+                return;
+            }
+            all << item->property("text").toString();
+            for (auto* child : item->childItems()) {
+                collect(child);
+            }
+        };
+        collect(view->contentItem());
+        all.removeAll(QString());
+        return all;
+    };
+    for (const auto& [locale, settingsTitle] : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        view.reset();  // the previous locale's window, before its root
+        root.reset();
+        holders.notifier(appRouterProvider).goNamed(QStringLiteral("home"));
+        mount(AppThemeMode::light, locale);
+        click(QStringLiteral("drawerButton"));
+        ASSERT_TRUE(processEventsUntil([&] { return drawer()->property("position").toReal() == 1; },
+                                       appearLimitMs));
+        render(QStringLiteral("home-drawer-%1.png").arg(locale.name()));
+        click(QStringLiteral("drawer:settings"));
+        EXPECT_EQ(location(), QStringLiteral("/settings"));
+        EXPECT_TRUE(
+            processEventsUntil([&] { return texts().contains(settingsTitle); }, appearLimitMs))
+            << texts().join(QLatin1Char('|')).toStdString();
+        render(QStringLiteral("settings-%1.png").arg(locale.name()));
+    }
 }
 
 // Dialogs and sheets take the window's theme, colours, font and direction:
