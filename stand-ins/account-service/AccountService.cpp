@@ -169,7 +169,7 @@ HttpResponse AccountService::startSession(const HttpRequest& request,
     if (hooks.session) {
         HttpResponse response;
         response.status = hooks.session->status;
-        response.headers.append({"Content-Type", "application/json"});
+        response.withHeader("Content-Type", "application/json");
         response.body = hooks.session->body;
         return response;
     }
@@ -201,7 +201,7 @@ HttpResponse AccountService::subscription(const QString& accountId) {
         return HttpResponse::error(404, QStringLiteral("No such subscription."));
     }
     HttpResponse response;
-    response.headers.append({"Content-Type", "text/plain; charset=utf-8"});
+    response.withHeader("Content-Type", "text/plain; charset=utf-8");
     response.headers.append(SampleContent::subscriptionHeaders(now_()));
     response.body = SampleContent::subscriptionBody();
     return response;
@@ -225,7 +225,7 @@ HttpResponse AccountService::appleStart(const HttpRequest& request) {
     back.setQuery(answer);
     HttpResponse response;
     response.status = 302;
-    response.headers.append({"Location", back.toEncoded()});
+    response.withHeader("Location", back.toEncoded());
     return response;
 }
 
@@ -252,7 +252,7 @@ void AccountService::addRefreshToken(const HttpRequest& request, const ServiceHo
             log_(QStringLiteral("cannot keep the refresh token: %1").arg(added.error()));
         }
     }
-    response.headers.append({"X-Refresh-Token", token->toUtf8()});
+    response.withHeader("X-Refresh-Token", token->toUtf8());
 }
 
 }  // namespace velqor::accountservice

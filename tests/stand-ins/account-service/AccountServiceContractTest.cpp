@@ -298,7 +298,7 @@ TEST_F(AccountServiceContract, AppleSignInEndsAtOnceWithAFailure) {
     EXPECT_FALSE(failure->cancelled());
 
     // Anywhere but an http loopback address is refused.
-    for (const QByteArray target :
+    for (const QByteArray& target :
          {QByteArray("/auth/apple/start?redirect=https%3A%2F%2F127.0.0.1%3A4000&state=s"),
           QByteArray("/auth/apple/start?redirect=http%3A%2F%2Fexample.com%3A4000&state=s"),
           QByteArray("/auth/apple/start?redirect=http%3A%2F%2Fuser%40127.0.0.1%3A4000&state=s"),

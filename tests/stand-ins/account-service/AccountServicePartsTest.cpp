@@ -233,8 +233,8 @@ TEST(AccountServiceStore, KeepsDigestsInAPrivateFileAcrossLoads) {
     EXPECT_EQ(again.emailOfAccount(accountId), QStringLiteral("Dev@Example.com"));
     EXPECT_FALSE(again.emailOfToken(token + "x"));
 
-    for (const QByteArray broken : {QByteArray("[1]"), QByteArray("{\"tokens\":[{\"sha256\":1}]}"),
-                                    QByteArray("{\"accounts\":")}) {
+    for (const QByteArray& broken : {QByteArray("[1]"), QByteArray("{\"tokens\":[{\"sha256\":1}]}"),
+                                     QByteArray("{\"accounts\":")}) {
         QFile overwrite(data + "/accounts.json");
         ASSERT_TRUE(overwrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
         overwrite.write(broken);
