@@ -35,8 +35,17 @@ void HttpConnection::read() {
                 QStringLiteral("Bad request: %1.").arg(reader_.failureReason())));
             return;
         case HttpRequestReader::State::complete:
-            answer(handler_(reader_.request()));
+            answer(handled());
             return;
+    }
+}
+
+HttpResponse HttpConnection::handled() const {
+    // Nothing a handler throws may reach the event loop.
+    try {
+        return handler_(reader_.request());
+    } catch (const std::exception&) {
+        return HttpResponse::error(500, QStringLiteral("The service failed to answer."));
     }
 }
 

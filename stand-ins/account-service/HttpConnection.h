@@ -24,6 +24,7 @@ class HttpConnection : public QObject {
 
   private:
     void read();
+    HttpResponse handled() const;
     void answer(const HttpResponse& response);
 
     QTcpSocket* socket_;

@@ -56,6 +56,14 @@ HttpRequestReader::State HttpRequestReader::feed(const QByteArray& bytes) {
     buffer_.append(bytes);
     if (!headRead_) {
         const qsizetype end = buffer_.indexOf("\r\n\r\n");
+        // A line that ends in a bare line feed fails at once, rather than
+        // when the deadline passes while waiting for an end that never comes.
+        const qsizetype scanned = end < 0 ? buffer_.size() : end;
+        for (qsizetype i = 0; i < scanned; ++i) {
+            if (buffer_[i] == '\n' && (i == 0 || buffer_[i - 1] != '\r')) {
+                return fail(400, QStringLiteral("a line does not end in CR LF"));
+            }
+        }
         if (end < 0) {
             if (buffer_.size() > limits_.maxHeadBytes) {
                 return fail(431, QStringLiteral("the request head is too large"));
@@ -77,11 +85,6 @@ HttpRequestReader::State HttpRequestReader::feed(const QByteArray& bytes) {
 
 HttpRequestReader::State HttpRequestReader::readHead(const QByteArray& head) {
     const QList<QByteArray> lines = head.split('\n');
-    for (const auto& line : lines) {
-        if (line != lines.last() && !line.endsWith('\r')) {
-            return fail(400, QStringLiteral("a line does not end in CR LF"));
-        }
-    }
     auto stripped = [](QByteArray line) {
         if (line.endsWith('\r')) {
             line.chop(1);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/json/BoundedJson.h"
 
@@ -28,9 +30,8 @@ ServiceHooks::Current ServiceHooks::read() const {
     }
     try {
         readInto(*parsed, current);
-    } catch (const nlohmann::json::exception&) {
-        std::fprintf(stderr,
-                     "velqor-account-service: a hook in the hooks file has the wrong type\n");
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "velqor-account-service: a hook in the hooks file is not usable\n");
         return Current{};
     }
     return current;
@@ -43,6 +44,9 @@ void ServiceHooks::readInto(const nlohmann::ordered_json& hooks, Current& curren
     if (const auto it = hooks.find("session"); it != hooks.end() && it->is_object()) {
         SessionAnswer answer;
         answer.status = it->value("status", 200);
+        if (answer.status < 200 || answer.status > 599) {
+            throw std::invalid_argument("status out of range");
+        }
         if (const auto body = it->find("body"); body != it->end()) {
             answer.body = QByteArray::fromStdString(body->is_string() ? body->get<std::string>()
                                                                       : body->dump());
@@ -52,6 +56,11 @@ void ServiceHooks::readInto(const nlohmann::ordered_json& hooks, Current& curren
     current.sessionVless = hooks.value("sessionVless", false);
     if (const auto it = hooks.find("refreshToken"); it != hooks.end() && it->is_string()) {
         current.refreshToken = QString::fromStdString(it->get<std::string>());
+        // It goes out as a header value: nothing that could end the line.
+        if (std::any_of(current.refreshToken.begin(), current.refreshToken.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
+            throw std::invalid_argument("refreshToken holds a control character");
+        }
     }
     if (const auto it = hooks.find("notice"); it != hooks.end()) {
         current.notice = *it;
@@ -64,7 +73,9 @@ void ServiceHooks::record(const Current& current, const HttpRequest& request) {
     }
     nlohmann::ordered_json headers = nlohmann::ordered_json::array();
     for (const auto& [name, value] : request.headers) {
-        headers.push_back({name.toStdString(), value.toStdString()});
+        // Header bytes are opaque; Latin-1 keeps every one as one character.
+        headers.push_back(
+            {QString::fromLatin1(name).toStdString(), QString::fromLatin1(value).toStdString()});
     }
     const nlohmann::ordered_json line{
         {"method", request.method.toStdString()},

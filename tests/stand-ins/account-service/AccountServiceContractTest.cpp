@@ -396,6 +396,28 @@ TEST_F(AccountServiceContract, HooksShapeTheSessionTheNoticeAndTheToken) {
               QStringLiteral("refreshed-token-1"));
 }
 
+TEST_F(AccountServiceContract, RequestsItCannotTakeGetTheirStatusAndTheServiceGoesOn) {
+    const QString record = dir.filePath("record.jsonl");
+    ASSERT_TRUE(service.writeHooks(QStringLiteral(R"({"record": "%1"})").arg(record).toUtf8()));
+    const std::pair<QByteArray, int> cases[] = {
+        {"POST /auth/email/request HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n", 413},
+        {"POST /auth/email/request HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+        {"GET /notice HTTP/1.1\nHost: x\n\n", 400},
+        {"GET /notice HTTP/1.1\r\nX-Odd: caf\xe9\r\n\r\n", 200},
+        {"POST /auth/email/request HTTP/1.1\r\nContent-Length: 3\r\n\r\n[1]", 400},
+        {"POST /auth/email/verify HTTP/1.1\r\nContent-Length: 15\r\n\r\n{\"email\":\"a@b\"}", 401},
+        {"GET /auth/redeem HTTP/1.1\r\n\r\n", 405},
+        {"GET /elsewhere HTTP/1.1\r\n\r\n", 404},
+    };
+    for (const auto& [request, status] : cases) {
+        EXPECT_EQ(LoopbackBrowser::send(service.port(), request).status, status)
+            << request.constData();
+    }
+    EXPECT_EQ(recordedRequests(record).size(), 5u) << "every request read whole is recorded";
+    EXPECT_TRUE(service.isRunning());
+    runTask(api->requestEmailOtp(kTypedAddress));
+}
+
 TEST_F(AccountServiceContract, ABusyPortIsReportedPlainly) {
     QProcess second;
     second.start(StandInAccountService::executable(),
