@@ -1,14 +1,49 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Velqor and launches it on the local stand-ins.
+# The account service's stand-in runs beside the app (its data under the
+# user's data directory) and stops when the app ends; it prints the e-mailed
+# sign-in code in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/ccache-env.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target velqor App
+cmake --build --preset dev --target velqor App velqor-account-service
+
+port="${VELQOR_ACCOUNT_SERVICE_PORT:-17079}"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/velqor-account-service"
+console="$(mktemp -t velqor-account-service.XXXXXX)"
+./build/dev/bin/velqor-account-service --listen "127.0.0.1:$port" --data "$data" \
+  > >(tee "$console") &
+service=$!
+stop_service() {
+  kill "$service" 2>/dev/null || true
+  wait "$service" 2>/dev/null || true
+  rm -f "$console"
+}
+trap stop_service EXIT
+
+# Wait until it listens, or report why it did not.
+for _ in $(seq 100); do
+  grep -q '^velqor-account-service listening on ' "$console" && break
+  if ! kill -0 "$service" 2>/dev/null; then
+    echo "The local account service did not start (see above). If port $port is in use," \
+      "stop the program using it or pick another port: VELQOR_ACCOUNT_SERVICE_PORT=<port> bash scripts/run.sh" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q '^velqor-account-service listening on ' "$console"; then
+  echo "The local account service did not start listening on port $port." >&2
+  exit 1
+fi
+export VELQOR_ACCOUNT_SERVICE_URL="http://127.0.0.1:$port"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running Velqor offscreen with the in-memory secret store (nothing will be shown)."
   export QT_QPA_PLATFORM=offscreen
   export VELQOR_SECURE_STORE=memory
 fi
-exec ./build/dev/bin/velqor "$@"
+status=0
+./build/dev/bin/velqor "$@" || status=$?
+exit "$status"

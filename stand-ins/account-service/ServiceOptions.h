@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <tl/expected.hpp>
+
+namespace velqor::accountservice {
+
+// The command line:
+//
+//   velqor-account-service --data <directory> [--listen <host>:<port>]
+//                          [--hooks <file>]
+//
+// --listen takes a loopback address ("127.0.0.1", "[::1]", "localhost") and
+// a port, 0 for one the system picks; it defaults to 127.0.0.1:17079.
+struct ServiceOptions {
+    static constexpr quint16 defaultPort = 17079;
+
+    QHostAddress address{QHostAddress::LocalHost};
+    // As the app names it in addresses: "127.0.0.1", "[::1]", "localhost".
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = defaultPort;
+    QString dataDirectory;
+    QString hooksFile;
+
+    // `arguments` without the program name; the error names what is wrong.
+    static tl::expected<ServiceOptions, QString> parse(const QStringList& arguments);
+    static QString usage();
+};
+
+}  // namespace velqor::accountservice
