@@ -25,6 +25,9 @@ class DbRow {
     int size() const { return static_cast<int>(values_.size()); }
     const QStringList& columns() const;
     const SqlValue& at(int index) const { return values_.at(static_cast<size_t>(index)); }
+    const std::vector<SqlValue>& values() const { return values_; }
+    // Moves the values out, leaving the row empty.
+    std::vector<SqlValue> takeValues() { return std::move(values_); }
     // The value of the column with that name, or nullptr.
     const SqlValue* find(const QString& column) const;
 

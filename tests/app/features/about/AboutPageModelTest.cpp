@@ -164,6 +164,9 @@ TEST_F(AboutPageModelTest, ASecondTapDuringACheckStartsASecondCheck) {
     EXPECT_TRUE(check->isBusy());
     check->tap();
     EXPECT_EQ(lines("AppUpdateNotifier", LoggerLevel::debug).count("checking for update"), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return server.requests.size() == 2; }, 10000))
+        << server.connections << " connections";
+    EXPECT_EQ(server.requests.back().target, "/repos/owner/repo/releases");
     ASSERT_TRUE(processEventsUntil([&] { return window.shown.size() >= 1; }));
 }
 

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "core/async/ReplaySubject.h"
+#include "core/db/DbRowMemo.h"
 #include "core/db/DbWatch.h"
 #include "core/db/tables/ProfileEntriesTable.h"
 #include "core/error/AnyError.h"
@@ -105,14 +106,18 @@ StreamPtr<std::vector<ProfileEntry>> ProfileDao::watchAll(ProfilesSort sort, Sor
     const QString sql = QStringLiteral("SELECT * FROM profile_entries ") + orderBy(sort, mode);
     // Bound once: a row that expires while watched keeps its place.
     const double reference = julianDay(QDateTime::currentDateTimeUtc());
+    // A re-run maps only the rows that changed since the last one.
+    auto memo = std::make_shared<DbRowMemo<ProfileEntry>>(
+        QStringLiteral("id"), [](const DbRow& row) { return ProfileEntriesTable::map(row); });
     return profiledao::watched<std::vector<ProfileEntry>>(
         *db_,
-        [sql, reference](DbConnection& c) -> tl::expected<std::vector<ProfileEntry>, DbError> {
+        [sql, reference,
+         memo](DbConnection& c) -> tl::expected<std::vector<ProfileEntry>, DbError> {
             auto rows = c.select(sql, {reference});
             if (!rows) {
                 return tl::make_unexpected(rows.error());
             }
-            return ProfileEntriesTable::mapAll(*rows);
+            return memo->mapAll(std::move(*rows));
         },
         false);
 }

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "core/db/DbRowMemo.h"
+
+namespace velqor {
+namespace {
+
+// Rows of (id, name); the mapping joins them and counts its calls.
+class DbRowMemoTest : public ::testing::Test {
+  protected:
+    std::vector<DbRow> rows(std::initializer_list<std::pair<SqlValue, QString>> values) {
+        std::vector<DbRow> out;
+        for (const auto& [id, name] : values) {
+            out.emplace_back(columns, std::vector<SqlValue>{id, name});
+        }
+        return out;
+    }
+    std::vector<QString> run(std::vector<DbRow> input) {
+        auto mapped = memo.mapAll(std::move(input));
+        EXPECT_TRUE(mapped.has_value());
+        return mapped.value_or(std::vector<QString>{});
+    }
+
+    std::shared_ptr<const QStringList> columns =
+        std::make_shared<const QStringList>(QStringList{"id", "name"});
+    QStringList mappedNames;
+    bool failOnBroken = true;
+    DbRowMemo<QString> memo{
+        QStringLiteral("id"), [this](const DbRow& row) -> tl::expected<QString, DbError> {
+            const QString name = *row.text(QStringLiteral("name"));
+            mappedNames << name;
+            if (failOnBroken && name == QLatin1String("broken")) {
+                return tl::make_unexpected(DbError{DbErrorKind::mapping, "broken", {}, "name"});
+            }
+            return row.at(0).toString() + QLatin1Char('=') + name;
+        }};
+};
+
+TEST_F(DbRowMemoTest, OnlyRowsThatChangedSinceTheLatestRunAreMappedAgain) {
+    EXPECT_EQ(run(rows({{"a", "A"}, {"b", "B"}, {"c", "C"}})),
+              (std::vector<QString>{"a=A", "b=B", "c=C"}));
+    EXPECT_EQ(mappedNames, (QStringList{"A", "B", "C"}));
+
+    // Another order, one value changed, one row gone, one new.
+    mappedNames.clear();
+    EXPECT_EQ(run(rows({{"c", "C"}, {"a", "A2"}, {"d", "D"}})),
+              (std::vector<QString>{"c=C", "a=A2", "d=D"}));
+    EXPECT_EQ(mappedNames, (QStringList{"A2", "D"}));
+
+    // A row left out of the latest run is forgotten.
+    mappedNames.clear();
+    EXPECT_EQ(run(rows({{"b", "B"}, {"c", "C"}})), (std::vector<QString>{"b=B", "c=C"}));
+    EXPECT_EQ(mappedNames, (QStringList{"B"}));
+}
+
+TEST_F(DbRowMemoTest, RowsWithoutATextKeyAreAlwaysMappedAndAFailureKeepsNothing) {
+    run(rows({{nullptr, "N"}, {7, "Seven"}, {"a", "A"}}));
+    mappedNames.clear();
+    run(rows({{nullptr, "N"}, {7, "Seven"}, {"a", "A"}}));
+    EXPECT_EQ(mappedNames, (QStringList{"N", "Seven"}));
+
+    EXPECT_FALSE(memo.mapAll(rows({{"a", "A"}, {"x", "broken"}})).has_value());
+    mappedNames.clear();
+    run(rows({{"a", "A"}}));
+    EXPECT_EQ(mappedNames, QStringList{"A"}) << "the failed run kept nothing";
+}
+
+}  // namespace
+}  // namespace velqor
