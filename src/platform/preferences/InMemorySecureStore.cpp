@@ -22,7 +22,7 @@ QHash<QString, QString> InMemorySecureStore::seedFromEnvironment() {
     // An object of texts: nothing nests deeper than one level.
     const auto parsed = BoundedJson::parse(std::string_view(text.constData(), text.size()), 1);
     if (!parsed || !parsed->is_object()) {
-        qWarning("%s is not a JSON object; the secure store starts empty", seedVariable);
+        qWarning("%s is not a JSON object of texts; the secure store starts empty", seedVariable);
         return {};
     }
     QHash<QString, QString> seed;

@@ -48,7 +48,7 @@ TEST(InMemorySecureStore, StartsWithTheSeedOfTheEnvironment) {
          R"({"jwt_token":"T1","user_email":"a@b.example"})",
          {{"jwt_token", "T1"}, {"user_email", "a@b.example"}}},
         {"members that are not texts are left out",
-         R"({"jwt_token":"T1","n":3,"o":{}})",
+         R"({"jwt_token":"T1","n":3,"b":true,"z":null})",
          {{"jwt_token", "T1"}}},
         {"not an object", R"(["jwt_token"])", {}},
         {"not JSON", "jwt_token=T1", {}},

@@ -13,7 +13,6 @@ Item {
     Shape {
         id: shape
         anchors.fill: parent
-        preferredRendererType: Shape.CurveRenderer
 
         ShapePath {
             strokeColor: ring.color

@@ -178,7 +178,9 @@ class SignInViewsTest : public ::testing::Test {
     }
     void type(const QString& field, const QString& text) {
         click(field);
-        find(field)->forceActiveFocus();
+        auto* input = find(field);
+        input->forceActiveFocus();
+        input->setProperty("cursorPosition", input->property("length"));
         for (const QChar c : text) {
             QTest::keyClick(view.get(), c.toLatin1());
         }
