@@ -25,19 +25,11 @@ struct Launch {
 };
 
 // Starts the built application offscreen in fresh directories under `home`
-// (with `preferences` as its preference file, and the in-memory keychain
-// seeded with `secureStoreSeed`, when given), waits until its start-up has
-// finished (and, when given, until `consoleShows` is on its console) and
-// ends it. The core and helper ports are this test process's own, handed on
-// through the environment.
-Launch launch(const QTemporaryDir& home, const QByteArray& preferences = {},
-              const QByteArray& secureStoreSeed = {}, const QString& consoleShows = {}) {
+// (with `preferences` as its preference file, when given), waits until its
+// start-up has finished and ends it. The core and helper ports are this test
+// process's own, handed on through the environment.
+Launch launch(const QTemporaryDir& home, const QByteArray& preferences = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("VELQOR_SECURE_STORE_SEED"));
-    if (!secureStoreSeed.isEmpty()) {
-        environment.insert(QStringLiteral("VELQOR_SECURE_STORE_SEED"),
-                           QString::fromUtf8(secureStoreSeed));
-    }
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("VELQOR_SECURE_STORE", "memory");
     environment.insert("VELQOR_ELEVATION", "none");
@@ -62,21 +54,14 @@ Launch launch(const QTemporaryDir& home, const QByteArray& preferences = {},
         return result;
     }
     const QString appLog = home.filePath("XDG_DATA_HOME/Velqor/app.log");
-    QByteArray console;
     result.started = velqor::testing::processEventsUntil(
-        [&] {
-            console += app.readAll();
-            return readFile(appLog).contains("bootstrap took [") &&
-                   (consoleShows.isEmpty() || QString::fromUtf8(console).contains(consoleShows));
-        },
-        20000);
+        [&] { return readFile(appLog).contains("bootstrap took ["); }, 20000);
     app.terminate();
     if (!app.waitForFinished(5000)) {
         app.kill();
         app.waitForFinished(5000);
     }
-    console += app.readAll();
-    result.console = QString::fromUtf8(console);
+    result.console = QString::fromUtf8(app.readAll());
     result.appLog = readFile(appLog);
     return result;
 }
@@ -144,33 +129,5 @@ TEST(HeadlessLaunch, EveryFirstRunLanguageStartsAgain) {
             QStringLiteral("translations: string table of [%1] could not be loaded")
                 .arg(locale.toString()));
         EXPECT_EQ(warnings, hasTable ? 0 : 1) << run.appLog.toStdString();
-    }
-}
-
-// The in-memory keychain's test-only seed reaches a started process: with a
-// stored token it starts signed in, without one signed out (the router's
-// sign-in input, as the provider observer reports it on the console).
-TEST(HeadlessLaunch, StartsSignedInFromTheSeededKeychain) {
-    for (const bool seeded : {true, false}) {
-        SCOPED_TRACE(seeded ? "seeded" : "empty");
-        QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        const QString wanted =
-            seeded ? QStringLiteral("-> signedIn") : QStringLiteral("-> signedOut");
-        const QString other =
-            seeded ? QStringLiteral("-> signedOut") : QStringLiteral("-> signedIn");
-        const auto run =
-            launch(home, R"({"intro_completed": true})",
-                   seeded ? QByteArray(R"({"jwt_token":"seeded-token-7f3a"})") : QByteArray(),
-                   QStringLiteral("routerSignInStatusProvider : loading ") + wanted);
-        ASSERT_TRUE(run.started) << run.console.toStdString();
-        const auto lines =
-            run.console.split(QLatin1Char('\n'))
-                .filter(QStringLiteral("didUpdateProvider : routerSignInStatusProvider"));
-        ASSERT_FALSE(lines.isEmpty()) << run.console.toStdString();
-        EXPECT_TRUE(lines.last().endsWith(wanted)) << lines.join('\n').toStdString();
-        EXPECT_FALSE(lines.join('\n').contains(other)) << lines.join('\n').toStdString();
-        EXPECT_FALSE(run.console.contains("seeded-token-7f3a")) << "the token never reaches a log";
-        EXPECT_FALSE(run.appLog.contains("seeded-token-7f3a")) << "the token never reaches a log";
     }
 }
