@@ -1,5 +1,6 @@
 #include "bootstrap/Bootstrap.h"
 
+#include "bootstrap/FeatureBindings.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/app_info/EnvironmentProvider.h"
 #include "core/async/TimerScheduler.h"
@@ -53,6 +54,10 @@ QCoro::Task<void> Bootstrap::run() {
 
     const auto startedAt = runner.now();
     std::vector<Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
+    // The options' overrides come last and win over the bindings.
+    for (auto& binding : featureBindings()) {
+        overrides.push_back(std::move(binding));
+    }
     for (auto& override : options_.overrides) {
         overrides.push_back(override);
     }

@@ -11,7 +11,7 @@ bool SecureStoreSelector::wantsMemoryStore() {
 
 std::shared_ptr<SecureStore> SecureStoreSelector::fromEnvironment() {
     if (wantsMemoryStore()) {
-        return std::make_shared<InMemorySecureStore>();
+        return std::make_shared<InMemorySecureStore>(InMemorySecureStore::seedFromEnvironment());
     }
     return std::make_shared<KeychainSecureStore>();
 }

@@ -34,6 +34,46 @@ TEST(SecureStoreSelector, MemoryStoreOnRequest) {
     qputenv("VELQOR_SECURE_STORE", "memory");
 }
 
+// The test-only seed: a JSON object of texts starts the in-memory store with
+// them (a child process can start signed in); anything else starts it empty.
+TEST(InMemorySecureStore, StartsWithTheSeedOfTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> seed;
+        QHash<QString, QString> expected;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, {}},
+        {"texts",
+         R"({"jwt_token":"T1","user_email":"a@b.example"})",
+         {{"jwt_token", "T1"}, {"user_email", "a@b.example"}}},
+        {"members that are not texts are left out",
+         R"({"jwt_token":"T1","n":3,"b":true,"z":null})",
+         {{"jwt_token", "T1"}}},
+        {"not an object", R"(["jwt_token"])", {}},
+        {"not JSON", "jwt_token=T1", {}},
+        {"nested deeper than an object of texts", R"({"a":{"b":{"c":"d"}}})", {}},
+        {"too long", "{\"k\":\"" + QByteArray(InMemorySecureStore::maxSeedBytes, 'x') + "\"}", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.seed) {
+            qputenv(InMemorySecureStore::seedVariable, *c.seed);
+        } else {
+            qunsetenv(InMemorySecureStore::seedVariable);
+        }
+        EXPECT_EQ(InMemorySecureStore::seedFromEnvironment(), c.expected);
+        auto store = SecureStoreSelector::fromEnvironment();
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it) {
+            EXPECT_EQ(awaitTask(store->read(it.key())).value(), std::optional<QString>(it.value()));
+        }
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(awaitTask(store->read("jwt_token")).value(), std::optional<QString>());
+        }
+    }
+    qunsetenv(InMemorySecureStore::seedVariable);
+}
+
 namespace {
 QStringList filesUnder(const QString& dir) {
     QStringList files;

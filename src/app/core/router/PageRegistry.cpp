@@ -28,6 +28,7 @@ const QHash<QString, QString>& builtPages() {
          QStringLiteral("features/settings/widget/WarpOptionsPage.qml")},
         {QStringLiteral("AboutPage"), QStringLiteral("features/about/widget/AboutPage.qml")},
         {QStringLiteral("LogsPage"), QStringLiteral("features/log/widget/LogsPage.qml")},
+        {QStringLiteral("LoginPage"), QStringLiteral("features/account/widget/LoginPage.qml")},
     };
     return pages;
 }

@@ -29,8 +29,9 @@ inline const Provider<std::optional<bool>> routerIsMobileProvider{
 inline const Provider<bool> routerHasAnyProfileProvider{"routerHasAnyProfileProvider",
                                                         [](Ref) { return false; }};
 
-// The sign-in state as the redirect reads it. Until sign-in exists the user
-// counts as signed in.
+// The sign-in state as the redirect reads it. Start-up plugs in the account's
+// sign-in state (bootstrap/FeatureBindings); without it, as in the router's
+// own tests, the user counts as signed in.
 inline const Provider<SignInStatus> routerSignInStatusProvider{
     "routerSignInStatusProvider", [](Ref) { return SignInStatus::signedIn; }};
 

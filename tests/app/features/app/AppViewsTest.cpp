@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "bootstrap/FeatureBindings.h"
 #include "core/app_info/BuildAddresses.h"
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
@@ -68,9 +69,19 @@ class QuietSessionLink : public AccountSessionLink {
     Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
 };
 
+// Start-up's feature bindings (the router on the real sign-in state), then
+// the test's own overrides.
+std::vector<Override> withFeatureBindings(std::vector<Override> overrides) {
+    std::vector<Override> all = featureBindings();
+    all.insert(all.end(), overrides.begin(), overrides.end());
+    return all;
+}
+
 // The whole root view in a window, offscreen, over fakes for the core, the
-// connection and the platform: what a user clicks through. Every test fails
-// on any QML warning (binding loops included) logged while it ran.
+// connection and the platform: what a user clicks through, signed in (a
+// token in the keychain before the start, as a later start finds it). Every
+// test fails on any QML warning (binding loops included) logged while it
+// ran.
 class AppViewsTest : public ::testing::Test {
   protected:
     // Each test runs in a fresh process with a cold QML cache: the first
@@ -83,6 +94,9 @@ class AppViewsTest : public ::testing::Test {
         platform.registry.publish<platform::WindowManager>(windows);
         platform.registry.publish<platform::DisplayGeometry>(
             std::make_shared<testing::FakeDisplayGeometry>());
+        platform.secure->values.insert(QStringLiteral("jwt_token"), QStringLiteral("T1"));
+        platform.secure->values.insert(QStringLiteral("user_email"),
+                                       QStringLiteral("user@example.com"));
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
     }
 
@@ -179,7 +193,7 @@ class AppViewsTest : public ::testing::Test {
     std::shared_ptr<testing::FakeWindowManager> windows =
         std::make_shared<testing::FakeWindowManager>();
     int aborts = 0;
-    ProviderContainer holders{
+    ProviderContainer holders{withFeatureBindings(
         {platform.override(), coreServiceInitProvider.overrideWithValue(nullptr),
          accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
          connectionRepositoryProvider.overrideWithValue(
@@ -200,7 +214,7 @@ class AppViewsTest : public ::testing::Test {
                  co_return;
              };
              return actions;
-         })}};
+         })})};
     testing::FakeSystemAppearance appearance;
     testing::FakeAppLifecycle lifecycle;
     InAppNotificationController notifications;
@@ -230,9 +244,9 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
     }
 }
 
-// The drawer: both sections open, the e-mail line empty and Logout disabled
-// until sign-in exists; Settings closes it and shows the settings page,
-// whose three sections open and lead back.
+// The drawer: both sections open, the signed-in e-mail in the header and
+// Logout enabled; Settings closes it and shows the settings page, whose
+// three sections open and lead back.
 TEST_F(AppViewsTest, DrawerLeadsToTheSettingsAndTheirSections) {
     mount();
     click(QStringLiteral("drawerButton"));
@@ -244,8 +258,9 @@ TEST_F(AppViewsTest, DrawerLeadsToTheSettingsAndTheirSections) {
           "drawer:exit"}) {
         EXPECT_TRUE(shown(QString::fromLatin1(item))) << item;
     }
-    EXPECT_EQ(find(QStringLiteral("drawerEmail"))->property("text").toString(), QString());
-    EXPECT_FALSE(find(QStringLiteral("drawer:logout"))->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("drawerEmail"))->property("text").toString(),
+              QStringLiteral("user@example.com"));
+    EXPECT_TRUE(find(QStringLiteral("drawer:logout"))->isEnabled());
     render(QStringLiteral("home-drawer.png"));
 
     click(QStringLiteral("drawer:settings"));

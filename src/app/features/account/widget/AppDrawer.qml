@@ -3,10 +3,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velqor.App
 
-// The home screen's side drawer: who is signed in, the support links, the
-// theme mode, the way to the settings, the download page, logout and exit.
-// Its texts are fixed English texts. Links leave the drawer open; "Settings"
-// closes it before navigating.
+// The home screen's side drawer: who is signed in (the e-mail line follows
+// sign-in and sign-out), the support links, the theme mode, the way to the
+// settings, the download page, logout and exit. Its texts are fixed English
+// texts. Links leave the drawer open; "Settings" and "Logout" close it first.
 Drawer {
     id: drawer
     objectName: "appDrawer"
@@ -239,10 +239,11 @@ Drawer {
                     text: "Logout"
                     iconName: "logout"
                     tint: Theme.colors.error
-                    // Nothing to sign out of until sign-in exists.
-                    enabled: vm.canLogout
-                    opacity: enabled ? 1 : 0.45
-                    onClicked: drawer.close()
+                    // Not waited for; the router then shows the sign-in page.
+                    onClicked: {
+                        drawer.close()
+                        vm.logout()
+                    }
                 }
                 DrawerItem {
                     objectName: "drawer:exit"

@@ -3,11 +3,15 @@
 #include <optional>
 
 #include "core/app_info/BuildAddresses.h"
+#include "core/async/FireAndForget.h"
+#include "core/error/AnyError.h"
 #include "core/logger/Logger.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/model/DrawerLink.h"
+#include "features/account/notifier/AccountSummaryProvider.h"
+#include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "platform/launcher/UrlLauncher.h"
 #include "utils/ExternalLink.h"
@@ -28,6 +32,22 @@ std::optional<DrawerLink> drawerLinkNamed(const QString& name) {
         }
     }
     return std::nullopt;
+}
+
+const Logger& drawerLogger() {
+    return Logger::named(QStringLiteral("AppDrawer"));
+}
+
+// Signs out; a failure ends here, logged.
+QCoro::Task<void> signOutLogged(QPointer<AuthNotifier> auth) {
+    if (!auth) {
+        co_return;
+    }
+    try {
+        co_await auth->signOut();
+    } catch (...) {
+        drawerLogger().warning(QStringLiteral("sign-out failed"), AnyError::fromCurrentException());
+    }
 }
 
 }  // namespace
@@ -71,15 +91,20 @@ void AppDrawerModel::openLink(const QString& name) {
     try {
         launchExternalLink(launcher.get(), linkAddress(name));
     } catch (const ExternalLinkException& failure) {
-        Logger::named(QStringLiteral("AppDrawer"))
-            .warning(QStringLiteral("cannot open the link \"%1\": %2")
-                         .arg(name, QString::fromUtf8(failure.what())));
+        drawerLogger().warning(QStringLiteral("cannot open the link \"%1\": %2")
+                                   .arg(name, QString::fromUtf8(failure.what())));
     }
 }
 
 void AppDrawerModel::goToRoute(const QString& name) {
     if (container_) {
         container_->notifier(appRouterProvider).goNamed(name);
+    }
+}
+
+void AppDrawerModel::logout() {
+    if (container_) {
+        fireAndForget(signOutLogged(&container_->notifier(authNotifierProvider)), "sign-out");
     }
 }
 

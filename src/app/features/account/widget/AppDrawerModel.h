@@ -8,23 +8,22 @@
 #include <vector>
 
 #include "core/async/Subscription.h"
-#include "features/account/data/AccountSummary.h"
+#include "features/account/model/AccountSummary.h"
 
 namespace velqor {
 
 class ProviderContainer;
 
 // The home screen's navigation drawer while it is shown: the signed-in
-// e-mail, the outside links, the way to the settings and the exit. Links
-// open through launchExternalLink; one that cannot open is logged as a
-// warning on "AppDrawer" and nothing else happens. QML:
-// features/account/widget/AppDrawer.qml.
+// e-mail (it follows sign-in and sign-out), the outside links, the way to
+// the settings, logout and the exit. Links open through launchExternalLink;
+// one that cannot open is logged as a warning on "AppDrawer" and nothing
+// else happens. QML: features/account/widget/AppDrawer.qml.
 class AppDrawerModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString email READ email NOTIFY accountChanged)
-    Q_PROPERTY(bool canLogout READ canLogout NOTIFY accountChanged)
 
   public:
     explicit AppDrawerModel(QObject* parent = nullptr);
@@ -33,7 +32,6 @@ class AppDrawerModel : public QObject, public QQmlParserStatus {
     void attach(ProviderContainer& container);
 
     QString email() const { return account_.email; }
-    bool canLogout() const { return account_.canSignOut; }
 
     // "contactUs", "website", "rateUs", "privacy", "terms" or "download".
     Q_INVOKABLE void openLink(const QString& name);
@@ -41,6 +39,9 @@ class AppDrawerModel : public QObject, public QQmlParserStatus {
     Q_INVOKABLE QString linkAddress(const QString& name) const;
     // Navigates to the named route (the view closes the drawer first).
     Q_INVOKABLE void goToRoute(const QString& name);
+    // Starts the sign-out without waiting for it (the view closes the
+    // drawer first); a failure is logged on "AppDrawer" and not shown.
+    Q_INVOKABLE void logout();
     // The quit sequence of the window (the tray's "Quit" runs the same):
     // the connection is aborted and the helper stopped before the window goes.
     Q_INVOKABLE void exitApp();

@@ -1,0 +1,102 @@
+#include "features/account/widget/LoginPageModel.h"
+
+#include <QCoro/QCoroTask>
+#include <optional>
+
+#include "core/async/FireAndForget.h"
+#include "core/router/AppRouterProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/account/notifier/AuthNotifierProvider.h"
+#include "features/account/notifier/SessionExpiredNoticeProvider.h"
+#include "features/account/widget/SignInFailureText.h"
+
+namespace velqor {
+
+namespace {
+
+bool isSignInProvider(const QString& provider) {
+    return provider == QLatin1String("google") || provider == QLatin1String("apple") ||
+           provider == QLatin1String("microsoft");
+}
+
+QCoro::Task<void> providerSignIn(AuthNotifier& auth, const QString& provider) {
+    if (provider == QLatin1String("google")) {
+        return auth.signInWithGoogle();
+    }
+    if (provider == QLatin1String("apple")) {
+        return auth.signInWithApple();
+    }
+    return auth.signInWithMicrosoft();
+}
+
+}  // namespace
+
+LoginPageModel::LoginPageModel(QObject* parent) : QObject(parent) {}
+
+LoginPageModel::~LoginPageModel() = default;
+
+void LoginPageModel::componentComplete() {
+    if (auto* container = ProviderContainer::of(this)) {
+        attach(*container);
+    }
+}
+
+void LoginPageModel::attach(ProviderContainer& container) {
+    container_ = &container;
+    subscriptions_.clear();
+    subscriptions_.push_back(container.listen(
+        sessionExpiredNoticeProvider,
+        [this](const auto&, const bool& shown) {
+            if (shown != sessionExpired_) {
+                sessionExpired_ = shown;
+                emit sessionExpiredChanged();
+            }
+        },
+        true));
+}
+
+void LoginPageModel::setEmailViewShown(bool shown) {
+    if (shown != emailViewShown_) {
+        emailViewShown_ = shown;
+        emit emailViewShownChanged();
+    }
+}
+
+void LoginPageModel::signIn(const QString& provider) {
+    if (!busyProvider_.isEmpty() || !container_ || !isSignInProvider(provider)) {
+        return;
+    }
+    setBusyProvider(provider);
+    fireAndForget(runSignIn(QPointer<LoginPageModel>(this), provider), "sign-in page");
+}
+
+QCoro::Task<void> LoginPageModel::runSignIn(QPointer<LoginPageModel> self, QString provider) {
+    QPointer<ProviderContainer> container = self->container_;
+    QPointer<AuthNotifier> auth = &container->notifier(authNotifierProvider);
+    std::optional<QString> failure;
+    try {
+        co_await providerSignIn(*auth, provider);
+    } catch (...) {
+        failure = signInFailureText(std::current_exception());
+    }
+    if (!self || !container) {
+        co_return;
+    }
+    if (failure) {
+        emit self->notice(QStringLiteral("Sign-in failed: ") + *failure);
+    } else if (auth && auth->isSignedIn()) {
+        container->notifier(appRouterProvider).go(QStringLiteral("/home"));
+    }
+    if (self) {
+        self->setBusyProvider(QString());
+    }
+}
+
+void LoginPageModel::setBusyProvider(const QString& provider) {
+    if (provider != busyProvider_) {
+        busyProvider_ = provider;
+        emit busyChanged();
+    }
+}
+
+}  // namespace velqor

@@ -1,0 +1,34 @@
+#include "features/account/widget/SignInFailureText.h"
+
+#include "core/error/AnyErrorException.h"
+#include "features/account/data/AccountResponseFormatException.h"
+#include "features/account/data/AppleAuthException.h"
+#include "features/account/data/DesktopAuthException.h"
+#include "features/account/data/MicrosoftAuthException.h"
+#include "features/account/data/WorkerApiException.h"
+
+namespace velqor {
+
+QString signInFailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WorkerApiException& e) {
+        return e.toString();
+    } catch (const DesktopAuthException& e) {
+        return e.toString();
+    } catch (const AppleAuthException& e) {
+        return e.toString();
+    } catch (const MicrosoftAuthException& e) {
+        return e.toString();
+    } catch (const AccountResponseFormatException& e) {
+        return e.text();
+    } catch (const AnyErrorException& e) {
+        return e.error().text;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+}  // namespace velqor
