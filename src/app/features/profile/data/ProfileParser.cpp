@@ -777,12 +777,19 @@ tl::expected<ProfileEntity, ProfileFailure> ProfileParser::parse(const ProfileEn
             subInfo = *parsed;
         }
         if (subInfo) {
-            const auto webPage = parserHeaderText(headers, "profile-web-page-url");
-            if (webPage && isUrl(*webPage)) {
+            // A header sent twice arrives joined with ", ", which no single
+            // address holds; like a repeated header it counts as absent.
+            const auto address = [&](const char* name) -> std::optional<QString> {
+                const auto text = parserHeaderText(headers, name);
+                if (!text || text->contains(QStringLiteral(", ")) || !isUrl(*text)) {
+                    return std::nullopt;
+                }
+                return text;
+            };
+            if (const auto webPage = address("profile-web-page-url")) {
                 subInfo->webPageUrl = *webPage;
             }
-            const auto support = parserHeaderText(headers, "support-url");
-            if (support && isUrl(*support)) {
+            if (const auto support = address("support-url")) {
                 subInfo->supportUrl = *support;
             }
         }
