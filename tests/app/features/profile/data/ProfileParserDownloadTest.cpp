@@ -507,3 +507,32 @@ TEST_F(ProfileParserDownloadTest, MalformedUtf8FailsTheBodyAndEmptiesALinkLine) 
     ASSERT_TRUE(added) << parserFailureText(added).toStdString();
     EXPECT_EQ(readWorkFile(), QStringLiteral("\nok"));
 }
+
+TEST_F(ProfileParserDownloadTest, ACancelDuringTheExpansionOnlyStopsIt) {
+    CancellationToken token;
+    LoopbackHttpServer server([&token](const Request& request) {
+        if (request.target == "/first") {
+            return Reply::ok("ss://a@h:1#First");
+        }
+        if (request.target == "/trigger") {
+            // Asked only once the worker of the first line is free again.
+            token.cancel();
+        }
+        return Reply::hang();
+    });
+    const QByteArray base = server.url(QStringLiteral("/")).toEncoded();
+    LoopbackHttpServer subscription([&](const auto&) {
+        return Reply::ok(base + "first\n" + base + "hang\n" + base + "hang\n" + base + "hang\n" +
+                         base + "trigger\n " + base + "kept\n  plain ");
+    });
+    auto parser = makeParser();
+
+    const auto added = addRemote(*parser, subscription.url(QStringLiteral("/s")).toString(), token);
+
+    ASSERT_TRUE(added) << parserFailureText(added).toStdString();
+    EXPECT_EQ(
+        readWorkFile(),
+        QStringLiteral("ss://a@h:1#First\n\n\n\n\n%1kept\nplain").arg(QString::fromLatin1(base)));
+    EXPECT_EQ(server.requests.size(), 5);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("configs/p1.0a1b.tmp.json")});
+}
