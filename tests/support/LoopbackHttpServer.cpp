@@ -104,6 +104,11 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Reply& reply) {
         head += name + ": " + value + "\r\n";
     }
     head += "\r\n";
+    if (reply.holdAfterBytes >= 0) {
+        socket->write(head + reply.body.left(reply.holdAfterBytes));
+        hanging_.append(socket);
+        return;
+    }
     socket->write(head + reply.body);
     socket->disconnectFromHost();
 }

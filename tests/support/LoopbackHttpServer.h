@@ -18,6 +18,10 @@ namespace velqor::testing {
 // tests of HTTP clients. Every request (request line and headers; no bodies) is recorded
 // and answered by the handler, one request per connection. Also serves as a
 // forward proxy: a proxied request's target is the absolute address.
+//
+// An answer may wait (after()), stop after the first bytes of its body and
+// hold the connection open (heldAfter()), and carry a header more than once
+// (withHeader() twice with the same name).
 class LoopbackHttpServer : public QObject {
   public:
     struct Request {
@@ -40,6 +44,9 @@ class LoopbackHttpServer : public QObject {
         Action action = Action::answer;
         // How long the answer (or the closing) waits after the request.
         std::chrono::milliseconds delay{0};
+        // When not negative: only the head and this many body bytes are
+        // sent, then the connection is held open without an end.
+        qsizetype holdAfterBytes = -1;
 
         static Reply ok(QByteArray body = {}) { return Reply{200, {}, std::move(body)}; }
         static Reply withStatus(int code) { return Reply{code, {}, {}}; }
@@ -53,6 +60,18 @@ class LoopbackHttpServer : public QObject {
             Reply delayed = *this;
             delayed.delay = wait;
             return delayed;
+        }
+        Reply heldAfter(qsizetype bodyBytes) const {
+            Reply held = *this;
+            held.holdAfterBytes = bodyBytes;
+            return held;
+        }
+        // A copy with one more header line; the same name again sends the
+        // header twice.
+        Reply withHeader(const QByteArray& name, const QByteArray& value) const {
+            Reply more = *this;
+            more.headers.append({name, value});
+            return more;
         }
     };
 
