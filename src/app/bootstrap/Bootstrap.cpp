@@ -1,5 +1,6 @@
 #include "bootstrap/Bootstrap.h"
 
+#include "bootstrap/RouterInputOverrides.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/app_info/EnvironmentProvider.h"
 #include "core/async/TimerScheduler.h"
@@ -53,6 +54,9 @@ QCoro::Task<void> Bootstrap::run() {
 
     const auto startedAt = runner.now();
     std::vector<Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
+    for (auto& override : RouterInputOverrides::all()) {
+        overrides.push_back(override);
+    }
     for (auto& override : options_.overrides) {
         overrides.push_back(override);
     }

@@ -126,14 +126,11 @@ TEST(ToastOverlayModel, FollowsOnlyTheAttachedController) {
     EXPECT_EQ(overlay.toasts().front().message, QStringLiteral("shown"));
 }
 
-}  // namespace
-}  // namespace velqor
-
 // Toasts shown before the overlay exists (during start-up) appear once it
 // attaches, by the same rules: a later plain toast replaces an earlier one,
 // custom toasts add up.
 TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches) {
-    velqor::testing::FakeTimerScheduler scheduler;
+    testing::FakeTimerScheduler scheduler;
     InAppNotificationController controller;
     controller.showInfoToast(QStringLiteral("first"));
     controller.showErrorToast(QStringLiteral("database kept"));
@@ -155,3 +152,6 @@ TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches)
     second.attach(&controller);
     EXPECT_TRUE(second.toasts().empty());
 }
+
+}  // namespace
+}  // namespace velqor
