@@ -66,10 +66,13 @@ HttpClientError unknownError(QString message) {
 // Where a download's body goes: a temporary file beside the target, renamed
 // over it only when the whole 2xx body arrived.
 struct FileTarget {
-    explicit FileTarget(const QString& path) : file(path) {}
+    FileTarget(const QString& path, qint64 maxBytes) : file(path), maxBytes(maxBytes) {}
     QSaveFile file;
+    qint64 maxBytes = -1;
+    qint64 written = 0;
     bool opened = false;
     bool failed = false;
+    bool tooLarge = false;
 
     bool open() {
         if (!opened && !failed) {
@@ -79,7 +82,14 @@ struct FileTarget {
         }
         return opened;
     }
-    bool write(const QByteArray& piece) { return open() && file.write(piece) == piece.size(); }
+    bool write(const QByteArray& piece) {
+        if (maxBytes >= 0 && written + piece.size() > maxBytes) {
+            tooLarge = true;
+            return false;
+        }
+        written += piece.size();
+        return open() && file.write(piece) == piece.size();
+    }
     bool commit() { return open() && file.commit(); }
 };
 
@@ -88,14 +98,19 @@ struct FileTarget {
 QCoro::Task<HttpTransfer::Outcome> sendOnRoute(std::shared_ptr<AppHttpClient::Core> core,
                                                Route route, QNetworkRequest request,
                                                CancellationToken token,
-                                               std::shared_ptr<FileTarget> target) {
+                                               std::shared_ptr<FileTarget> target,
+                                               qint64 maxBodyBytes) {
     HttpTransfer::Sink sink;
     if (target) {
         sink = [target](const QByteArray& piece) { return target->write(piece); };
     }
+    HttpTransfer::Exchange exchange;
+    exchange.connectTimeout = core->timeout;
+    exchange.receiveTimeout = core->timeout;
+    exchange.maxBodyBytes = maxBodyBytes;
     if (route == Route::both) {
-        auto outcome = co_await HttpTransfer::run(core->both.get(), request, core->timeout,
-                                                  *core->scheduler, token, sink);
+        auto outcome = co_await HttpTransfer::send(core->both.get(), request, exchange,
+                                                   *core->scheduler, token, sink);
         const bool unreachable =
             !outcome.result && !outcome.answered &&
             (outcome.result.error().kind() == HttpClientError::Kind::connectionError ||
@@ -104,23 +119,30 @@ QCoro::Task<HttpTransfer::Outcome> sendOnRoute(std::shared_ptr<AppHttpClient::Co
             co_return outcome;
         }
     }
-    co_return co_await HttpTransfer::run(core->direct.get(), request, core->timeout,
-                                         *core->scheduler, token, sink);
+    co_return co_await HttpTransfer::send(core->direct.get(), request, exchange, *core->scheduler,
+                                          token, sink);
 }
 
 // One attempt: the request and the redirects it leads to.
 QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
     std::shared_ptr<AppHttpClient::Core> core, Route route, HttpRequestOptions options,
-    CancellationToken token, QString savePath) {
+    CancellationToken token, QString savePath, qint64 maxBodyBytes) {
     QUrl current = options.url;
     for (int redirects = 0;; ++redirects) {
         std::shared_ptr<FileTarget> target;
         if (!savePath.isEmpty()) {
-            target = std::make_shared<FileTarget>(savePath);
+            target = std::make_shared<FileTarget>(savePath, maxBodyBytes);
         }
         const auto request = makeRequest(current, options.headersFor(current), core->userAgent);
-        auto outcome = co_await sendOnRoute(core, route, request, token, target);
+        auto outcome = co_await sendOnRoute(core, route, request, token, target, maxBodyBytes);
         if (!outcome.result) {
+            if (target && target->tooLarge) {
+                co_return tl::unexpected(
+                    unknownError(QStringLiteral("the response body is larger than [%1] bytes [%2]")
+                                     .arg(maxBodyBytes)
+                                     .arg(current.toString()))
+                        .asMalformedData());
+            }
             co_return tl::unexpected(std::move(outcome.result.error()));
         }
         auto& response = *outcome.result;
@@ -175,19 +197,14 @@ QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit, TimerSche
     co_return open;
 }
 
-QCoro::Task<tl::expected<HttpResponse, HttpClientError>> perform(
-    std::shared_ptr<AppHttpClient::Core> core, QUrl url, std::optional<QString> userAgent,
-    CancellationToken token, QString savePath) {
-    auto options = HttpRequestOptions::of(url, userAgent);
-    if (!options.url.isValid() || !isWebScheme(options.url) || options.url.host().isEmpty()) {
-        co_return tl::unexpected(
-            unknownError(QStringLiteral("unsupported address [%1]").arg(options.url.toString())));
-    }
+QCoro::Task<tl::expected<HttpResponse, HttpClientError>> performWithin(
+    std::shared_ptr<AppHttpClient::Core> core, HttpRequestOptions options, CancellationToken token,
+    QString savePath, qint64 maxBodyBytes) {
     const bool open =
         co_await probePort(core->port->load(), AppHttpClient::probeTimeout, *core->scheduler);
     const Route route = open ? Route::both : Route::direct;
     for (int retry = 0;; ++retry) {
-        auto result = co_await attempt(core, route, options, token, savePath);
+        auto result = co_await attempt(core, route, options, token, savePath, maxBodyBytes);
         if (result || retry >= HttpRetryPolicy::maxRetries ||
             !HttpRetryPolicy::shouldRetry(result.error())) {
             co_return result;
@@ -196,6 +213,44 @@ QCoro::Task<tl::expected<HttpResponse, HttpClientError>> perform(
             co_return result;  // cancelled while waiting: the last failure stands
         }
     }
+}
+
+QCoro::Task<tl::expected<HttpResponse, HttpClientError>> perform(
+    std::shared_ptr<AppHttpClient::Core> core, QUrl url, std::optional<QString> userAgent,
+    CancellationToken token, QString savePath,
+    AppHttpClient::DownloadLimits limits = AppHttpClient::DownloadLimits()) {
+    auto options = HttpRequestOptions::of(url, userAgent);
+    if (!options.url.isValid() || !isWebScheme(options.url) || options.url.host().isEmpty()) {
+        co_return tl::unexpected(
+            unknownError(QStringLiteral("unsupported address [%1]").arg(options.url.toString())));
+    }
+    if (limits.totalTime.count() <= 0) {
+        co_return co_await performWithin(core, std::move(options), std::move(token), savePath,
+                                         limits.maxBodyBytes);
+    }
+    // The time limit cancels the request through a token of its own, which
+    // the caller's token also cancels.
+    const CancellationToken bounded;
+    const auto passed = std::make_shared<bool>(false);
+    auto forward = token.onCancel([bounded] { bounded.cancel(); });
+    auto deadline = core->scheduler->schedule(limits.totalTime, [bounded, passed] {
+        *passed = true;
+        bounded.cancel();
+    });
+    const QUrl where = options.url;
+    auto result =
+        co_await performWithin(core, std::move(options), bounded, savePath, limits.maxBodyBytes);
+    deadline.cancel();
+    forward.cancel();
+    if (!result && *passed && !token.isCancelled()) {
+        co_return tl::unexpected(
+            HttpClientError(HttpClientError::Kind::receiveTimeout,
+                            QStringLiteral("the download did not end within [%1ms] [%2]")
+                                .arg(limits.totalTime.count())
+                                .arg(where.toString()))
+                .withNetworkError(QNetworkReply::TimeoutError));
+    }
+    co_return result;
 }
 
 QCoro::Task<tl::expected<HttpJsonResponse, HttpClientError>> performJson(
@@ -268,6 +323,13 @@ QCoro::Task<AppHttpClient::Result<HttpResponse>> AppHttpClient::download(
     QUrl url, QString savePath, CancellationToken token, std::optional<QString> userAgent) {
     return perform(core_, std::move(url), std::move(userAgent), std::move(token),
                    std::move(savePath));
+}
+
+QCoro::Task<AppHttpClient::Result<HttpResponse>> AppHttpClient::download(
+    QUrl url, QString savePath, CancellationToken token, std::optional<QString> userAgent,
+    DownloadLimits limits) {
+    return perform(core_, std::move(url), std::move(userAgent), std::move(token),
+                   std::move(savePath), limits);
 }
 
 }  // namespace velqor

@@ -42,6 +42,16 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
     static constexpr std::chrono::milliseconds probeTimeout{5000};
     static constexpr int maxRedirects = 5;
 
+    // Optional bounds on one download.
+    struct DownloadLimits {
+        // Body bytes taken from one answer; a longer body fails the download
+        // (not retried). Negative: no limit.
+        qint64 maxBodyBytes = -1;
+        // From the first request to the last byte, retry waits included; when
+        // it passes, the download fails as timed out. Zero: no limit.
+        std::chrono::milliseconds totalTime{0};
+    };
+
     // `scheduler` runs the probe's and the requests' time-outs and the
     // retry waits; it must outlive the client and its requests.
     AppHttpClient(std::chrono::milliseconds timeout, QString userAgent,
@@ -73,6 +83,10 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
     // body). `userAgent` replaces the default for this request.
     QCoro::Task<Result<HttpResponse>> download(QUrl url, QString savePath, CancellationToken token,
                                                std::optional<QString> userAgent = std::nullopt);
+    // The same within `limits`.
+    QCoro::Task<Result<HttpResponse>> download(QUrl url, QString savePath, CancellationToken token,
+                                               std::optional<QString> userAgent,
+                                               DownloadLimits limits);
 
     // What a request shares with the client (defined in the source file).
     struct Core;

@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cmath>
 #include <limits>
 
 #include "core/error/AnyError.h"
+#include "core/http_client/AppHttpClient.h"
 #include "core/utils/RedactLink.h"
 #include "features/profile/data/ProfileEntityMapper.h"
 #include "features/settings/data/OptionsOverride.h"
@@ -185,7 +187,367 @@ ParserJson parserWarpSection() {
     return ParserJson{{"enable", true}, {"mode", "warp_over_proxy"}};
 }
 
+ProfileFailure parserCaughtFailure() {
+    return ProfileFailure(
+        ProfileUnexpectedFailure{UnexpectedFailure::caught(AnyError::fromCurrentException())});
+}
+
+// The file's content as UTF-8 text, or why it cannot be had: unreadable,
+// longer than `maxBytes`, or not well-formed UTF-8.
+tl::expected<QString, QString> parserReadBounded(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return tl::unexpected(QStringLiteral("cannot read the profile content"));
+    }
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        return tl::unexpected(QStringLiteral("profile content larger than %1 bytes").arg(maxBytes));
+    }
+    auto text = ProfileParser::decodeUtf8Strict(bytes);
+    if (!text) {
+        return tl::unexpected(QStringLiteral("profile content is not UTF-8"));
+    }
+    return std::move(*text);
+}
+
+QString parserTrimmedEnd(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace()) {
+        --end;
+    }
+    return text.left(end);
+}
+
+// `text` with every link in it shown only as scheme, host and port.
+QString parserRedactLinks(QString text) {
+    static const QRegularExpression link(
+        QStringLiteral("[A-Za-z][A-Za-z0-9+.\\-]*://[^\\s\\]\\)\"']+"));
+    QString result;
+    qsizetype from = 0;
+    auto it = link.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        result += QStringView(text).mid(from, match.capturedStart() - from);
+        result += redactLink(match.captured());
+        from = match.capturedEnd();
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+// A failed download as the parser hands it on: the same kind, status and
+// network error, every link in its text redacted.
+ProfileFailure parserDownloadFailure(const HttpClientError& error) {
+    HttpClientError redacted(error.kind(),
+                             error.message()
+                                 ? std::optional<QString>(parserRedactLinks(*error.message()))
+                                 : std::nullopt,
+                             error.statusCode());
+    redacted = redacted.withNetworkError(error.networkError());
+    if (error.isMalformedData()) {
+        redacted = redacted.asMalformedData();
+    }
+    return ProfileUnexpectedFailure{UnexpectedFailure::caught(redacted.toAnyError())};
+}
+
+// A header value as UTF-8 when it is well-formed, else as Latin-1.
+std::string parserHeaderValue(const QByteArray& value) {
+    if (const auto text = ProfileParser::decodeUtf8Strict(value)) {
+        return text->toStdString();
+    }
+    return QString::fromLatin1(value).toStdString();
+}
+
+// The response headers by lower-cased name: one value as a text, a name sent
+// in several pairs as the list of its values.
+PopulatedHeaders parserResponseHeaders(const HttpResponse& response) {
+    PopulatedHeaders headers = PopulatedHeaders::object();
+    for (const auto& [rawName, rawValue] : response.headers) {
+        const std::string name = QString::fromLatin1(rawName).toLower().toStdString();
+        const std::string value = parserHeaderValue(rawValue);
+        const auto it = headers.find(name);
+        if (it == headers.end()) {
+            headers[name] = value;
+        } else if (it->is_array()) {
+            it->push_back(value);
+        } else {
+            *it = PopulatedHeaders::array({*it, value});
+        }
+    }
+    return headers;
+}
+
+bool parserIsLinkLine(const QString& line) {
+    return line.startsWith(QLatin1String("http://")) || line.startsWith(QLatin1String("https://"));
+}
+
 }  // namespace
+
+// Everything runs on one event loop, so the next index and the results need no
+// lock.
+struct ProfileParser::Expansion {
+    QStringList lines;
+    std::vector<std::optional<QString>> results;
+    qsizetype next = 0;
+    int linksTaken = 0;
+    qint64 bytes = 0;
+    bool tooLarge = false;
+    // Cancelled by the caller's token, the time limit or the size limit.
+    CancellationToken stop;
+};
+
+ProfileParser::ProfileParser(std::shared_ptr<AppHttpClient> httpClient,
+                             std::function<bool()> useXrayCoreWhenPossible, Limits limits,
+                             TimerScheduler& scheduler)
+    : httpClient_(std::move(httpClient)),
+      useXrayCoreWhenPossible_(std::move(useXrayCoreWhenPossible)),
+      limits_(limits),
+      scheduler_(&scheduler) {}
+
+ProfileParser::~ProfileParser() = default;
+
+std::optional<QString> ProfileParser::downloadUserAgent() const {
+    if (!useXrayCoreWhenPossible_ || !useXrayCoreWhenPossible_()) {
+        return std::nullopt;
+    }
+    QString agent = httpClient_->userAgent();
+    agent.replace(QStringLiteral("Velqor"), QStringLiteral("VelqorX"));
+    return agent;
+}
+
+QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addRemote(
+    std::optional<CancellationToken> cancelToken, QString id, QString workFile, QString url,
+    std::optional<UserOverride> userOverride) {
+    auto remoteHeaders = co_await downloadProfile(url, workFile, std::move(cancelToken));
+    if (!remoteHeaders) {
+        co_return tl::unexpected(std::move(remoteHeaders.error()));
+    }
+    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
+    if (!content) {
+        co_return tl::unexpected(parserUnexpected(content.error()));
+    }
+    auto headers = populateHeaders(*content, *remoteHeaders);
+    if (!headers) {
+        co_return tl::unexpected(std::move(headers.error()));
+    }
+    RemoteProfileEntity profile;
+    profile.id = id;
+    profile.active = true;
+    profile.url = url;
+    profile.lastUpdate = QDateTime::currentDateTime();
+    profile.populatedHeaders = std::move(*headers);
+    profile.userOverride = std::move(userOverride);
+    auto parsed = parse(ProfileEntity(std::move(profile)), workFile);
+    if (!parsed) {
+        co_return tl::unexpected(std::move(parsed.error()));
+    }
+    try {
+        co_return ProfileEntityMapper::toInsertEntry(*parsed);
+    } catch (...) {
+        co_return tl::unexpected(parserCaughtFailure());
+    }
+}
+
+QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::updateRemote(
+    std::optional<CancellationToken> cancelToken, RemoteProfileEntity profile, QString workFile) {
+    auto remoteHeaders = co_await downloadProfile(profile.url, workFile, std::move(cancelToken));
+    if (!remoteHeaders) {
+        co_return tl::unexpected(std::move(remoteHeaders.error()));
+    }
+    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
+    if (!content) {
+        co_return tl::unexpected(parserUnexpected(content.error()));
+    }
+    auto headers = populateHeaders(*content, *remoteHeaders);
+    if (!headers) {
+        co_return tl::unexpected(std::move(headers.error()));
+    }
+    profile.populatedHeaders = std::move(*headers);
+    auto parsed = parse(ProfileEntity(std::move(profile)), workFile);
+    if (!parsed) {
+        co_return tl::unexpected(std::move(parsed.error()));
+    }
+    try {
+        co_return ProfileEntityMapper::toUpdateEntry(*parsed);
+    } catch (...) {
+        co_return tl::unexpected(parserCaughtFailure());
+    }
+}
+
+QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addLocal(
+    QString content, QString id, QString workFile) {
+    auto expanded = co_await expandRemoteLinesInParallel(CancellationToken(), workFile);
+    if (!expanded) {
+        co_return tl::unexpected(std::move(expanded.error()));
+    }
+    auto headers = populateHeaders(content);
+    if (!headers) {
+        co_return tl::unexpected(std::move(headers.error()));
+    }
+    LocalProfileEntity profile;
+    profile.id = id;
+    profile.active = true;
+    profile.lastUpdate = QDateTime::currentDateTime();
+    profile.populatedHeaders = std::move(*headers);
+    auto parsed = parse(ProfileEntity(std::move(profile)), workFile);
+    if (!parsed) {
+        co_return tl::unexpected(std::move(parsed.error()));
+    }
+    try {
+        co_return ProfileEntityMapper::toInsertEntry(*parsed);
+    } catch (...) {
+        co_return tl::unexpected(parserCaughtFailure());
+    }
+}
+
+QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadProfile(
+    QString url, QString workFile, std::optional<CancellationToken> cancelToken) {
+    const CancellationToken token = cancelToken.value_or(CancellationToken());
+    const QString link = url.trimmed();
+    logger().debug(QStringLiteral("downloading profile content [%1]").arg(redactLink(link)));
+    auto response = co_await httpClient_->download(
+        QUrl(link), workFile, token, downloadUserAgent(),
+        AppHttpClient::DownloadLimits{limits_.maxBodyBytes, limits_.downloadTime});
+    if (!response) {
+        const HttpClientError& error = response.error();
+        if (error.kind() == HttpClientError::Kind::cancel) {
+            logger().info(QStringLiteral("profile download cancelled [%1]").arg(redactLink(link)));
+            co_return tl::unexpected(ProfileFailure(
+                ProfileCancelByUserFailure{ProfileCancelByUserFailure::downloadCanceledMessage()}));
+        }
+        auto failure = parserDownloadFailure(error);
+        logger().warning(QStringLiteral("profile download failed [%1]: %2")
+                             .arg(redactLink(link), HttpClientError::kindName(error.kind())));
+        co_return tl::unexpected(std::move(failure));
+    }
+    auto expanded = co_await expandRemoteLinesInParallel(token, workFile);
+    if (!expanded) {
+        co_return tl::unexpected(std::move(expanded.error()));
+    }
+    try {
+        co_return parserResponseHeaders(*response);
+    } catch (...) {
+        co_return tl::unexpected(parserCaughtFailure());
+    }
+}
+
+QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInParallel(
+    CancellationToken cancelToken, QString workFile) {
+    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
+    if (!content) {
+        co_return tl::unexpected(parserUnexpected(content.error()));
+    }
+    auto expansion = std::make_shared<Expansion>();
+    expansion->lines = content->split(QLatin1Char('\n'));
+    expansion->results.resize(expansion->lines.size());
+    auto forward = cancelToken.onCancel([stop = expansion->stop] { stop.cancel(); });
+    auto deadline = scheduler_->schedule(limits_.expansionTime, [expansion] {
+        if (!expansion->stop.isCancelled()) {
+            ProfileParser::logger().warning(
+                QStringLiteral("link lines not expanded in time, stopping"));
+            expansion->stop.cancel();
+        }
+    });
+
+    std::vector<QCoro::Task<void>> workers;
+    workers.reserve(expansionWorkers);
+    for (int i = 0; i < expansionWorkers; ++i) {
+        workers.push_back(expandLines(expansion, workFile));
+    }
+    for (auto& worker : workers) {
+        co_await std::move(worker);
+    }
+    deadline.cancel();
+    forward.cancel();
+
+    if (expansion->tooLarge) {
+        co_return tl::unexpected(parserUnexpected(
+            QStringLiteral("profile content larger than %1 bytes").arg(limits_.maxBodyBytes)));
+    }
+    const bool anyTaken = std::any_of(expansion->results.begin(), expansion->results.end(),
+                                      [](const auto& slot) { return slot.has_value(); });
+    if (!anyTaken) {
+        co_return Result<void, ProfileFailure>();
+    }
+    // Lines no worker reached (the expansion stopped early): other lines
+    // stay, trimmed; a link line that was not fetched is empty.
+    QStringList result;
+    result.reserve(expansion->lines.size());
+    for (qsizetype i = 0; i < expansion->lines.size(); ++i) {
+        const auto& slot = expansion->results[i];
+        const QString& line = expansion->lines[i];
+        result.append(slot ? *slot : parserIsLinkLine(line) ? QString() : line.trimmed());
+    }
+    const QByteArray bytes = result.join(QLatin1Char('\n')).toUtf8();
+    if (bytes.size() > limits_.maxBodyBytes) {
+        co_return tl::unexpected(parserUnexpected(
+            QStringLiteral("profile content larger than %1 bytes").arg(limits_.maxBodyBytes)));
+    }
+    QSaveFile file(workFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        co_return tl::unexpected(
+            parserUnexpected(QStringLiteral("cannot write the expanded profile content")));
+    }
+    co_return Result<void, ProfileFailure>();
+}
+
+QCoro::Task<void> ProfileParser::expandLines(std::shared_ptr<Expansion> expansion,
+                                             QString workFile) {
+    Expansion& state = *expansion;
+    for (;;) {
+        if (state.stop.isCancelled()) {
+            co_return;
+        }
+        const qsizetype i = state.next++;
+        if (i >= state.lines.size()) {
+            co_return;
+        }
+        const QString& line = state.lines[i];
+        if (!parserIsLinkLine(line)) {
+            state.results[i] = line.trimmed();
+            state.bytes += state.results[i]->size();
+            continue;
+        }
+        if (state.linksTaken >= limits_.maxLinkLines) {
+            state.results[i] = QString();
+            continue;
+        }
+        ++state.linksTaken;
+        const QString link = parserTrimmedEnd(line);
+        const QString partFile = workFile + QLatin1Char('.') + QString::number(i);
+        logger().debug(QStringLiteral("fetching link line %1 [%2]").arg(i).arg(redactLink(link)));
+        auto response = co_await httpClient_->download(
+            QUrl(link), partFile, state.stop, downloadUserAgent(),
+            AppHttpClient::DownloadLimits{limits_.maxBodyBytes, limits_.downloadTime});
+        if (!response && response.error().kind() == HttpClientError::Kind::cancel) {
+            QFile::remove(partFile);
+            co_return;
+        }
+        QString text;
+        if (response) {
+            auto fetched = parserReadBounded(partFile, limits_.maxBodyBytes);
+            if (fetched) {
+                text = fetched->trimmed();
+            } else {
+                logger().warning(QStringLiteral("link line %1 [%2]: %3")
+                                     .arg(i)
+                                     .arg(redactLink(link), fetched.error()));
+            }
+        } else {
+            logger().warning(
+                QStringLiteral("link line %1 [%2] not fetched: %3")
+                    .arg(i)
+                    .arg(redactLink(link), HttpClientError::kindName(response.error().kind())));
+        }
+        QFile::remove(partFile);
+        state.bytes += text.size();
+        state.results[i] = std::move(text);
+        if (state.bytes > limits_.maxBodyBytes && !state.tooLarge) {
+            state.tooLarge = true;
+            state.stop.cancel();
+        }
+    }
+}
 
 const QStringList& ProfileParser::knownHeaderNames() {
     static const QStringList names{

@@ -1,29 +1,99 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <tl/expected.hpp>
 
+#include "core/async/CancellationToken.h"
+#include "core/async/Result.h"
+#include "core/async/TimerScheduler.h"
 #include "core/db/tables/ProfileEntriesCompanion.h"
+#include "core/logger/InfraLogger.h"
+#include "features/profile/data/ProfileParserLimits.h"
 #include "features/profile/model/PopulatedHeaders.h"
 #include "features/profile/model/ProfileEntity.h"
 #include "features/profile/model/ProfileFailure.h"
 #include "features/profile/model/SubscriptionInfo.h"
+#include "features/profile/model/UserOverride.h"
 
 namespace velqor {
 
+class AppHttpClient;
+
 // Turns a subscription body (or pasted configuration) and its headers into
-// the values of one profile. The rules here are pure except for reading the
-// work file; every input is treated as hostile: sizes are bounded, numbers
-// that do not fit count as no number, and links reach error texts only
+// the values of one profile. The class rules are pure except for reading the
+// work file; the instance downloads a subscription into the work file and
+// replaces its link lines by what they point to. Every input is treated as
+// hostile: sizes, times and line counts are bounded, numbers that do not fit
+// count as no number, and links reach log lines and error texts only
 // redacted.
-class ProfileParser {
+//
+// Everything runs on the calling (UI) thread's event loop; the parser must
+// outlive the operations it started (profileParserProvider keeps it for the
+// whole run). Operations never throw: a failure is a ProfileFailure.
+class ProfileParser : private InfraLogger<ProfileParser> {
   public:
+    using Limits = ProfileParserLimits;
+
+    // Link lines fetched at the same time.
+    static constexpr int expansionWorkers = 4;
+
+    // `useXrayCoreWhenPossible` reads the core option of that name at each
+    // download; `scheduler` runs the expansion's time limit and must outlive
+    // the parser.
+    ProfileParser(std::shared_ptr<AppHttpClient> httpClient,
+                  std::function<bool()> useXrayCoreWhenPossible, Limits limits = {},
+                  TimerScheduler& scheduler = TimerScheduler::system());
+    ~ProfileParser();
+    ProfileParser(const ProfileParser&) = delete;
+    ProfileParser& operator=(const ProfileParser&) = delete;
+
+    const Limits& limits() const { return limits_; }
+
+    // Downloads `url` into `workFile`, expands its link lines and gives the
+    // insert values of a new remote profile named by its headers.
+    QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> addRemote(
+        std::optional<CancellationToken> cancelToken, QString id, QString workFile, QString url,
+        std::optional<UserOverride> userOverride = std::nullopt);
+
+    // Downloads the stored profile's link again into `workFile` and gives
+    // its update values (only the headers are taken anew before parsing).
+    QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> updateRemote(
+        std::optional<CancellationToken> cancelToken, RemoteProfileEntity profile,
+        QString workFile);
+
+    // Expands the link lines of pasted `content`, already written to
+    // `workFile`, and gives the insert values of a new local profile.
+    QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> addLocal(QString content,
+                                                                          QString id,
+                                                                          QString workFile);
+
+    // Downloads `url` into `workFile` and expands its link lines; the
+    // response headers by lower-cased name (one value as a text, several as
+    // a list).
+    QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> downloadProfile(
+        QString url, QString workFile, std::optional<CancellationToken> cancelToken);
+
+    // Replaces every line of `workFile` that starts with "http://" or
+    // "https://" by the trimmed body behind it, four at a time, one level
+    // deep; other lines are trimmed. A cancel or the time limit stops it
+    // early (see the source); fails only when the file cannot be read or
+    // written or the expanded body would pass the size limit.
+    QCoro::Task<Result<void, ProfileFailure>> expandRemoteLinesInParallel(
+        CancellationToken cancelToken, QString workFile);
+
+    // The user agent for subscription downloads: the client's with "Velqor"
+    // made "VelqorX" while the option is on, else none (the client's own).
+    std::optional<QString> downloadUserAgent() const;
     // The eight subscription header names the parser keeps.
     static const QStringList& knownHeaderNames();
 
-    // The largest work file the parser reads.
+    // The largest work file the class rules read.
     static constexpr qint64 kMaxBodyBytes = 16LL * 1024 * 1024;
 
     // The comment-line headers of `content` merged under `remoteHeaders`
@@ -64,7 +134,8 @@ class ProfileParser {
         LocalNameFallback localFallback = LocalNameFallback::protocolOfContent);
 
     // Re-derives a stored profile from its stored headers and its (possibly
-    // changed) user override, without any download; the update values.
+    // changed) user override, without any download; the update values. Also
+    // reached through the instance (parser->offlineUpdate(...)).
     static tl::expected<ProfileEntriesCompanion, ProfileFailure> offlineUpdate(
         const ProfileEntity& profile, const QString& workFile);
 
@@ -75,6 +146,19 @@ class ProfileParser {
 
     // `bytes` as UTF-8, or none when they are not well-formed UTF-8.
     static std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
+
+  private:
+    // What the workers of one expansion share (defined in the source).
+    struct Expansion;
+
+    // One worker of an expansion: takes the next line until none is left or
+    // the expansion stops.
+    QCoro::Task<void> expandLines(std::shared_ptr<Expansion> expansion, QString workFile);
+
+    std::shared_ptr<AppHttpClient> httpClient_;
+    std::function<bool()> useXrayCoreWhenPossible_;
+    Limits limits_;
+    TimerScheduler* scheduler_;
 };
 
 }  // namespace velqor
