@@ -15,6 +15,7 @@
 #include "core/utils/StreamExceptionHandler.h"
 #include "features/profile/data/PrivateFiles.h"
 #include "features/profile/data/ProfileEntryMapper.h"
+#include "features/profile/data/ProfileParser.h"
 #include "tavrincore/TavrinCoreService.h"
 
 namespace velqor {
@@ -90,6 +91,11 @@ QCoro::Task<Result<QString, ProfileFailure>> readProfileFile(QString path) {
     co_return QString::fromUtf8(bytes);
 }
 
+QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> answerParsed(
+    Result<ProfileEntriesCompanion, ProfileFailure> parsed) {
+    co_return parsed;
+}
+
 std::optional<QString> profileOverrideOf(const ProfileEntriesCompanion& entry) {
     return entry.profileOverride.present() ? entry.profileOverride.value() : std::nullopt;
 }
@@ -139,6 +145,31 @@ ProfileRepositoryImpl::Core ProfileRepositoryImpl::Core::of(
         return service->generateFullConfigByPath(std::move(path));
     };
     return core;
+}
+
+ProfileRepositoryImpl::Parser ProfileRepositoryImpl::Parser::of(
+    std::shared_ptr<ProfileParser> parser) {
+    Parser calls;
+    calls.addLocal = [parser](QString content, QString id, QString workFile) {
+        return parser->addLocal(std::move(content), std::move(id), std::move(workFile));
+    };
+    calls.addRemote = [parser](std::optional<CancellationToken> cancelToken, QString id,
+                               QString workFile, QString url,
+                               std::optional<UserOverride> userOverride) {
+        return parser->addRemote(std::move(cancelToken), std::move(id), std::move(workFile),
+                                 std::move(url), std::move(userOverride));
+    };
+    calls.updateRemote = [parser](std::optional<CancellationToken> cancelToken,
+                                  ProfileEntity profile, QString workFile) -> Outcome {
+        if (profile.remote() == nullptr) {
+            return answerParsed(tl::make_unexpected(ProfileFailure(ProfileNotFoundFailure{})));
+        }
+        return parser->updateRemote(std::move(cancelToken), *profile.remote(), std::move(workFile));
+    };
+    calls.offlineUpdate = [](ProfileEntity profile, QString workFile) {
+        return answerParsed(ProfileParser::offlineUpdate(profile, workFile));
+    };
+    return calls;
 }
 
 ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> dataSource,

@@ -16,6 +16,7 @@
 
 namespace velqor {
 
+class ProfileParser;
 class TavrinCoreService;
 
 // The profile repository over the profile rows, the configs directory, the
@@ -59,6 +60,8 @@ class ProfileRepositoryImpl : public ProfileRepository,
             updateRemote;
         // (profile, work file): parses the work file without any download.
         std::function<Outcome(ProfileEntity, QString)> offlineUpdate;
+
+        static Parser of(std::shared_ptr<ProfileParser> parser);
     };
 
     // Work files older than this are removed by the sweep in init().
