@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core/app_info/AppInfoProvider.h"
+#include "core/app_info/EnvironmentProvider.h"
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
@@ -22,7 +23,8 @@
 
 // The profile repository end to end: the real parser downloading from a
 // loopback server, the stand-in core checking and writing the profile file,
-// the real storage. The core library stays loaded for the whole process.
+// the real storage. The core library stays loaded for the whole process;
+// one process per test (each starts on an empty database).
 
 namespace velqor {
 namespace {
@@ -70,7 +72,9 @@ class ProfileRepositoryStandInTest : public ::testing::Test {
     }
 
     testing::FakePlatformRegistry platform;
-    ProviderContainer holders{{platform.override(), dialogNotifierProvider.overrideWith([] {
+    ProviderContainer holders{{platform.override(),
+                               environmentProvider.overrideWithValue(Environment::prod),
+                               dialogNotifierProvider.overrideWith([] {
                                    return std::make_unique<testing::FakeDialogNotifier>();
                                })}};
     QList<QPair<QByteArray, QByteArray>> headers;
