@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -100,6 +101,12 @@ TEST(HeadlessLaunch, WritesTheStartUpSequenceToAppLog) {
         at = found + part.size();
     }
     EXPECT_FALSE(log.contains("error initializing")) << log.toStdString();
+    // The profile steps waited for the real repository and active profile.
+    EXPECT_FALSE(log.contains("[profile repository] not ready")) << log.toStdString();
+    EXPECT_FALSE(log.contains("[active profile] not ready")) << log.toStdString();
+    const QFileInfo configs(home.filePath("XDG_DATA_HOME/Velqor/configs"));
+    EXPECT_TRUE(configs.isDir());
+    EXPECT_EQ(configs.permissions() & 0x0077, 0);
     // Offscreen there is no tray: said once, and the step ends within its limit.
     EXPECT_EQ(log.count("SystemTrayNotifier: no system tray"), 1) << log.toStdString();
     const auto trayStep = log.indexOf("bootstrap: initializing [system tray]");

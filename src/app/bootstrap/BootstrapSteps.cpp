@@ -1,6 +1,5 @@
 #include "bootstrap/BootstrapSteps.h"
 
-#include "bootstrap/InterimStartupHolders.h"
 #include "core/analytics/AnalyticsController.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
@@ -11,6 +10,8 @@
 #include "core/state/ProviderContainer.h"
 #include "features/auto_start/notifier/AutoStartNotifierProvider.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
@@ -55,13 +56,13 @@ BootstrapSteps BootstrapSteps::standard() {
         co_await container->future(logRepositoryProvider);
     };
     steps.profileRepository = [](ProviderContainer* container) -> QCoro::Task<void> {
-        co_await container->future(interimProfileRepositoryProvider);
+        co_await container->future(profileRepositoryProvider);
     };
     steps.translations = [](ProviderContainer* container) -> QCoro::Task<void> {
         co_await container->future(translationsProvider);
     };
     steps.activeProfile = [](ProviderContainer* container) -> QCoro::Task<void> {
-        co_await container->future(interimActiveProfileProvider);
+        co_await container->future(activeProfileProvider);
     };
     steps.tavrinCore = [](ProviderContainer* container) -> QCoro::Task<void> {
         auto service = container->read(tavrinCoreServiceProvider);

@@ -11,6 +11,8 @@
 #include "core/error/UncaughtErrorHandler.h"
 #include "core/logger/LoggerController.h"
 #include "core/state/ProviderContainer.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
 #include "support/EventLoop.h"
 #include "support/FakeDesktopPlatform.h"
 #include "support/FakeTimerScheduler.h"
@@ -109,6 +111,12 @@ TEST(Bootstrap, RunsEveryStepInOrderLogsTheBannerAndMounts) {
     const auto directories = bootstrap->container()->read(appDirectoriesProvider).value();
     ASSERT_TRUE(directories.has_value());
     EXPECT_TRUE(QDir(directories->workingDir).exists("configs"));
+    // The profile steps ran on the real holders: the repository is ready and
+    // the active profile (none yet) has been read from the database.
+    EXPECT_TRUE(bootstrap->container()->read(profileRepositoryProvider).hasValue());
+    const auto active = bootstrap->container()->read(activeProfileProvider);
+    ASSERT_TRUE(active.isData());
+    EXPECT_EQ(*active.value(), std::nullopt);
     QFile appLog(QDir(directories->workingDir).filePath("app.log"));
     ASSERT_TRUE(appLog.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(appLog.readAll()).contains("bootstrap took [0ms]"));

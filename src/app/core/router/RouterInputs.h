@@ -25,7 +25,8 @@ inline const Provider<std::optional<bool>> routerIsMobileProvider{
     "routerIsMobileProvider",
     [](Ref ref) -> std::optional<bool> { return ref.watch(isMobileBreakpointProvider); }};
 
-// Whether at least one profile exists (none yet: false).
+// Whether at least one profile exists; false until start-up plugs in the
+// profiles (see RouterInputOverrides).
 inline const Provider<bool> routerHasAnyProfileProvider{"routerHasAnyProfileProvider",
                                                         [](Ref) { return false; }};
 

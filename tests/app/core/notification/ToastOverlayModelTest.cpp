@@ -130,7 +130,7 @@ TEST(ToastOverlayModel, FollowsOnlyTheAttachedController) {
 // attaches, by the same rules: a later plain toast replaces an earlier one,
 // custom toasts add up.
 TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches) {
-    velqor::testing::FakeTimerScheduler scheduler;
+    testing::FakeTimerScheduler scheduler;
     InAppNotificationController controller;
     controller.showInfoToast(QStringLiteral("first"));
     controller.showErrorToast(QStringLiteral("database kept"));

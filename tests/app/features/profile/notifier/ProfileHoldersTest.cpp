@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "core/directories/AppDirectoriesProvider.h"
+#include "core/logger/LogRoot.h"
+#include "core/model/Failures.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/state/Holders.h"
+#include "features/common/notifier/DialogNotifierProvider.h"
+#include "features/connection/data/ConnectionRepositoryProvider.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
+#include "features/profile/notifier/HasAnyProfileProvider.h"
+#include "features/profile/notifier/ProfilesNotifierProvider.h"
+#include "features/profile/notifier/ProfilesSortNotifier.h"
+#include "features/profile/notifier/UpdateProfileNotifierProvider.h"
+#include "support/EventLoop.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeConnectionRepository.h"
+#include "support/FakeDialogNotifier.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/FakeTimerScheduler.h"
+#include "support/RecordingLogPrinter.h"
+#include "support/RunTask.h"
+#include "support/ScriptedProfileCore.h"
+#include "support/ScriptedProfileParser.h"
+
+namespace velqor {
+namespace {
+
+using testing::processEventsUntil;
+using testing::runTask;
+
+// The profile storage, telling `calls` when a row is deleted.
+class DeletionReportingStorage : public ProfileDataSource {
+  public:
+    DeletionReportingStorage(std::shared_ptr<ProfileDataSource> inner, QStringList* calls)
+        : inner_(std::move(inner)), calls_(calls) {}
+
+    StreamPtr<std::vector<ProfileEntry>> watchAll(ProfilesSort sort, SortMode mode) override {
+        return inner_->watchAll(sort, mode);
+    }
+    StreamPtr<std::optional<ProfileEntry>> watchActiveProfile() override {
+        return inner_->watchActiveProfile();
+    }
+    StreamPtr<qint64> watchProfilesCount() override { return inner_->watchProfilesCount(); }
+    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getById(QString id) override {
+        return inner_->getById(std::move(id));
+    }
+    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getByName(
+        QString name) override {
+        return inner_->getByName(std::move(name));
+    }
+    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getByUrl(QString url) override {
+        return inner_->getByUrl(std::move(url));
+    }
+    QCoro::Task<tl::expected<void, DbError>> insert(ProfileEntriesCompanion entry) override {
+        return inner_->insert(std::move(entry));
+    }
+    QCoro::Task<tl::expected<void, DbError>> edit(QString id,
+                                                  ProfileEntriesCompanion entry) override {
+        return inner_->edit(std::move(id), std::move(entry));
+    }
+    QCoro::Task<tl::expected<void, DbError>> deleteById(QString id, bool wasActive) override {
+        *calls_ << QStringLiteral("delete row ") + id;
+        return inner_->deleteById(std::move(id), wasActive);
+    }
+
+  private:
+    std::shared_ptr<ProfileDataSource> inner_;
+    QStringList* calls_;
+};
+
+// Keeps the profile each reconnect was given.
+class ReconnectRecordingRepository : public testing::FakeConnectionRepository {
+  public:
+    DeferredResult<void, ConnectionFailure> reconnect(ProfileEntity profile,
+                                                      bool disableMemoryLimit) override {
+        reconnected.push_back(profile);
+        return FakeConnectionRepository::reconnect(std::move(profile), disableMemoryLimit);
+    }
+    std::vector<ProfileEntity> reconnected;
+};
+
+// The profile holders over the real storage in a private directory, a
+// scripted core and parser, and a fake connection repository.
+class ProfileHoldersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        previousThreshold_ = LogRoot::threshold();
+        previousPrinter_ = LogRoot::printer();
+        LogRoot::configure(LoggerLevel::all, printer);
+        platform.registry.publish<platform::Clipboard>(clipboard);
+        holders = std::make_unique<ProviderContainer>(overrides(), std::vector<ProviderObserver*>{},
+                                                      &scheduler);
+        ASSERT_TRUE(runTask(holders->future(preferencesStoreProvider)));
+        ASSERT_TRUE(runTask(holders->future(profileRepositoryProvider)));
+        toastConnection_ =
+            QObject::connect(holders->read(inAppNotificationControllerProvider).get(),
+                             &InAppNotificationController::toastRequested,
+                             [this](const Toast& toast) { toasts << toast.message; });
+    }
+
+    void TearDown() override {
+        QObject::disconnect(toastConnection_);
+        subscriptions.clear();
+        holders.reset();
+        LogRoot::configure(previousThreshold_, previousPrinter_);
+    }
+
+    std::vector<Override> overrides() {
+        return {
+            platform.override(),
+            appDirectoriesProvider.overrideWithValue(
+                Directories{dir.path(), dir.path(), dir.path()}),
+            profileRepositoryProvider.overrideWith(
+                [this](Ref ref) { return buildRepository(std::move(ref), this); }),
+            connectionRepositoryProvider.overrideWithValue(connection),
+            dialogNotifierProvider.overrideWith(
+                [] { return std::make_unique<testing::FakeDialogNotifier>(); }),
+        };
+    }
+
+    static QCoro::Task<std::shared_ptr<ProfileRepository>> buildRepository(
+        Ref ref, ProfileHoldersTest* test) {
+        co_await ref.watchFuture(appDirectoriesProvider);
+        auto storage = std::make_shared<DeletionReportingStorage>(
+            ref.watch(profileDataSourceProvider), &test->connection->calls);
+        auto repository = std::make_shared<ProfileRepositoryImpl>(
+            storage, ref.watch(profilePathResolverProvider), test->core.core(),
+            std::make_shared<const ConfigOptionRepository>([] { return SingboxConfigOption(); }),
+            test->parser.parser());
+        const auto ready = co_await repository->init()();
+        if (!ready) {
+            Failures::throwFailure(ready.error());
+        }
+        co_return repository;
+    }
+
+    std::shared_ptr<ProfileRepository> repository() {
+        return runTask(holders->future(profileRepositoryProvider));
+    }
+    // Adds a subscription (or a pasted profile) and waits until it is active.
+    QString add(const QString& url = {}) {
+        const auto done = url.isEmpty()
+                              ? runTask(repository()->addLocal(QStringLiteral("vless://a@b:1"))())
+                              : runTask(repository()->upsertRemote(url)());
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto active = holders->read(activeProfileProvider).value();
+            return active && *active && (*active)->name() == parser.name;
+        }));
+        return activeId();
+    }
+    QString activeId() {
+        const auto active = holders->read(activeProfileProvider).value();
+        return active && *active ? (*active)->id() : QString();
+    }
+    ProfileEntity activeProfile() { return **holders->read(activeProfileProvider).value(); }
+
+    void connect() {
+        subscriptions.push_back(holders->subscribe(connectionNotifierProvider));
+        connection->report(ConnectionStatus::connected());
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return holders->notifier(connectionNotifierProvider).isConnected(); }));
+    }
+    testing::FakeDialogNotifier& dialogs() {
+        return static_cast<testing::FakeDialogNotifier&>(holders->notifier(dialogNotifierProvider));
+    }
+    QStringList lines(const QString& logger) const {
+        QStringList result;
+        for (const auto& record : printer->records) {
+            if (record.loggerName == logger) {
+                result << record.message;
+            }
+        }
+        return result;
+    }
+
+    QTemporaryDir dir;
+    testing::FakePlatformRegistry platform;
+    std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
+    testing::FakeTimerScheduler scheduler;
+    testing::ScriptedProfileCore core;
+    testing::ScriptedProfileParser parser;
+    std::shared_ptr<ReconnectRecordingRepository> connection =
+        std::make_shared<ReconnectRecordingRepository>();
+    std::shared_ptr<testing::RecordingLogPrinter> printer =
+        std::make_shared<testing::RecordingLogPrinter>();
+    std::unique_ptr<ProviderContainer> holders;
+    std::vector<Subscription> subscriptions;
+    QStringList toasts;
+
+  private:
+    LoggerLevel previousThreshold_ = LoggerLevel::all;
+    std::shared_ptr<LogPrinter> previousPrinter_;
+    QMetaObject::Connection toastConnection_;
+};
+
+const QString kHolderLink = QStringLiteral("https://sub.example.com/s?token=1");
+
+// What the two kept-alive watchers hand on, step by step.
+TEST_F(ProfileHoldersTest, ActiveAndAnyProfileHandOnOnlyChanges) {
+    std::vector<QString> active;
+    std::vector<bool> any;
+    subscriptions.push_back(holders->listen(
+        activeProfileProvider,
+        [&active](const auto&, const AsyncValue<std::optional<ProfileEntity>>& next) {
+            if (next.isData()) {
+                active.push_back(*next.value() ? (**next.value()).id() : QStringLiteral("none"));
+            }
+        },
+        true));
+    subscriptions.push_back(holders->listen(
+        hasAnyProfileProvider,
+        [&any](const auto&, const AsyncValue<bool>& next) {
+            if (next.isData()) {
+                any.push_back(*next.value());
+            }
+        },
+        true));
+    ASSERT_TRUE(processEventsUntil([&] { return !active.empty() && !any.empty(); }));
+    EXPECT_EQ(active, std::vector<QString>{"none"});
+    EXPECT_EQ(any, std::vector<bool>{false});
+
+    const QString first = add(kHolderLink);
+    parser.name = QStringLiteral("second");
+    const QString second = add();
+    ASSERT_TRUE(runTask(repository()->setAsActive(first)()));
+    ASSERT_TRUE(processEventsUntil([&] { return active.size() >= 4; }));
+    // Let any straggling value arrive before counting.
+    runTask(repository()->getById(first)());
+    EXPECT_EQ(active, (std::vector<QString>{"none", first, second, first}));
+    EXPECT_EQ(any, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(lines("ActiveProfile").contains("watching active profile"));
+}
+
+TEST_F(ProfileHoldersTest, TheListFollowsTheSortOrder) {
+    parser.name = QStringLiteral("b");
+    add(kHolderLink);
+    parser.name = QStringLiteral("a");
+    add(kHolderLink + "2");
+    parser.name = QStringLiteral("c");
+    add(kHolderLink + "3");
+    subscriptions.push_back(holders->subscribe(profilesNotifierProvider));
+    const auto names = [&] {
+        QStringList out;
+        for (const auto& profile : holders->read(profilesNotifierProvider)
+                                       .value()
+                                       .value_or(std::vector<ProfileEntity>{})) {
+            out << profile.name();
+        }
+        return out;
+    };
+    // Active first, then by last update, newest first.
+    ASSERT_TRUE(processEventsUntil([&] { return names().size() == 3; }));
+    EXPECT_EQ(names(), QStringList({"c", "a", "b"}));
+    holders->notifier(profilesSortNotifierProvider).changeSort(ProfilesSort::name);
+    ASSERT_TRUE(processEventsUntil([&] { return names() == QStringList({"c", "b", "a"}); }));
+    holders->notifier(profilesSortNotifierProvider).toggleMode();
+    ASSERT_TRUE(processEventsUntil([&] { return names() == QStringList({"c", "a", "b"}); }));
+}
+
+// The active profile is disconnected before its row goes; another profile
+// leaves the connection alone.
+TEST_F(ProfileHoldersTest, DeletingTheActiveProfileDisconnectsFirst) {
+    const QString other = add(kHolderLink);
+    parser.name = QStringLiteral("second");
+    const QString active = add();
+    connect();
+    auto& list = holders->notifier(profilesNotifierProvider);
+    const auto stored = runTask(repository()->getById(other)());
+    runTask(list.deleteProfile(**stored));
+    EXPECT_FALSE(connection->calls.contains("disconnect"));
+    EXPECT_EQ(connection->calls.last(), "delete row " + other);
+
+    runTask(list.deleteProfile(activeProfile()));
+    const auto from = connection->calls.indexOf("disconnect");
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(connection->calls.indexOf("delete row " + active), from + 1);
+    EXPECT_EQ(toasts,
+              QStringList({"Profile deleted successfully", "Profile deleted successfully"}));
+    EXPECT_TRUE(
+        lines("ProfilesNotifier").contains("successfully deleted profile, was active? [true]"));
+}
+
+TEST_F(ProfileHoldersTest, SelectingAndExportingGoThroughTheRepository) {
+    const QString first = add(kHolderLink);
+    parser.name = QStringLiteral("second");
+    add();
+    auto& list = holders->notifier(profilesNotifierProvider);
+    runTask(list.selectActiveProfile(first));
+    ASSERT_TRUE(processEventsUntil([&] { return activeId() == first; }));
+    EXPECT_TRUE(lines("ProfilesNotifier").contains("changing active profile to: [" + first + "]"));
+
+    runTask(list.exportConfigToClipboard(activeProfile()));
+    EXPECT_EQ(clipboard->content, core.generated);
+    EXPECT_EQ(toasts.last(), "Added to clipboard successfully");
+
+    core.generateMode = testing::ScriptedProfileCore::Mode::fails;
+    EXPECT_THROW(runTask(list.exportConfigToClipboard(activeProfile())), FailureException);
+    EXPECT_TRUE(lines("ProfilesNotifier").contains("error generating config"));
+}
+
+// Updating the active profile while connected reconnects with the refreshed
+// row, whose override the new download changed.
+TEST_F(ProfileHoldersTest, UpdatingTheActiveProfileReconnectsWithItsRefreshedValue) {
+    const QString id = add(kHolderLink);
+    connect();
+    const auto before = *activeProfile().remote();
+    parser.profileOverride = QStringLiteral("{\"enable-fragment\":true}");
+    auto sub = holders->subscribe(updateProfileNotifierProvider(id));
+    auto& update = holders->notifier(updateProfileNotifierProvider(id));
+    runTask(update.updateProfile(before));
+    ASSERT_EQ(connection->reconnected.size(), 1u);
+    EXPECT_EQ(connection->reconnected[0].profileOverride(),
+              QStringLiteral("{\"enable-fragment\":true}"));
+    EXPECT_TRUE(holders->read(updateProfileNotifierProvider(id)).isData());
+    EXPECT_EQ(toasts.last(), "Profile updated successfully");
+}
+
+TEST_F(ProfileHoldersTest, OneUpdateAtATimeAndAFailureShowsItsAlert) {
+    const QString id = add(kHolderLink);
+    auto sub = holders->subscribe(updateProfileNotifierProvider(id));
+    auto& update = holders->notifier(updateProfileNotifierProvider(id));
+    const auto profile = *activeProfile().remote();
+    parser.calls.clear();
+    auto first = update.updateProfile(profile);
+    EXPECT_TRUE(update.isUpdating());
+    runTask(update.updateProfile(profile));
+    runTask(std::move(first));
+    EXPECT_EQ(parser.calls, QStringList({"updateRemote " + kHolderLink}));
+    EXPECT_TRUE(connection->reconnected.empty());  // not connected: nothing to restart
+
+    parser.failure = ProfileFailure(ProfileNotFoundFailure{});
+    runTask(update.updateProfile(profile));
+    EXPECT_TRUE(holders->read(updateProfileNotifierProvider(id)).hasError());
+    ASSERT_TRUE(processEventsUntil([&] { return !dialogs().alerts.empty(); }));
+    EXPECT_EQ(dialogs().alerts.back().type, "Failed to update profile");
+    EXPECT_TRUE(lines("UpdateProfileNotifier").contains("failed to update profile"));
+}
+
+// A reconnect that fails shows its own alert; the update stays loading until
+// that alert is closed, and then counts as done.
+TEST_F(ProfileHoldersTest, AFailedReconnectKeepsTheUpdateLoadingUntilItsAlertCloses) {
+    const QString id = add(kHolderLink);
+    connect();
+    dialogs().holdAlerts = true;
+    connection->reconnectResult =
+        tl::make_unexpected(ConnectionFailure(UnexpectedConnectionFailure::ofText("boom")));
+    auto sub = holders->subscribe(updateProfileNotifierProvider(id));
+    auto& update = holders->notifier(updateProfileNotifierProvider(id));
+    auto running = update.updateProfile(*activeProfile().remote());
+    ASSERT_TRUE(processEventsUntil([&] { return !dialogs().openAlerts.empty(); }));
+    EXPECT_TRUE(update.isUpdating());
+    dialogs().closeAlerts();
+    runTask(std::move(running));
+    EXPECT_TRUE(holders->read(updateProfileNotifierProvider(id)).isData());
+}
+
+}  // namespace
+}  // namespace velqor
