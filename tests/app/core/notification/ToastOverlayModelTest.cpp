@@ -134,14 +134,14 @@ TEST(ToastOverlayModel, FollowsOnlyTheAttachedController) {
 // custom toasts add up.
 TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches) {
     velqor::testing::FakeTimerScheduler scheduler;
-    InAppNotificationController controller;
+    velqor::InAppNotificationController controller;
     controller.showInfoToast(QStringLiteral("first"));
     controller.showErrorToast(QStringLiteral("database kept"));
-    CustomToast custom;
+    velqor::CustomToast custom;
     custom.message = QStringLiteral("custom");
     controller.showCustomToast(custom);
 
-    ToastOverlayModel overlay{scheduler};
+    velqor::ToastOverlayModel overlay{scheduler};
     overlay.attach(&controller);
     std::vector<QString> shown;
     for (const auto& toast : overlay.toasts()) {
@@ -151,7 +151,7 @@ TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches)
               (std::vector<QString>{QStringLiteral("database kept"), QStringLiteral("custom")}));
     EXPECT_TRUE(controller.takeHeld().empty());  // handed over once
 
-    ToastOverlayModel second{scheduler};
+    velqor::ToastOverlayModel second{scheduler};
     second.attach(&controller);
     EXPECT_TRUE(second.toasts().empty());
 }

@@ -20,6 +20,7 @@ namespace velqor {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::processEventsUntil;
 using testing::runTask;
 
 const QString kOverviewLogger = QStringLiteral("LogsOverviewNotifier");
