@@ -32,7 +32,13 @@ class AboutPageViewTest : public AboutPageFixture {
         ASSERT_EQ(view.status(), QQuickView::Ready)
             << view.errors().value(0).toString().toStdString();
         view.show();
-        ASSERT_TRUE(processEventsUntil([&] { return !rows().isEmpty(); }));
+        // The rows laid out one under the other.
+        ASSERT_TRUE(processEventsUntil([&] {
+            const auto shown = rows();
+            return shown.size() == 4 &&
+                   shown.last()->mapToScene({0, 0}).y() > shown.first()->mapToScene({0, 0}).y();
+        }));
+        processEventsFor(200);
     }
 
     void TearDown() override {
