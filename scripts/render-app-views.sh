@@ -1,22 +1,10 @@
 #!/usr/bin/env bash
-# Renders the root view as a user meets it into docs/renders/ under a virtual
-# X server (packages xvfb, libgl1-mesa-dri): home with the drawer open (light,
-# and dark in Persian), the "Smart vs Normal" dialog over home, a dialog and a
-# sheet in dark mode and in Persian, the general settings page after a
-# theme change, and home, settings and a dialog started in Brazilian
-# Portuguese, Turkish and Arabic. The offscreen view tests write the window
-# at each stage when VELQOR_RENDER_DIR is set.
-# Build first: cmake --preset ci && cmake --build --preset ci
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VELQOR_BUILD_DIR:-$root/build/ci/bin}"
-out="$root/docs/renders"
-mkdir -p "$out"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic VELQOR_SECURE_STORE=memory \
-  VELQOR_ELEVATION=none VELQOR_RENDER_DIR="$out" \
-  XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/app_tests" \
-  --gtest_filter='AppViewsTest.*:Locales/StoredLocaleViewsTest.*'
+# Renders the root view as a user clicks through it into docs/renders/: home
+# with the drawer open (light, and dark in Persian, opening from the right),
+# the "Smart vs Normal" dialog over home, a dialog and a sheet in dark mode
+# and in Persian, the general settings page after a theme change, and home,
+# settings and a dialog started in Brazilian Portuguese, Turkish and Arabic.
+# The offscreen view tests write the window at each stage.
+source "$(dirname "$0")/render-common.sh"
+under_xvfb "$build/app_tests" --gtest_filter='AppViewsTest.*:Locales/StoredLocaleViewsTest.*'
 echo "rendered into $out"

@@ -1,24 +1,18 @@
 #!/usr/bin/env bash
-# Renders the outbound details, WARP consent, sort and window-closing dialogs
-# into docs/renders/ under a virtual X
-# server (packages xvfb, libgl1-mesa-dri).
-# Build first: cmake --preset ci && cmake --build --preset ci
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${VELQOR_BUILD_DIR:-$root/build/ci/bin}/velqor-render-dialogs"
-out="$root/docs/renders"
-mkdir -p "$out"
-export QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic VELQOR_SECURE_STORE=memory TZ=UTC
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-# Fresh preferences for every render.
-render() { XDG_CONFIG_HOME="$tmp/config-$1" XDG_DATA_HOME="$tmp/data-$1" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" --dialog "$@"; }
-render proxy-info --mode light --out "$out/dialog-proxy-info-light.png"
-render proxy-info --mode dark --out "$out/dialog-proxy-info-dark.png"
-render warp --mode light --out "$out/dialog-warp-license-light.png"
-render warp-focused --mode dark --out "$out/dialog-warp-license-focused-dark.png"
-render sort --mode light --out "$out/dialog-sort-profiles-light.png"
-render window-closing --mode light --out "$out/dialog-window-closing-light.png"
-render window-closing --mode dark --out "$out/dialog-window-closing-dark.png"
+# Renders feature dialogs and sheets over the home screen into docs/renders/,
+# in light, dark and right to left.
+source "$(dirname "$0")/render-common.sh"
+render dialog-proxy-info-light.png --dialog proxy-info
+render dialog-proxy-info-dark.png --dialog proxy-info --mode dark
+render dialog-proxy-info-fa.png --dialog proxy-info --locale fa
+render dialog-warp-license-light.png --dialog warp
+render dialog-warp-license-focused-dark.png --dialog warp-focused --mode dark
+render dialog-sort-profiles-light.png --dialog sort
+render dialog-window-closing-light.png --dialog window-closing
+render dialog-window-closing-dark.png --dialog window-closing --mode dark
+render dialog-window-closing-fa.png --dialog window-closing --mode dark --locale fa
+render dialog-new-version-dark.png --dialog new-version --mode dark
+render dialog-disconnect-dark-fa.png --dialog disconnect --mode dark --locale fa
+render sheet-add-profile-dark-fa.png --dialog add-profile --mode dark --locale fa
+render sheet-add-profile-light.png --dialog add-profile
 echo "rendered into $out"

@@ -1,31 +1,20 @@
 #!/usr/bin/env bash
-# Renders Spanish, French, Indonesian and traditional Chinese into
-# docs/renders/ under a virtual X server (packages xvfb, libgl1-mesa-dri,
-# fonts-wqy-microhei), for a reader of each language to look over: home with
-# the drawer open and the settings page as the app shows them when started
-# with the stored locale (the view test writes them when VELQOR_RENDER_DIR is
-# set), the settings page on its own, and two dialogs.
-# Build first: cmake --preset ci && cmake --build --preset ci
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${VELQOR_BUILD_DIR:-$root/build/ci/bin}"
-out="$root/docs/renders"
-mkdir -p "$out"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic VELQOR_SECURE_STORE=memory TZ=UTC
-xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
-VELQOR_ELEVATION=none VELQOR_RENDER_DIR="$out" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" \
-  xvfb "$bin/app_tests" --gtest_filter='AppViewsTest.LocalesWithoutARegionShowTheirOwnTexts'
+# Renders the translated screens into docs/renders/, for people who read the
+# language: home, the settings page and a dialog in Persian, simplified
+# Chinese and Russian; home with the drawer, the settings pages and two
+# dialogs in Spanish, French, Indonesian and traditional Chinese (package
+# fonts-wqy-microhei for the Chinese scripts).
+source "$(dirname "$0")/render-common.sh"
+for locale in fa zhCn ru; do
+  render "locale-$locale-home.png" --locale "$locale"
+  render "locale-$locale-settings.png" --locale "$locale" --route settings --width 480 --height 720
+  render "locale-$locale-dialog.png" --locale "$locale" --dialog window-closing
+done
+under_xvfb "$build/app_tests" --gtest_filter='AppViewsTest.LocalesWithoutARegionShowTheirOwnTexts'
 for locale in es fr id zhTw; do
-  mkdir -p "$tmp/page-$locale"
-  xvfb "$bin/velqor-render-settings-page" --data "$tmp/page-$locale" --page GeneralPage \
-    --locale "$locale" --out "$out/settings-general-$locale.png"
+  render "settings-general-$locale.png" --locale "$locale" --route general --width 480 --height 720
   for dialog in window-closing sort; do
-    XDG_CONFIG_HOME="$tmp/config-$locale-$dialog" XDG_DATA_HOME="$tmp/data-$locale-$dialog" \
-      xvfb "$bin/velqor-render-dialogs" --dialog "$dialog" --mode light --locale "$locale" \
-      --out "$out/dialog-$dialog-$locale.png"
+    render "dialog-$dialog-$locale.png" --locale "$locale" --dialog "$dialog"
   done
 done
 echo "rendered into $out"

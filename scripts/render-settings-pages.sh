@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
-# Renders the settings pages and the about page into docs/renders/ under a virtual X server
-# (packages xvfb, libgl1-mesa-dri, fonts-material-design-icons-iconfont).
-# Build first: cmake --preset ci && cmake --build --preset ci
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-bin="${VELQOR_BUILD_DIR:-$root/build/ci/bin}/velqor-render-settings-page"
-out="$root/docs/renders"
-mkdir -p "$out"
-export QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic VELQOR_SECURE_STORE=memory
-render() {
-  local data
-  data="$(mktemp -d)"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" --data "$data" "$@"
-  rm -rf "$data"
-}
-render --page SettingsPage --out "$out/settings-page.png"
-render --page GeneralPage --out "$out/settings-general.png"
-render --page InboundOptionsPage --out "$out/settings-inbound.png"
-render --page RouteOptionsPage --state domains --out "$out/settings-routing.png"
-render --page TlsTricksPage --out "$out/settings-tls-tricks.png"
-render --page WarpOptionsPage --state warp --out "$out/settings-warp.png"
-render --page WarpOptionsPage --mode dark --out "$out/settings-warp-off-dark.png"
-render --page AboutPage --out "$out/about-page.png"
-render --page AboutPage --mode dark --out "$out/about-page-dark.png"
-render --page AboutPage --locale fa --out "$out/about-page-fa.png"
+# Renders the settings pages and the about page, as a narrow window shows
+# them, into docs/renders/.
+source "$(dirname "$0")/render-common.sh"
+narrow() { render "$@" --width 480 --height 720; }
+narrow settings-page.png --route settings
+narrow settings-general.png --route general
+narrow settings-inbound.png --route inboundOptions
+narrow settings-routing.png --route routeOptions --state domains
+narrow settings-tls-tricks.png --route tlsTricks
+narrow settings-warp.png --route warpOptions --state warp
+narrow settings-warp-off-dark.png --route warpOptions --mode dark
+narrow settings-page-dark-fa.png --route settings --mode dark --locale fa
+narrow about-page.png --route about
+narrow about-page-dark.png --route about --mode dark
+narrow about-page-fa.png --route about --locale fa
 echo "rendered into $out"

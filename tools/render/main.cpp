@@ -1,86 +1,213 @@
-// velqor-render-root-view: renders the root view to a PNG, for people to
-// look at. Run it under a real X server (xvfb-run, QT_QPA_PLATFORM=xcb): the
-// offscreen platform's software renderer drops parts of the Material style.
+// velqor-render: renders the application's window as a user meets it to a
+// PNG, for people to look at: a page by its route name, optionally with the
+// home drawer open, a dialog or sheet over it, or toasts. The theme mode and
+// the locale are stored as preferences before the root view mounts, so the
+// window shows them exactly as the application does. Run it under a real X
+// server (xvfb-run, QT_QPA_PLATFORM=xcb; scripts/render-*.sh): the offscreen
+// platform's software renderer drops parts of the Material style.
 //
-//   velqor-render-root-view --mode light|dark|black --locale en|fa --out file.png
+//   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
+//                 [--state warp|domains] [--drawer] [--dialog name] [--toasts]
+//                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QQuickStyle>
-#include <QQuickView>
-#include <QTimer>
 #include <chrono>
+#include <functional>
+#include <map>
 
-#include "RenderCapture.h"
-#include "core/localization/AppLocale.h"
+#include "RenderSession.h"
+#include "SampleLogRepository.h"
+#include "SampleOutbound.h"
+#include "core/async/FireAndForget.h"
 #include "core/notification/CustomToast.h"
-#include "core/notification/InAppNotificationController.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
-#include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/data/GuiAppLifecycle.h"
 #include "features/app/widget/RootView.h"
-#include "platform/appearance/PaletteSystemAppearance.h"
+#include "features/app_update/model/RemoteVersionEntity.h"
+#include "features/common/model/WarpLicenseDialogModel.h"
+#include "features/common/notifier/BottomSheetsNotifier.h"
+#include "features/common/notifier/DialogNotifier.h"
+#include "features/common/widget/DialogHost.h"
+#include "features/home/widget/DisconnectConfirmationDialogModel.h"
+#include "features/log/data/LogRepositoryProvider.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "features/window/model/ActionsAtClosing.h"
 
 using namespace velqor;
+
+namespace {
+
+// Values that make a page show its states: the WARP page on with a stored
+// key, the routing page with custom and provisioned domains.
+QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
+    const QString key = QStringLiteral("1a2b3c4d-5e6f7a8b-9c0d1e2f");
+    const QStringList own = QString::fromLatin1("news.com bank.ir").split(' ');
+    const QStringList provisioned = QString::fromLatin1("a.ir b.ir c.ir d.ir e.ir").split(' ');
+    if (state == QLatin1String("warp")) {
+        co_await container->notifier(ConfigOptions::enableWarp).update(true);
+        co_await container->notifier(ConfigOptions::warpLicenseKey).update(key);
+    } else if (state == QLatin1String("domains")) {
+        co_await container->notifier(ConfigOptions::smartProxyDomains).update(own);
+        co_await container->notifier(ConfigOptions::serverSmartProxyDomains).update(provisioned);
+    }
+}
+
+DialogHost* dialogHost(RenderSession& session) {
+    return qobject_cast<DialogHost*>(session.find(QStringLiteral("dialogHost")));
+}
+
+// The dialogs and sheets by name, each opened as the application opens it.
+std::map<QString, std::function<void(RenderSession&)>> dialogOpeners() {
+    auto dialogs = [](RenderSession& session) -> DialogNotifier& {
+        return session.container().notifier(dialogNotifierProvider);
+    };
+    std::map<QString, std::function<void(RenderSession&)>> openers;
+    openers[QStringLiteral("proxy-info")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showProxyInfo(sampleOutbound()), "render");
+    };
+    openers[QStringLiteral("warp")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showWarpLicense(), "render");
+    };
+    openers[QStringLiteral("warp-focused")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showWarpLicense(), "render");
+        s.waitUntil([&] { return dialogHost(s) && !dialogHost(s)->openDialogs().isEmpty(); });
+        const auto open = dialogHost(s) ? dialogHost(s)->openDialogs() : QList<QObject*>{};
+        if (auto* model = open.isEmpty() ? nullptr
+                                         : qobject_cast<WarpLicenseDialogModel*>(
+                                               open.first()->property("model").value<QObject*>())) {
+            model->setLinkFocused(WarpLicenseDialogModel::kTermsKey, true);
+        }
+    };
+    openers[QStringLiteral("sort")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showSortProfiles(), "render");
+    };
+    openers[QStringLiteral("window-closing")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showWindowClosing(), "render");
+    };
+    openers[QStringLiteral("action-at-closing")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showActionAtClosing(ActionsAtClosing::ask), "render");
+    };
+    openers[QStringLiteral("no-active-profile")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).showNoActiveProfile(), "render");
+    };
+    openers[QStringLiteral("new-version")] = [=](RenderSession& s) {
+        RemoteVersionEntity release;
+        release.version = QStringLiteral("9.0.0");
+        release.releaseTag = QStringLiteral("v9.0.0");
+        release.url = QStringLiteral("https://releases.example/9.0.0");
+        fireAndForget(dialogs(s).showNewVersion(QStringLiteral("1.0.0"), release), "render");
+    };
+    openers[QStringLiteral("disconnect")] = [=](RenderSession& s) {
+        fireAndForget(dialogs(s).show(std::make_shared<DisconnectConfirmationDialogModel>()),
+                      "render");
+    };
+    openers[QStringLiteral("add-profile")] = [](RenderSession& s) {
+        fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
+                      "render");
+    };
+    openers[QStringLiteral("auto-apps")] = [](RenderSession& s) {
+        fireAndForget(s.container()
+                          .notifier(bottomSheetsNotifierProvider)
+                          .showAutoAppsSelection(AppProxyMode::include),
+                      "render");
+    };
+    return openers;
+}
+
+void showSampleToasts(RenderSession& session) {
+    auto controller = session.container().read(inAppNotificationControllerProvider);
+    const bool persian = session.root().locale() == AppLocale::fa;
+    controller->showErrorToast(
+        persian ? QStringLiteral("راه‌اندازی هسته انجام نشد")
+                : QStringLiteral("The core could not be set up"));
+    CustomToast{persian ? QStringLiteral("در کلیپ‌بورد کپی شد")
+                        : QStringLiteral("Copied to clipboard"),
+                AlertType::success, QStringLiteral("success"), std::chrono::seconds(10)}
+        .show(*controller);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
 
+    const auto openers = dialogOpeners();
+    QStringList dialogNames;
+    for (const auto& [name, open] : openers) {
+        dialogNames << name;
+    }
+
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addOption({QStringLiteral("route"), QStringLiteral("Route name of the page."),
+                      QStringLiteral("name"), QStringLiteral("home")});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("Theme mode."), QStringLiteral("mode"),
                       QStringLiteral("light")});
-    parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale."),
-                      QStringLiteral("locale"), QStringLiteral("en")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."),
-                      QStringLiteral("file"), QStringLiteral("root-view.png")});
+    parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
+                      QStringLiteral("name"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in: warp, domains."),
+                      QStringLiteral("state"), QString()});
+    parser.addOption({QStringLiteral("drawer"), QStringLiteral("Open the home drawer.")});
+    parser.addOption({QStringLiteral("dialog"),
+                      QStringLiteral("Dialog or sheet to open: %1.").arg(dialogNames.join(", ")),
+                      QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("toasts"), QStringLiteral("Show an error and a success toast.")});
     parser.addOption({QStringLiteral("width"), QStringLiteral("Window width."),
                       QStringLiteral("px"), QStringLiteral("868")});
     parser.addOption({QStringLiteral("height"), QStringLiteral("Window height."),
                       QStringLiteral("px"), QStringLiteral("668")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."),
+                      QStringLiteral("file"), QStringLiteral("render.png")});
     parser.process(app);
 
     const auto mode = enumFromName<AppThemeMode>(parser.value(QStringLiteral("mode")));
     const auto locale = AppLocale::fromName(parser.value(QStringLiteral("locale")));
-    if (!mode || !locale) {
-        qCritical("unknown mode or locale");
+    const QString dialog = parser.value(QStringLiteral("dialog"));
+    if (!mode || !locale || (!dialog.isEmpty() && !openers.contains(dialog))) {
+        qCritical("unknown mode, locale or dialog");
         return 2;
     }
 
-    // Nothing to set up on a return to the foreground: the render needs no core.
-    ProviderContainer container{{coreServiceInitProvider.overrideWithValue(nullptr)}};
-    platform::PaletteSystemAppearance appearance;
-    GuiAppLifecycle lifecycle;
-    InAppNotificationController notifications;
-    RootView::Services services{container, appearance, lifecycle};
-    services.followPreferences = false;
-    services.firstRunSteps = [] {
-        FirstRunRoutine::Steps steps;
-        steps.introCompleted = [] { return true; };
-        return steps;
-    };
-    RootView root(std::move(services));
-    root.setThemeMode(*mode);
-    root.setLocale(*locale);
-    root.setNotificationController(&notifications);
-
-    QQuickView view;
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(parser.value(QStringLiteral("width")).toInt(),
-                parser.value(QStringLiteral("height")).toInt());
-    root.mount(view);
-    view.show();
-
-    const bool persian = *locale == AppLocale::fa;
-    QTimer::singleShot(300, [&] {
-        notifications.showErrorToast(
-            persian ? QStringLiteral("راه‌اندازی هسته انجام نشد")
-                    : QStringLiteral("The core could not be set up"));
-        CustomToast{persian ? QStringLiteral("در کلیپ‌بورد کپی شد")
-                            : QStringLiteral("Copied to clipboard"),
-                    AlertType::success, QStringLiteral("success"), std::chrono::seconds(10)}
-            .show(notifications);
-    });
-    return captureAfter(view, parser.value(QStringLiteral("out")), 1500);
+    RenderSession session({.mode = *mode,
+                           .locale = *locale,
+                           .size = QSize(parser.value(QStringLiteral("width")).toInt(),
+                                         parser.value(QStringLiteral("height")).toInt()),
+                           .overrides = {logRepositoryProvider.overrideWithValue(
+                               std::make_shared<SampleLogRepository>())}});
+    if (!session.start()) {
+        return 1;
+    }
+    if (!session.run(fillState(&session.container(), parser.value(QStringLiteral("state"))),
+                     "state")) {
+        return 1;
+    }
+    const QString route = parser.value(QStringLiteral("route"));
+    if (route != QLatin1String("home") && !session.goNamed(route)) {
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("drawer"))) {
+        QObject* drawer = session.find(QStringLiteral("appDrawer"));
+        if (drawer == nullptr || !QMetaObject::invokeMethod(drawer, "open") ||
+            !session.waitUntil([&] { return drawer->property("position").toReal() == 1; })) {
+            qCritical("the drawer did not open");
+            return 1;
+        }
+    }
+    if (!dialog.isEmpty()) {
+        openers.at(dialog)(session);
+        if (!session.waitUntil([&] {
+                return dialogHost(session) && !dialogHost(session)->openDialogs().isEmpty();
+            })) {
+            qCritical("the dialog %s did not open", qPrintable(dialog));
+            return 1;
+        }
+    }
+    if (parser.isSet(QStringLiteral("toasts"))) {
+        showSampleToasts(session);
+    }
+    return session.capture(parser.value(QStringLiteral("out")));
 }

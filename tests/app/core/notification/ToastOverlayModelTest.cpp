@@ -126,19 +126,22 @@ TEST(ToastOverlayModel, FollowsOnlyTheAttachedController) {
     EXPECT_EQ(overlay.toasts().front().message, QStringLiteral("shown"));
 }
 
+}  // namespace
+}  // namespace velqor
+
 // Toasts shown before the overlay exists (during start-up) appear once it
 // attaches, by the same rules: a later plain toast replaces an earlier one,
 // custom toasts add up.
 TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches) {
-    testing::FakeTimerScheduler scheduler;
-    InAppNotificationController controller;
+    velqor::testing::FakeTimerScheduler scheduler;
+    velqor::InAppNotificationController controller;
     controller.showInfoToast(QStringLiteral("first"));
     controller.showErrorToast(QStringLiteral("database kept"));
-    CustomToast custom;
+    velqor::CustomToast custom;
     custom.message = QStringLiteral("custom");
     controller.showCustomToast(custom);
 
-    ToastOverlayModel overlay{scheduler};
+    velqor::ToastOverlayModel overlay{scheduler};
     overlay.attach(&controller);
     std::vector<QString> shown;
     for (const auto& toast : overlay.toasts()) {
@@ -148,10 +151,7 @@ TEST(ToastOverlayModelHeldTest, ToastsShownBeforeTheOverlayAppearWhenItAttaches)
               (std::vector<QString>{QStringLiteral("database kept"), QStringLiteral("custom")}));
     EXPECT_TRUE(controller.takeHeld().empty());  // handed over once
 
-    ToastOverlayModel second{scheduler};
+    velqor::ToastOverlayModel second{scheduler};
     second.attach(&controller);
     EXPECT_TRUE(second.toasts().empty());
 }
-
-}  // namespace
-}  // namespace velqor

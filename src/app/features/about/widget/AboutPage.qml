@@ -17,7 +17,7 @@ Page {
     background: Rectangle { color: Material.backgroundColor }
 
     header: ToolBar {
-        Material.background: Material.backgroundColor
+        Material.background: page.Material.backgroundColor
         // A tool bar's own text colour is for a coloured bar: keep the page's.
         Material.foreground: page.Material.foreground
         Material.elevation: 0

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velqor.App
@@ -14,6 +15,7 @@ Drawer {
     height: parent ? parent.height : 0
     edge: typeof Strings !== "undefined" && Strings && Strings.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
     padding: 0
+    Overlay.modal: ModalBarrier {}
 
     AppDrawerModel {
         id: vm

@@ -17,9 +17,13 @@ AppBottomSheet {
             text: "Adding profiles is not available in this version yet."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
         }
         Button {
             objectName: "closeButton"
+            // At the start edge, the right one in a right-to-left language.
+            anchors.left: parent.left
+            anchors.leftMargin: 24
             flat: true
             text: Strings.tr.t("common.close")
             onClicked: sheet.model.close()

@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
+import Velqor.App
 
 // The base of every bottom sheet: it slides up from the lower edge of the
 // window over a dimming barrier, on a plain surface with top corners of
@@ -19,6 +21,7 @@ Popup {
 
     modal: true
     dim: true
+    Overlay.modal: ModalBarrier {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? Math.min(parent.width, 640) : 0

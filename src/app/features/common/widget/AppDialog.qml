@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
+import Velqor.App
 
 // The base of every dialog: modal over the whole window with the dimming
 // barrier; Escape or a click outside dismisses it (no result). The window's
@@ -12,6 +14,7 @@ Dialog {
 
     modal: true
     dim: true
+    Overlay.modal: ModalBarrier {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     onClosed: if (model) model.dismiss()

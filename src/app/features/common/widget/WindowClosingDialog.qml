@@ -20,6 +20,8 @@ AppDialog {
 
         Row {
             id: rememberRow
+            // At the start edge, the right one in a right-to-left language.
+            anchors.left: parent.left
             spacing: 16
 
             CheckBox {

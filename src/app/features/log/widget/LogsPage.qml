@@ -23,7 +23,7 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: Material.backgroundColor
+        Material.background: page.Material.backgroundColor
         Material.foreground: page.Material.foreground
         Material.elevation: 0
 
@@ -178,6 +178,7 @@ Page {
                                 Layout.fillWidth: true
                                 text: row.level
                                 textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignLeft
                                 color: row.levelColor
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
