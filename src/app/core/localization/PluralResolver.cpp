@@ -1,5 +1,6 @@
 #include "core/localization/PluralResolver.h"
 
+#include <QDebug>
 #include <QtGlobal>
 #include <cstdlib>
 
