@@ -2,6 +2,7 @@
 
 #include "platform/file_selector/QtFileSelector.h"
 #include "platform/launcher/DesktopUrlLauncher.h"
+#include "platform/links/DeepLinkService.h"
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/preferences/JsonFilePreferenceStore.h"
 #include "platform/preferences/SecureStoreSelector.h"
@@ -10,11 +11,16 @@
 
 namespace velqor::host {
 
-std::vector<PluginEntry> generatedPlugins() {
+std::vector<PluginEntry> generatedPlugins(std::shared_ptr<platform::DeepLinkService> links) {
     // Services whose real implementation comes later are published by their
     // own registration functions here as they land.
     return {
-        {QStringLiteral("app_links"), {}},
+        {QStringLiteral("app_links"),
+         [links](platform::PluginRegistrar& registrar) {
+             if (links) {
+                 registrar.publish<platform::DeepLinkService>(links);
+             }
+         }},
         {QStringLiteral("dynamic_color"), {}},
         {QStringLiteral("file_selector"),
          [](platform::PluginRegistrar& registrar) {
@@ -61,8 +67,9 @@ std::vector<PluginEntry> generatedPlugins() {
     };
 }
 
-void RegisterGeneratedPlugins(platform::PluginRegistry& registry) {
-    for (const auto& plugin : generatedPlugins()) {
+void RegisterGeneratedPlugins(platform::PluginRegistry& registry,
+                              std::shared_ptr<platform::DeepLinkService> links) {
+    for (const auto& plugin : generatedPlugins(std::move(links))) {
         auto registrar = registry.registrarFor(plugin.key);
         if (plugin.registerWith) {
             plugin.registerWith(*registrar);

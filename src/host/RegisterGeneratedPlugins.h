@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace velqor::platform {
+class DeepLinkService;
 class PluginRegistry;
 class PluginRegistrar;
 }  // namespace velqor::platform
@@ -18,11 +20,15 @@ struct PluginEntry {
     std::function<void(platform::PluginRegistrar&)> registerWith;
 };
 
-// The native plug-ins in registration order.
-std::vector<PluginEntry> generatedPlugins();
+// The native plug-ins in registration order. `links` is the deep-link service
+// of the single-instance hand-off, which the host sets up before anything
+// else (none: the `app_links` plug-in publishes nothing).
+std::vector<PluginEntry> generatedPlugins(
+    std::shared_ptr<platform::DeepLinkService> links = nullptr);
 
 // Registers each plug-in in order; every registrar is released once its
 // plug-in has registered.
-void RegisterGeneratedPlugins(platform::PluginRegistry& registry);
+void RegisterGeneratedPlugins(platform::PluginRegistry& registry,
+                              std::shared_ptr<platform::DeepLinkService> links = nullptr);
 
 }  // namespace velqor::host

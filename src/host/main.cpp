@@ -9,11 +9,13 @@
 #include "host/DBusNotificationAuthorizer.h"
 #include "host/MainWindow.h"
 #include "host/RegisterGeneratedPlugins.h"
+#include "host/SingleInstance.h"
 #include "host/VelqorApplication.h"
 #include "host/WindowServices.h"
 #include "platform/channel/InProcessMessenger.h"
 #include "platform/clipboard/QtClipboard.h"
 #include "platform/host/HostContext.h"
+#include "platform/links/HandOffSocketPath.h"
 #include "platform/login/XdgAutostartService.h"
 #include "platform/network/LinuxNetworkInfo.h"
 #include "platform/packages/UnavailableInstalledAppLister.h"
@@ -24,6 +26,17 @@ int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
     host::VelqorApplication app(argc, argv);
+    // A start while another instance runs hands its link (or a request for
+    // the window) over and ends here, before it opens any file of its own.
+    auto instance = host::SingleInstance::claim(QCoreApplication::arguments(),
+                                                platform::HandOffSocketPath::resolve());
+    if (instance.handedOff) {
+        return 0;
+    }
+    if (!instance.problem.isEmpty()) {
+        std::fprintf(stderr, "velqor: links from other starts are not received: %s\n",
+                     qPrintable(instance.problem));
+    }
     app.setQuitOnLastWindowClosed(
         host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
@@ -36,7 +49,10 @@ int main(int argc, char** argv) {
     registry.publish<platform::NetworkInfo>(std::make_shared<platform::LinuxNetworkInfo>());
     platform::XdgAutostartService loginItems(QCoreApplication::applicationFilePath());
 
-    host::MainWindow window(registry, loginItems, host::RegisterGeneratedPlugins);
+    host::MainWindow window(registry, loginItems,
+                            [links = instance.links](platform::PluginRegistry& plugins) {
+                                host::RegisterGeneratedPlugins(plugins, links);
+                            });
     window.setUp();
     host::registerWindowServices(registry, &window);
 

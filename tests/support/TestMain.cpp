@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 
@@ -9,9 +10,10 @@
 #include "support/AfterEachTest.h"
 #include "support/FreePort.h"
 
-// Every test process runs with its own data, config, cache and temp folders
-// and its own core and helper ports, offscreen unless told otherwise, so
-// parallel runs never share state and a running app never gets in the way.
+// Every test process runs with its own data, config, cache, runtime and temp
+// folders and its own core and helper ports, offscreen unless told otherwise,
+// so parallel runs never share state and a running app never gets in the way
+// (a test's `velqor <link>` can never reach the developer's own instance).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,10 +30,12 @@ int main(int argc, char** argv) {
     if (!sandbox.isValid()) {
         return 2;
     }
-    for (const char* name :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR", "TMPDIR"}) {
         const auto path = sandbox.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(path);
+        // Private like a real session's folders (the runtime folder must be).
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(name, path.toLocal8Bit());
     }
     qputenv("HOME", sandbox.path().toLocal8Bit());

@@ -3,15 +3,19 @@
 #include "core/router/BreakpointProviders.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
-#include "core/async/ReplaySubject.h"
+#include "core/async/Stream.h"
+#include "core/platform/PlatformRegistryProvider.h"
 #include "core/preferences/Preferences.h"
 #include "core/router/SignInStatus.h"
 #include "core/state/Provider.h"
 #include "core/state/Ref.h"
 #include "core/state/StreamProvider.h"
+#include "platform/links/DeepLinkService.h"
 
 namespace velqor {
 
@@ -36,10 +40,33 @@ inline const Provider<bool> routerHasAnyProfileProvider{"routerHasAnyProfileProv
 inline const Provider<SignInStatus> routerSignInStatusProvider{
     "routerSignInStatusProvider", [](Ref) { return SignInStatus::signedIn; }};
 
-// Every link the operating system hands to the application, as text.
+// Every link the operating system hands to the application, as text: those
+// of the platform's deep-link service (without one, none ever comes). The
+// service keeps links that came before anyone listened and hands them over
+// once this stream has its listener.
 inline const StreamProvider<QString> deepLinksProvider{
     "deepLinksProvider",
-    [](Ref) -> StreamPtr<QString> { return ReplaySubject<QString>::create(); },
+    [](Ref ref) -> StreamPtr<QString> {
+        auto links = Stream<QString>::create();
+        std::shared_ptr<platform::DeepLinkService> service;
+        try {
+            if (auto* registry = ref.read(platformRegistryProvider); registry != nullptr) {
+                service = registry->service<platform::DeepLinkService>();
+            }
+        } catch (const std::logic_error&) {
+            // No registry: no links.
+        }
+        if (service) {
+            service->setLinkHandler(
+                [weak = std::weak_ptr<Stream<QString>>(links)](const QString& link) {
+                    if (auto stream = weak.lock()) {
+                        stream->add(link);
+                    }
+                });
+            ref.onDispose([service] { service->setLinkHandler({}); });
+        }
+        return links;
+    },
     {.autoDispose = true}};
 
 // The two preferences whose changes make the router run its redirect again

@@ -49,6 +49,7 @@ QCoro::Task<bool> WindowNotifier::build() {
     displays_ = requirePlatformService<platform::DisplayGeometry>(ref, "display geometry");
     auto* registry = ref.read(platformRegistryProvider);
     tray_ = registry != nullptr ? registry->service<platform::TrayManager>() : nullptr;
+    links_ = registry != nullptr ? registry->service<platform::DeepLinkService>() : nullptr;
     windowManager_->ensureInitialized();
     // The guard is up before the window can first be seen.
     if (!listening_) {
@@ -57,11 +58,22 @@ QCoro::Task<bool> WindowNotifier::build() {
     }
     windowManager_->setPreventClose(true);
     QPointer<WindowNotifier> self(this);
+    // Starting the application again brings this window back.
+    if (links_) {
+        links_->setRaiseHandler([self] {
+            if (self) {
+                self->showWindow();
+            }
+        });
+    }
     co_await initWindowState();
     co_return true;
 }
 
 WindowNotifier::~WindowNotifier() {
+    if (links_) {
+        links_->setRaiseHandler({});
+    }
     if (windowManager_ && listening_) {
         windowManager_->removeListener(this);
     }

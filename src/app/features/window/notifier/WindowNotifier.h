@@ -8,6 +8,7 @@
 #include "core/logger/AppLogger.h"
 #include "core/state/AsyncNotifier.h"
 #include "platform/display/DisplayGeometry.h"
+#include "platform/links/DeepLinkService.h"
 #include "platform/tray/TrayManager.h"
 #include "platform/window/WindowManager.h"
 
@@ -70,6 +71,7 @@ class WindowNotifier : public AsyncNotifier<bool>,
     std::shared_ptr<platform::WindowManager> windowManager_;
     std::shared_ptr<platform::DisplayGeometry> displays_;
     std::shared_ptr<platform::TrayManager> tray_;
+    std::shared_ptr<platform::DeepLinkService> links_;
     int closeHandlers_ = 0;
     bool listening_ = false;
 };
