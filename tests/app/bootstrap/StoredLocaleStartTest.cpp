@@ -67,6 +67,8 @@ class StoredLocaleStart : public ::testing::TestWithParam<AppLocale> {
     void SetUp() override {
         platform.plain->values.insert(QStringLiteral("locale"), GetParam().name());
         platform.plain->values.insert(QStringLiteral("intro_completed"), true);
+        // Signed in: a signed-out start shows only the sign-in page.
+        platform.secure->values.insert(QStringLiteral("jwt_token"), QStringLiteral("T1"));
         BootstrapSteps steps = BootstrapSteps::standard();
         steps.tavrinCore = [](ProviderContainer*) -> QCoro::Task<void> { co_return; };
         Bootstrap::Options options;
