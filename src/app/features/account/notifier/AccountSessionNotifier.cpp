@@ -143,7 +143,9 @@ QCoro::Task<SessionState> AccountSessionNotifier::provision() {
         }
     }
 
-    for (const auto& id : co_await calls->profileIdsNewestFirst()) {
+    // Held in a local: g++ 12 drops a co_await temporary in a range-for.
+    const auto stored = co_await calls->profileIdsNewestFirst();
+    for (const auto& id : stored) {
         if (id == kept) {
             continue;
         }

@@ -133,6 +133,7 @@ TEST_F(NoticeNotifierTest, DismissHidesAtOnceAndSurvivesARestart) {
     EXPECT_THROW(runTask(std::move(dismissal)), std::exception);
     platform.plain->failWrites = false;
 
+    feed().carry(sessionWith(std::nullopt));
     feed().carry(sessionWith(notice));
     ASSERT_EQ(shown(), notice);
     dismiss();
