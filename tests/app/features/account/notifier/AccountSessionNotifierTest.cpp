@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <utility>
 
 #include "core/async/Completer.h"
 #include "core/error/AnyErrorException.h"
@@ -81,7 +82,9 @@ QCoro::Task<SessionState> scriptedStart(std::shared_ptr<Script> script) {
     if (!script->answer) {
         throw AnyErrorException(AnyError::of(ErrorKind::other, script->failure));
     }
-    co_return *script->answer;
+    // The script's values are returned as const: QCoro's `return_value`
+    // moves from a non-const lvalue, which would empty the script itself.
+    co_return *std::as_const(*script).answer;
 }
 
 QCoro::Task<Result<void, ProfileFailure>> scriptedCall(std::shared_ptr<Script> script,
@@ -104,11 +107,11 @@ QCoro::Task<std::optional<QString>> scriptedIdByUrl(std::shared_ptr<Script> scri
     if (script->ids.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return script->ids.first();
+    co_return std::as_const(*script).ids.first();
 }
 
 QCoro::Task<QStringList> scriptedIds(std::shared_ptr<Script> script) {
-    co_return script->ids;
+    co_return std::as_const(*script).ids;
 }
 
 std::shared_ptr<AccountProvisioning> scripted(std::shared_ptr<Script> script) {
