@@ -4,14 +4,15 @@
 
 #include "core/state/Provider.h"
 #include "core/state/Ref.h"
-#include "features/app/data/AccountSessionLink.h"
+#include "features/app/data/AccountSessionLinkAdapter.h"
 
 namespace velqor {
 
-// The account session as the root view needs it; none until the account subsystem provides it
-// (nothing to re-check, no errors).
+// The account session as the root view and the connection button need it:
+// the account session holder of this container.
 inline const Provider<std::shared_ptr<AccountSessionLink>> accountSessionLinkProvider{
-    "accountSessionLinkProvider",
-    [](Ref) -> std::shared_ptr<AccountSessionLink> { return nullptr; }};
+    "accountSessionLinkProvider", [](Ref ref) -> std::shared_ptr<AccountSessionLink> {
+        return std::make_shared<AccountSessionLinkAdapter>(ref.container());
+    }};
 
 }  // namespace velqor

@@ -131,9 +131,25 @@ void HomePageModel::selectVpnMode(int mode) {
                   "VpnModeToggle.onSelectionChanged");
 }
 
+namespace {
+
+// The banner is gone once dismiss starts; a failed write only leaves a line.
+QCoro::Task<void> dismissAndLog(QCoro::Task<void> dismissal) {
+    try {
+        co_await dismissal;
+    } catch (const std::exception& failure) {
+        Logger::named(QStringLiteral("NoticeBanner"))
+            .warning(QStringLiteral("cannot remember the dismissed notice: %1")
+                         .arg(QString::fromUtf8(failure.what())));
+    }
+}
+
+}  // namespace
+
 void HomePageModel::dismissNotice() {
     if (container_) {
-        container_->notifier(noticeProvider).dismiss();
+        fireAndForget(dismissAndLog(container_->notifier(noticeProvider).dismiss()),
+                      "NoticeBanner.dismiss");
     }
 }
 

@@ -179,7 +179,12 @@ TEST_F(HomeViewModelsTest, HomePageUsageCardModeAndNotice) {
     EXPECT_EQ(page.noticeUrl(), "");
     page.dismissNotice();
     EXPECT_FALSE(page.hasNotice());
-    EXPECT_TRUE(notices.wasDismissed({"n1", "Maintenance tonight", "", "critical", ""}));
+    const QStringList remembered{
+        AppNotice{"n1", "Maintenance tonight", "", "critical", ""}.contentHash()};
+    EXPECT_TRUE(processEventsUntil([&] {
+        return platform.plain->values.value(QStringLiteral("dismissed_notice_hashes")) ==
+               platform::PreferenceValue(remembered);
+    }));
 }
 
 }  // namespace

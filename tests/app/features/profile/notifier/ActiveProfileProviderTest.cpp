@@ -18,7 +18,12 @@ using testing::runTask;
 
 // The active profile follows the active row of profile_entries.
 TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
-    ProviderContainer holders;
+    // A directory of its own: the rows written here must not reach the
+    // start-up tests that later open the default database.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ProviderContainer holders({appDirectoriesProvider.overrideWithValue(
+        Directories{dir.path(), dir.path(), dir.path()})});
     runTask(holders.future(appDirectoriesProvider));
     auto db = holders.read(dbProvider);
     auto sub = holders.subscribe(activeProfileProvider);
