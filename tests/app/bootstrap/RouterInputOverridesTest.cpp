@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "bootstrap/RouterInputOverrides.h"
@@ -25,8 +26,8 @@ TEST(RouterInputOverrides, TheProfilesBranchAppearsWithTheFirstProfile) {
     ASSERT_TRUE(dir.isValid());
     auto overrides = RouterInputOverrides::all();
     overrides.push_back(routerIsMobileProvider.overrideWithValue(false));
-    overrides.push_back(
-        appDirectoriesProvider.overrideWithValue(Directories{dir.path(), dir.path(), dir.path()}));
+    overrides.push_back(appDirectoriesProvider.overrideWithValue(
+        Directories{dir.path(), QDir::tempPath(), dir.path()}));
     ProviderContainer holders(overrides);
     runTask(holders.future(appDirectoriesProvider));
     auto sub = holders.subscribe(routingConfigNotifierProvider);

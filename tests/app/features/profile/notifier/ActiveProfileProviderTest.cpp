@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "core/db/DbProvider.h"
@@ -23,7 +24,7 @@ TEST(ActiveProfileProviderTest, FollowsTheActiveRow) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ProviderContainer holders({appDirectoriesProvider.overrideWithValue(
-        Directories{dir.path(), dir.path(), dir.path()})});
+        Directories{dir.path(), QDir::tempPath(), dir.path()})});
     runTask(holders.future(appDirectoriesProvider));
     auto db = holders.read(dbProvider);
     auto sub = holders.subscribe(activeProfileProvider);
@@ -83,7 +84,7 @@ TEST(ActiveProfileProviderTest, AnUnopenableDatabaseIsTheHoldersError) {
     sqlite3_close(raw);
 
     ProviderContainer holders({appDirectoriesProvider.overrideWithValue(
-        Directories{dir.path(), dir.path(), dir.path()})});
+        Directories{dir.path(), QDir::tempPath(), dir.path()})});
     runTask(holders.future(appDirectoriesProvider));
     auto sub = holders.subscribe(activeProfileProvider);
     ASSERT_TRUE(processEventsUntil([&] { return holders.read(activeProfileProvider).hasError(); }));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -118,7 +119,7 @@ class ProfileHoldersTest : public ::testing::Test {
         return {
             platform.override(),
             appDirectoriesProvider.overrideWithValue(
-                Directories{dir.path(), dir.path(), dir.path()}),
+                Directories{dir.path(), QDir::tempPath(), dir.path()}),
             profileRepositoryProvider.overrideWith(
                 [this](Ref ref) { return buildRepository(std::move(ref), this); }),
             connectionRepositoryProvider.overrideWithValue(connection),
