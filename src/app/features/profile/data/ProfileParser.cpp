@@ -192,6 +192,22 @@ ProfileFailure parserCaughtFailure() {
         ProfileUnexpectedFailure{UnexpectedFailure::caught(AnyError::fromCurrentException())});
 }
 
+enum class ParsedRowForm { insert, update };
+
+// The row values of a parsed profile, in the form its caller stores.
+Result<ProfileEntriesCompanion, ProfileFailure> parsedRowValues(
+    tl::expected<ProfileEntity, ProfileFailure> parsed, ParsedRowForm form) {
+    if (!parsed) {
+        return tl::unexpected(std::move(parsed.error()));
+    }
+    try {
+        return form == ParsedRowForm::insert ? ProfileEntityMapper::toInsertEntry(*parsed)
+                                             : ProfileEntityMapper::toUpdateEntry(*parsed);
+    } catch (...) {
+        return tl::unexpected(parserCaughtFailure());
+    }
+}
+
 // The file's content as UTF-8 text, or why it cannot be had: unreadable,
 // longer than `maxBytes`, or not well-formed UTF-8.
 tl::expected<QString, QString> parserReadBounded(const QString& path, qint64 maxBytes) {
@@ -337,15 +353,8 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addR
     profile.lastUpdate = QDateTime::currentDateTime();
     profile.populatedHeaders = std::move(*headers);
     profile.userOverride = std::move(userOverride);
-    auto parsed = parse(ProfileEntity(std::move(profile)), workFile);
-    if (!parsed) {
-        co_return tl::unexpected(std::move(parsed.error()));
-    }
-    try {
-        co_return ProfileEntityMapper::toInsertEntry(*parsed);
-    } catch (...) {
-        co_return tl::unexpected(parserCaughtFailure());
-    }
+    co_return parsedRowValues(parse(ProfileEntity(std::move(profile)), workFile),
+                              ParsedRowForm::insert);
 }
 
 QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::updateRemote(
@@ -363,15 +372,8 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::upda
         co_return tl::unexpected(std::move(headers.error()));
     }
     profile.populatedHeaders = std::move(*headers);
-    auto parsed = parse(ProfileEntity(std::move(profile)), workFile);
-    if (!parsed) {
-        co_return tl::unexpected(std::move(parsed.error()));
-    }
-    try {
-        co_return ProfileEntityMapper::toUpdateEntry(*parsed);
-    } catch (...) {
-        co_return tl::unexpected(parserCaughtFailure());
-    }
+    co_return parsedRowValues(parse(ProfileEntity(std::move(profile)), workFile),
+                              ParsedRowForm::update);
 }
 
 QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addLocal(
@@ -389,15 +391,8 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addL
     profile.active = true;
     profile.lastUpdate = QDateTime::currentDateTime();
     profile.populatedHeaders = std::move(*headers);
-    auto parsed = parse(ProfileEntity(std::move(profile)), workFile);
-    if (!parsed) {
-        co_return tl::unexpected(std::move(parsed.error()));
-    }
-    try {
-        co_return ProfileEntityMapper::toInsertEntry(*parsed);
-    } catch (...) {
-        co_return tl::unexpected(parserCaughtFailure());
-    }
+    co_return parsedRowValues(parse(ProfileEntity(std::move(profile)), workFile),
+                              ParsedRowForm::insert);
 }
 
 QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadProfile(
