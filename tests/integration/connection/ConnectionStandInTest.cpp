@@ -22,6 +22,7 @@
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
 #include "integration/StandInCoreRecord.h"
+#include "integration/StandInProfileConfig.h"
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
@@ -91,16 +92,7 @@ class ConnectionStandInTest : public ::testing::Test {
 
     // A profile of two share links, checked and stored by the core.
     ProfileEntity storedProfile(const QString& id) {
-        auto service = holders.read(tavrinCoreServiceProvider);
-        const auto paths = holders.read(profilePathResolverProvider);
-        QDir().mkpath(paths.directory());
-        const QString work = paths.directory() + QStringLiteral("/%1.tmp.json").arg(id);
-        QFile file(work);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("trojan://pw@a.example:443#A\nvless://id@b.example:8443#B\n");
-        file.close();
-        const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
-        EXPECT_TRUE(checked.has_value()) << checked.error().toStdString();
+        EXPECT_EQ(testing::storeTwoLinkConfig(holders, id), QString());
         return testing::localProfile(id, id);
     }
 

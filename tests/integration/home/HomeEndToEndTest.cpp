@@ -16,6 +16,7 @@
 #include "features/profile/data/ProfilePathResolverProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
+#include "integration/StandInProfileConfig.h"
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppLifecycle.h"
@@ -82,16 +83,7 @@ class HomeEndToEndTest : public ::testing::Test {
 
     // An active profile row and its stored configuration, checked by the core.
     void seedProfile(const QString& id) {
-        auto service = holders.read(tavrinCoreServiceProvider);
-        const auto paths = holders.read(profilePathResolverProvider);
-        QDir().mkpath(paths.directory());
-        const QString work = paths.directory() + QStringLiteral("/%1.tmp.json").arg(id);
-        QFile file(work);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("trojan://pw@a.example:443#A\nvless://id@b.example:8443#B\n");
-        file.close();
-        const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
-        ASSERT_TRUE(checked.has_value()) << checked.error().toStdString();
+        ASSERT_EQ(testing::storeTwoLinkConfig(holders, id), QString());
         auto row = ProfileEntriesCompanion::insert(id, ProfileType::local, true,
                                                    QStringLiteral("Stand-in"),
                                                    QDateTime::currentDateTimeUtc());

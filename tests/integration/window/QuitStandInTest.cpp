@@ -19,6 +19,7 @@
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "integration/StandInCoreRecord.h"
+#include "integration/StandInProfileConfig.h"
 #include "platform/elevation/ElevatedLauncherFactory.h"
 #include "platform/network/LoopbackPorts.h"
 #include "support/EventLoop.h"
@@ -110,16 +111,7 @@ class QuitStandInTest : public ::testing::Test {
 
     // A profile of two share links, checked and stored by the core.
     ProfileEntity storedProfile(const QString& id) {
-        auto service = holders.read(tavrinCoreServiceProvider);
-        const auto paths = holders.read(profilePathResolverProvider);
-        QDir().mkpath(paths.directory());
-        const QString work = paths.directory() + QStringLiteral("/%1.tmp.json").arg(id);
-        QFile file(work);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("trojan://pw@a.example:443#A\nvless://id@b.example:8443#B\n");
-        file.close();
-        const auto checked = runTask(service->validateConfigByPath(paths.file(id), work));
-        EXPECT_TRUE(checked.has_value()) << checked.error().toStdString();
+        EXPECT_EQ(testing::storeTwoLinkConfig(holders, id), QString());
         return testing::localProfile(id, id);
     }
 

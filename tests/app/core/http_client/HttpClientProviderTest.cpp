@@ -6,20 +6,13 @@
 #include "support/FakePlatformRegistry.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
+#include "support/TestAppInfo.h"
 
 using namespace velqor;
 using velqor::testing::FakePlatformRegistry;
 using velqor::testing::runTask;
 
-namespace {
-AppInfoEntity appInfo() {
-    AppInfoEntity info;
-    info.name = QStringLiteral("Velqor");
-    info.version = QStringLiteral("2.1.0");
-    info.operatingSystem = QStringLiteral("linux");
-    return info;
-}
-}  // namespace
+using velqor::testing::testAppInfo;
 
 TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
     auto recorder = std::make_shared<velqor::testing::RecordingLogPrinter>();
@@ -27,7 +20,7 @@ TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
     FakePlatformRegistry platform;
     platform.plain->values.insert(QStringLiteral("mixed-port"), qint64(23456));
     ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(appInfo())});
+        {platform.override(), appInfoProvider.overrideWithValue(testAppInfo())});
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
 
@@ -35,7 +28,7 @@ TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
     ASSERT_TRUE(client);
     EXPECT_EQ(container.read(httpClientProvider), client);
     EXPECT_EQ(client->timeout(), std::chrono::seconds(15));
-    EXPECT_EQ(client->userAgent(), appInfo().userAgent());
+    EXPECT_EQ(client->userAgent(), testAppInfo().userAgent());
     EXPECT_EQ(client->port(), 23456);
 
     runTask(container.notifier(ConfigOptions::mixedPort).update(40000));
@@ -46,7 +39,7 @@ TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
 TEST(HttpClientProviderTest, TheDefaultPortIs12334) {
     FakePlatformRegistry platform;
     ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(appInfo())});
+        {platform.override(), appInfoProvider.overrideWithValue(testAppInfo())});
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
     EXPECT_EQ(container.read(httpClientProvider)->port(), 12334);

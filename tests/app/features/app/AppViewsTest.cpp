@@ -54,6 +54,7 @@
 #include "support/FakeWindowManager.h"
 #include "support/FindObject.h"
 #include "support/MessageCapture.h"
+#include "support/QuickViewDriver.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
 
@@ -82,13 +83,8 @@ std::vector<Override> withFeatureBindings(std::vector<Override> overrides) {
 // token in the keychain before the start, as a later start finds it). Every
 // test fails on any QML warning (binding loops included) logged while it
 // ran.
-class AppViewsTest : public ::testing::Test {
+class AppViewsTest : public ::testing::Test, protected testing::QuickViewDriver {
   protected:
-    // Each test runs in a fresh process with a cold QML cache: the first
-    // opening of a page or dialog compiles its QML, which on a busy machine
-    // takes seconds. The waits end as soon as the item shows.
-    static constexpr int appearLimitMs = 15000;
-
     void SetUp() override {
         platform.registry.publish<platform::UrlLauncher>(launcher);
         platform.registry.publish<platform::WindowManager>(windows);
@@ -131,41 +127,6 @@ class AppViewsTest : public ::testing::Test {
         settle();
     }
 
-    // An item named `name` under the window, popups included.
-    template <class T = QQuickItem>
-    T* find(const QString& name) {
-        if (auto* found = testing::findObject<T>(view->contentItem(), name)) {
-            return found;
-        }
-        return testing::findObject<T>(view->rootObject(), name);
-    }
-    bool shown(const QString& name) {
-        auto* item = find(name);
-        if (!item || !item->isVisible()) {
-            return false;
-        }
-        for (QQuickItem* at = item; at; at = at->parentItem()) {
-            if (!at->isVisible() || at->opacity() == 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-    void click(const QString& name) {
-        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, appearLimitMs))
-            << name.toStdString();
-        auto* item = find(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-        settle();
-    }
-    void key(Qt::Key code) {
-        QTest::keyClick(view.get(), code);
-        settle();
-    }
-    void settle(int ms = 350) {
-        processEventsUntil([] { return false; }, ms);
-    }
     QString location() { return holders.notifier(appRouterProvider).location(); }
     QObject* drawer() { return find<QObject>(QStringLiteral("appDrawer")); }
     DialogHost* host() { return find<DialogHost>(QStringLiteral("dialogHost")); }
@@ -219,7 +180,6 @@ class AppViewsTest : public ::testing::Test {
     testing::FakeAppLifecycle lifecycle;
     InAppNotificationController notifications;
     std::unique_ptr<RootView> root;
-    std::unique_ptr<QQuickView> view;
 };
 
 // Exactly the stored mode's segment is selected; a click writes the mode.

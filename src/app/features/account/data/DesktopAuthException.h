@@ -1,22 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "features/account/data/BrowserAuthException.h"
 
 namespace velqor {
 
-// A failed Google browser sign-in, with the text shown to the user; its text
-// form is that message.
-class DesktopAuthException : public std::runtime_error {
+// A failed Google browser sign-in.
+class DesktopAuthException : public BrowserAuthException {
   public:
-    explicit DesktopAuthException(QString message)
-        : std::runtime_error(message.toStdString()), message_(std::move(message)) {}
-
-    const QString& message() const { return message_; }
-    QString toString() const { return message_; }
-
-  private:
-    QString message_;
+    using BrowserAuthException::BrowserAuthException;
 };
 
 }  // namespace velqor

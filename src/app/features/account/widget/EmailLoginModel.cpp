@@ -67,10 +67,12 @@ void EmailLoginModel::sendCode() {
         return;
     }
     setBusy(true);
-    fireAndForget(runSendCode(QPointer<EmailLoginModel>(this), email), "e-mail sign-in");
+    fireAndForget(runRequestCode(QPointer<EmailLoginModel>(this), email, CodeRequest::first),
+                  "e-mail sign-in");
 }
 
-QCoro::Task<void> EmailLoginModel::runSendCode(QPointer<EmailLoginModel> self, QString email) {
+QCoro::Task<void> EmailLoginModel::runRequestCode(QPointer<EmailLoginModel> self, QString email,
+                                                  CodeRequest request) {
     QPointer<AuthNotifier> auth = &self->container_->notifier(authNotifierProvider);
     std::optional<QString> failure;
     try {
@@ -81,16 +83,23 @@ QCoro::Task<void> EmailLoginModel::runSendCode(QPointer<EmailLoginModel> self, Q
     if (!self) {
         co_return;
     }
+    if (request == CodeRequest::resend) {
+        self->resending_ = false;
+    }
     if (failure) {
         emit self->notice(*failure);
     } else {
-        self->sentTo_ = email;
-        self->codeSent_ = true;
-        emit self->stepChanged();
+        if (request == CodeRequest::first) {
+            self->sentTo_ = email;
+            self->codeSent_ = true;
+            emit self->stepChanged();
+        }
         self->startCooldown();
         emit self->notice(EmailSignInRules::codeSentText());
     }
-    self->setBusy(false);
+    if (request == CodeRequest::first) {
+        self->setBusy(false);
+    }
 }
 
 void EmailLoginModel::verify() {
@@ -135,27 +144,8 @@ void EmailLoginModel::resend() {
         return;
     }
     resending_ = true;
-    fireAndForget(runResend(QPointer<EmailLoginModel>(this), sentTo_), "e-mail sign-in");
-}
-
-QCoro::Task<void> EmailLoginModel::runResend(QPointer<EmailLoginModel> self, QString email) {
-    QPointer<AuthNotifier> auth = &self->container_->notifier(authNotifierProvider);
-    std::optional<QString> failure;
-    try {
-        co_await auth->requestEmailOtp(email);
-    } catch (...) {
-        failure = emailNoticeOf(std::current_exception());
-    }
-    if (!self) {
-        co_return;
-    }
-    self->resending_ = false;
-    if (failure) {
-        emit self->notice(*failure);
-    } else {
-        self->startCooldown();
-        emit self->notice(EmailSignInRules::codeSentText());
-    }
+    fireAndForget(runRequestCode(QPointer<EmailLoginModel>(this), sentTo_, CodeRequest::resend),
+                  "e-mail sign-in");
 }
 
 void EmailLoginModel::useDifferentEmail() {

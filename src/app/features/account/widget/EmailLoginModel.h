@@ -74,9 +74,11 @@ class EmailLoginModel : public QObject, public QQmlParserStatus {
     void notice(const QString& text);
 
   private:
-    static QCoro::Task<void> runSendCode(QPointer<EmailLoginModel> self, QString email);
+    enum class CodeRequest { first, resend };
+    // One request of a code; a resend keeps the step and the busy state as they are.
+    static QCoro::Task<void> runRequestCode(QPointer<EmailLoginModel> self, QString email,
+                                            CodeRequest request);
     static QCoro::Task<void> runVerify(QPointer<EmailLoginModel> self, QString email, QString code);
-    static QCoro::Task<void> runResend(QPointer<EmailLoginModel> self, QString email);
     void setBusy(bool busy);
     void startCooldown();
     void setCooldown(int seconds);

@@ -2,9 +2,7 @@
 
 #include "core/error/AnyErrorException.h"
 #include "features/account/data/AccountResponseFormatException.h"
-#include "features/account/data/AppleAuthException.h"
-#include "features/account/data/DesktopAuthException.h"
-#include "features/account/data/MicrosoftAuthException.h"
+#include "features/account/data/BrowserAuthException.h"
 #include "features/account/data/WorkerApiException.h"
 
 namespace velqor {
@@ -14,11 +12,7 @@ QString signInFailureText(const std::exception_ptr& failure) {
         std::rethrow_exception(failure);
     } catch (const WorkerApiException& e) {
         return e.toString();
-    } catch (const DesktopAuthException& e) {
-        return e.toString();
-    } catch (const AppleAuthException& e) {
-        return e.toString();
-    } catch (const MicrosoftAuthException& e) {
+    } catch (const BrowserAuthException& e) {
         return e.toString();
     } catch (const AccountResponseFormatException& e) {
         return e.text();

@@ -41,6 +41,7 @@
 #include "support/FindObject.h"
 #include "support/LoopbackBrowser.h"
 #include "support/MessageCapture.h"
+#include "support/QuickViewDriver.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -64,10 +65,8 @@ class SilentSessionLink : public AccountSessionLink {
 //
 // With VELQOR_RENDER_DIR set (scripts/render-sign-in.sh, under xvfb) the
 // window is also written there at each stage.
-class SignInViewsTest : public ::testing::Test {
+class SignInViewsTest : public ::testing::Test, protected testing::QuickViewDriver {
   protected:
-    static constexpr int appearLimitMs = 15000;
-
     void SetUp() override {
         platform.registry.publish<platform::UrlLauncher>(launcher);
         platform.registry.publish<platform::WindowManager>(
@@ -149,33 +148,7 @@ class SignInViewsTest : public ::testing::Test {
         settle();
     }
 
-    template <class T = QQuickItem>
-    T* find(const QString& name) {
-        if (auto* found = testing::findObject<T>(view->contentItem(), name)) {
-            return found;
-        }
-        return testing::findObject<T>(view->rootObject(), name);
-    }
-    bool shown(const QString& name) {
-        auto* item = find(name);
-        if (!item) {
-            return false;
-        }
-        for (QQuickItem* at = item; at; at = at->parentItem()) {
-            if (!at->isVisible() || at->opacity() == 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-    void click(const QString& name) {
-        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, appearLimitMs))
-            << name.toStdString();
-        auto* item = find(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-        settle(100);
-    }
+    void click(const QString& name) { QuickViewDriver::click(name, 100); }
     void type(const QString& field, const QString& text) {
         click(field);
         auto* input = find(field);
@@ -185,9 +158,6 @@ class SignInViewsTest : public ::testing::Test {
             QTest::keyClick(view.get(), c.toLatin1());
         }
         settle(50);
-    }
-    void settle(int ms = 350) {
-        processEventsUntil([] { return false; }, ms);
     }
     QString text(const QString& name) {
         auto* item = find<QObject>(name);
@@ -252,7 +222,6 @@ class SignInViewsTest : public ::testing::Test {
     testing::FakeSystemAppearance appearance;
     testing::FakeAppLifecycle lifecycle;
     std::unique_ptr<RootView> root;
-    std::unique_ptr<QQuickView> view;
 };
 
 // A fresh start with an empty keychain ends at the sign-in page; the code

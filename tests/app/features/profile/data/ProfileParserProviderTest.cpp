@@ -4,25 +4,18 @@
 #include "features/profile/data/ProfileParserProvider.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/RunTask.h"
+#include "support/TestAppInfo.h"
 
 using namespace velqor;
 using velqor::testing::FakePlatformRegistry;
 using velqor::testing::runTask;
 
-namespace {
-AppInfoEntity parserAppInfo() {
-    AppInfoEntity info;
-    info.name = QStringLiteral("Velqor");
-    info.version = QStringLiteral("2.1.0");
-    info.operatingSystem = QStringLiteral("linux");
-    return info;
-}
-}  // namespace
+using velqor::testing::testAppInfo;
 
 TEST(ProfileParserProviderTest, OneParserThatFollowsTheXrayOption) {
     FakePlatformRegistry platform;
     ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(parserAppInfo())});
+        {platform.override(), appInfoProvider.overrideWithValue(testAppInfo())});
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
 
@@ -34,7 +27,7 @@ TEST(ProfileParserProviderTest, OneParserThatFollowsTheXrayOption) {
     EXPECT_EQ(parser->downloadUserAgent(), std::nullopt);
 
     runTask(container.notifier(ConfigOptions::useXrayCoreWhenPossible).update(true));
-    const QString agent = parserAppInfo().userAgent();
+    const QString agent = testAppInfo().userAgent();
     ASSERT_TRUE(agent.contains(QStringLiteral("Velqor")));
     EXPECT_EQ(parser->downloadUserAgent(),
               QString(agent).replace(QStringLiteral("Velqor"), QStringLiteral("VelqorX")));

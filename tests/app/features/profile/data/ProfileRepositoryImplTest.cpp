@@ -16,6 +16,7 @@
 #include "features/profile/data/ProfileDao.h"
 #include "features/profile/data/ProfileRepositoryImpl.h"
 #include "support/EventLoop.h"
+#include "support/ForwardingProfileDataSource.h"
 #include "support/ProfileValues.h"
 #include "support/RunTask.h"
 #include "support/ScopedLogRecorder.h"
@@ -32,10 +33,9 @@ using Mode = ScriptedProfileCore::Mode;
 
 // The real profile storage, with writes that can be made to fail and a list
 // stream that can be fed by hand.
-class StorageWithFaults : public ProfileDataSource {
+class StorageWithFaults : public testing::ForwardingProfileDataSource {
   public:
-    explicit StorageWithFaults(std::shared_ptr<ProfileDataSource> inner)
-        : inner_(std::move(inner)) {}
+    using ForwardingProfileDataSource::ForwardingProfileDataSource;
 
     bool failInsert = false;
     bool failEdit = false;
@@ -43,20 +43,6 @@ class StorageWithFaults : public ProfileDataSource {
 
     StreamPtr<std::vector<ProfileEntry>> watchAll(ProfilesSort sort, SortMode mode) override {
         return list ? list : inner_->watchAll(sort, mode);
-    }
-    StreamPtr<std::optional<ProfileEntry>> watchActiveProfile() override {
-        return inner_->watchActiveProfile();
-    }
-    StreamPtr<qint64> watchProfilesCount() override { return inner_->watchProfilesCount(); }
-    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getById(QString id) override {
-        return inner_->getById(std::move(id));
-    }
-    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getByName(
-        QString name) override {
-        return inner_->getByName(std::move(name));
-    }
-    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getByUrl(QString url) override {
-        return inner_->getByUrl(std::move(url));
     }
     QCoro::Task<tl::expected<void, DbError>> insert(ProfileEntriesCompanion entry) override {
         if (failInsert) {
@@ -71,9 +57,6 @@ class StorageWithFaults : public ProfileDataSource {
         }
         return inner_->edit(std::move(id), std::move(entry));
     }
-    QCoro::Task<tl::expected<void, DbError>> deleteById(QString id, bool wasActive) override {
-        return inner_->deleteById(std::move(id), wasActive);
-    }
 
   private:
     static QCoro::Task<tl::expected<void, DbError>> refused() {
@@ -82,8 +65,6 @@ class StorageWithFaults : public ProfileDataSource {
         error.message = QStringLiteral("disk I/O error");
         co_return tl::make_unexpected(error);
     }
-
-    std::shared_ptr<ProfileDataSource> inner_;
 };
 
 class ProfileRepositoryImplTest : public ::testing::Test {

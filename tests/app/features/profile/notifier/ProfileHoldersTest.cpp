@@ -26,6 +26,7 @@
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/ForwardingProfileDataSource.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
 #include "support/ScriptedProfileCore.h"
@@ -38,42 +39,17 @@ using testing::processEventsUntil;
 using testing::runTask;
 
 // The profile storage, telling `calls` when a row is deleted.
-class DeletionReportingStorage : public ProfileDataSource {
+class DeletionReportingStorage : public testing::ForwardingProfileDataSource {
   public:
     DeletionReportingStorage(std::shared_ptr<ProfileDataSource> inner, QStringList* calls)
-        : inner_(std::move(inner)), calls_(calls) {}
+        : ForwardingProfileDataSource(std::move(inner)), calls_(calls) {}
 
-    StreamPtr<std::vector<ProfileEntry>> watchAll(ProfilesSort sort, SortMode mode) override {
-        return inner_->watchAll(sort, mode);
-    }
-    StreamPtr<std::optional<ProfileEntry>> watchActiveProfile() override {
-        return inner_->watchActiveProfile();
-    }
-    StreamPtr<qint64> watchProfilesCount() override { return inner_->watchProfilesCount(); }
-    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getById(QString id) override {
-        return inner_->getById(std::move(id));
-    }
-    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getByName(
-        QString name) override {
-        return inner_->getByName(std::move(name));
-    }
-    QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getByUrl(QString url) override {
-        return inner_->getByUrl(std::move(url));
-    }
-    QCoro::Task<tl::expected<void, DbError>> insert(ProfileEntriesCompanion entry) override {
-        return inner_->insert(std::move(entry));
-    }
-    QCoro::Task<tl::expected<void, DbError>> edit(QString id,
-                                                  ProfileEntriesCompanion entry) override {
-        return inner_->edit(std::move(id), std::move(entry));
-    }
     QCoro::Task<tl::expected<void, DbError>> deleteById(QString id, bool wasActive) override {
         *calls_ << QStringLiteral("delete row ") + id;
         return inner_->deleteById(std::move(id), wasActive);
     }
 
   private:
-    std::shared_ptr<ProfileDataSource> inner_;
     QStringList* calls_;
 };
 
