@@ -20,6 +20,7 @@
 #include "SampleLogRepository.h"
 #include "SampleOutbound.h"
 #include "core/async/FireAndForget.h"
+#include "core/model/ActionsAtClosing.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
@@ -32,7 +33,6 @@
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
 #include "features/settings/data/ConfigOptions.h"
-#include "features/window/model/ActionsAtClosing.h"
 
 using namespace velqor;
 

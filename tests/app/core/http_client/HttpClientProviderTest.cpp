@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bootstrap/FeatureBindings.h"
 #include "core/http_client/HttpClientProvider.h"
 #include "core/logger/LogRoot.h"
 #include "core/state/Holders.h"
@@ -19,6 +20,14 @@ AppInfoEntity appInfo() {
     info.operatingSystem = QStringLiteral("linux");
     return info;
 }
+
+// As start-up makes it: the proxy port follows the core option "mixed-port".
+std::vector<Override> httpClientOverrides(FakePlatformRegistry& platform) {
+    std::vector<Override> all = featureBindings();
+    all.push_back(platform.override());
+    all.push_back(appInfoProvider.overrideWithValue(appInfo()));
+    return all;
+}
 }  // namespace
 
 TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
@@ -26,8 +35,7 @@ TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
     LogRoot::configure(LoggerLevel::all, recorder);
     FakePlatformRegistry platform;
     platform.plain->values.insert(QStringLiteral("mixed-port"), qint64(23456));
-    ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(appInfo())});
+    ProviderContainer container(httpClientOverrides(platform));
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
 
@@ -45,9 +53,16 @@ TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
 
 TEST(HttpClientProviderTest, TheDefaultPortIs12334) {
     FakePlatformRegistry platform;
-    ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(appInfo())});
+    ProviderContainer container(httpClientOverrides(platform));
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
     EXPECT_EQ(container.read(httpClientProvider)->port(), 12334);
+}
+
+TEST(HttpClientProviderTest, WithoutTheCoreOptionTheClientHasNoProxyPort) {
+    FakePlatformRegistry platform;
+    ProviderContainer container(
+        {platform.override(), appInfoProvider.overrideWithValue(appInfo())});
+    runTask(container.future(appInfoProvider));
+    EXPECT_EQ(container.read(httpClientProvider)->port(), 0);
 }

@@ -15,7 +15,6 @@
 #include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/Preferences.h"
 #include "core/preferences/ThemePreferencesProvider.h"
-#include "core/region/FirstRunChoice.h"
 #include "core/router/Breakpoint.h"
 #include "core/router/BreakpointProviders.h"
 #include "core/state/ProviderContainer.h"
@@ -24,6 +23,7 @@
 #include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/AppLifecycle.h"
 #include "features/app/data/CoreServiceInitProvider.h"
+#include "features/app/data/FirstRunChoice.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "platform/appearance/SystemAppearance.h"
 

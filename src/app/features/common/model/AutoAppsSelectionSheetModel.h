@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/async/Subscription.h"
+#include "core/model/AppProxyMode.h"
 #include "features/common/model/BottomSheetModel.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
 
 namespace velqor {
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/model/ActionsAtClosing.h"
 #include "core/model/PresentedError.h"
 #include "core/state/Notifier.h"
 #include "core/state/NotifierProvider.h"
@@ -17,7 +18,6 @@
 #include "features/common/model/SettingInputDialogModel.h"
 #include "features/common/model/SettingInputRules.h"
 #include "features/common/model/SettingPickerDialogModel.h"
-#include "features/window/model/ActionsAtClosing.h"
 
 namespace tvcore {
 class OutboundInfo;

@@ -1,4 +1,4 @@
-#include "features/connection/model/ConnectionFailure.h"
+#include "singbox/model/ConnectionFailure.h"
 
 namespace velqor {
 

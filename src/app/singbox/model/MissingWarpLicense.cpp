@@ -1,4 +1,4 @@
-#include "features/connection/model/MissingWarpLicense.h"
+#include "singbox/model/MissingWarpLicense.h"
 
 #include "core/localization/Translations.h"
 

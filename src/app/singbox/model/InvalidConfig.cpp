@@ -1,4 +1,4 @@
-#include "features/connection/model/InvalidConfig.h"
+#include "singbox/model/InvalidConfig.h"
 
 #include "core/localization/Translations.h"
 

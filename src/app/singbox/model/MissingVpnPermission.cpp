@@ -1,4 +1,4 @@
-#include "features/connection/model/MissingVpnPermission.h"
+#include "singbox/model/MissingVpnPermission.h"
 
 #include "core/localization/Translations.h"
 

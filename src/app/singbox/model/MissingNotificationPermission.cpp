@@ -1,4 +1,4 @@
-#include "features/connection/model/MissingNotificationPermission.h"
+#include "singbox/model/MissingNotificationPermission.h"
 
 #include "core/localization/Translations.h"
 

@@ -1,4 +1,4 @@
-#include "features/per_app_proxy/model/AppProxyMode.h"
+#include "core/model/AppProxyMode.h"
 
 namespace velqor {
 

@@ -1,4 +1,4 @@
-#include "features/log/model/LogLevel.h"
+#include "singbox/model/LogLevel.h"
 
 namespace velqor {
 

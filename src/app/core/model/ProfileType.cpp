@@ -1,4 +1,4 @@
-#include "features/profile/model/ProfileType.h"
+#include "core/model/ProfileType.h"
 
 namespace velqor {
 

@@ -1,4 +1,4 @@
-#include "core/region/FirstRunChoice.h"
+#include "features/app/data/FirstRunChoice.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "features/connection/model/InvalidConfigOption.h"
+#include "singbox/model/InvalidConfigOption.h"
 
 namespace velqor {
 

@@ -1,4 +1,4 @@
-#include "features/connection/model/UnexpectedConnectionFailure.h"
+#include "singbox/model/UnexpectedConnectionFailure.h"
 
 #include "core/localization/Translations.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/localization/Translations.h"
-#include "features/settings/model/ConfigOptionFailure.h"
+#include "singbox/model/ConfigOptionFailure.h"
 
 using namespace velqor;
 

@@ -1,4 +1,4 @@
-#include "tavrincore/client/GrpcError.h"
+#include "core/error/GrpcError.h"
 
 #include <array>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "features/settings/model/ConfigOptionUnexpectedFailure.h"
+#include "singbox/model/ConfigOptionUnexpectedFailure.h"
 
 #include "core/localization/Translations.h"
 

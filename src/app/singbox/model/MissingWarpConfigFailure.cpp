@@ -1,4 +1,4 @@
-#include "features/settings/model/MissingWarpConfigFailure.h"
+#include "singbox/model/MissingWarpConfigFailure.h"
 
 #include "core/localization/Translations.h"
 
