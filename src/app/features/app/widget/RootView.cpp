@@ -20,10 +20,10 @@
 #include "core/state/ProviderContainer.h"
 #include "core/theme/PersianFont.h"
 #include "core/widget/QuickFrameScheduler.h"
-#include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/AppLifecycle.h"
 #include "features/app/data/CoreServiceInitProvider.h"
 #include "features/app/data/FirstRunChoice.h"
+#include "features/app/notifier/AccountSessionLinkProvider.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "platform/appearance/SystemAppearance.h"
 

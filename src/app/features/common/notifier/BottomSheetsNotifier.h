@@ -10,7 +10,7 @@
 #include "core/model/AppProxyMode.h"
 #include "core/state/Notifier.h"
 #include "core/state/NotifierProvider.h"
-#include "features/common/model/BottomSheetModel.h"
+#include "features/common/widget/BottomSheetModel.h"
 
 namespace velqor {
 

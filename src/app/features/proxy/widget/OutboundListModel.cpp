@@ -1,4 +1,4 @@
-#include "features/proxy/model/OutboundListModel.h"
+#include "features/proxy/widget/OutboundListModel.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "features/common/model/ProxyInfoDialogModel.h"
+#include "features/common/widget/ProxyInfoDialogModel.h"
 
 #include <QVariantMap>
 

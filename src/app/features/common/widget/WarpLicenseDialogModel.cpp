@@ -1,4 +1,4 @@
-#include "features/common/model/WarpLicenseDialogModel.h"
+#include "features/common/widget/WarpLicenseDialogModel.h"
 
 #include "core/localization/TextSpan.h"
 #include "core/localization/TranslationArgs.h"

@@ -1,4 +1,4 @@
-#include "features/common/model/SettingInputDialogModel.h"
+#include "features/common/widget/SettingInputDialogModel.h"
 
 #include "core/router/KeyboardConst.h"
 

@@ -1,4 +1,4 @@
-#include "features/common/model/AutoAppsSelectionSheetModel.h"
+#include "features/common/widget/AutoAppsSelectionSheetModel.h"
 
 #include <functional>
 

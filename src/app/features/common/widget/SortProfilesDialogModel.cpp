@@ -1,4 +1,4 @@
-#include "features/common/model/SortProfilesDialogModel.h"
+#include "features/common/widget/SortProfilesDialogModel.h"
 
 #include "core/state/ProviderContainer.h"
 #include "features/profile/notifier/ProfilesSortNotifier.h"
