@@ -131,7 +131,7 @@ struct IncludeLine {
 };
 
 std::vector<IncludeLine> includeLines(const QDir& sourceRoot, const QString& folder) {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)")"));
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
     std::vector<IncludeLine> lines;
     QDirIterator files(sourceRoot.filePath(folder), {"*.h", "*.cpp", "*.in"}, QDir::Files,
                        QDirIterator::Subdirectories);

@@ -4,6 +4,7 @@
 #include "core/http_client/HttpClientProvider.h"
 #include "core/logger/LogRoot.h"
 #include "core/state/Holders.h"
+#include "features/settings/data/ConfigOptions.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
