@@ -4,7 +4,7 @@
 #include <string>
 
 #include "features/proxy/model/OutboundGroupSorter.h"
-#include "features/proxy/model/OutboundListModel.h"
+#include "features/proxy/widget/OutboundListModel.h"
 
 // Sorting a large group and refreshing the page's list model with it: what
 // runs on the UI thread for every group the core sends.

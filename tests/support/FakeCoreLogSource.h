@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "features/log/data/CoreLogSource.h"
+#include "tavrincore/CoreLogSource.h"
 
 namespace velqor::testing {
 

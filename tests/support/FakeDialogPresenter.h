@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "features/common/model/DialogModel.h"
+#include "features/common/widget/DialogModel.h"
 #include "features/common/widget/DialogPresenter.h"
 
 namespace velqor::testing {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/error/GrpcError.h"
 #include "support/EventLoop.h"
-#include "tavrincore/client/GrpcError.h"
 
 namespace velqor::testing {
 

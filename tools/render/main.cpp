@@ -20,19 +20,19 @@
 #include "SampleLogRepository.h"
 #include "SampleOutbound.h"
 #include "core/async/FireAndForget.h"
+#include "core/model/ActionsAtClosing.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/app/widget/RootView.h"
 #include "features/app_update/model/RemoteVersionEntity.h"
-#include "features/common/model/WarpLicenseDialogModel.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/DialogHost.h"
+#include "features/common/widget/WarpLicenseDialogModel.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
 #include "features/settings/data/ConfigOptions.h"
-#include "features/window/model/ActionsAtClosing.h"
 
 using namespace velqor;
 

@@ -1,8 +1,16 @@
 #include "bootstrap/FeatureBindings.h"
 
+#include <QPointer>
+
+#include "core/async/FireAndForget.h"
+#include "core/http_client/HttpClientProvider.h"
+#include "core/router/AddProfileSheetOpener.h"
 #include "core/router/RouterInputs.h"
 #include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/account/notifier/AuthSignInStatus.h"
+#include "features/common/notifier/BottomSheetsNotifier.h"
+#include "features/settings/data/ConfigOptions.h"
+#include "tavrincore/TavrinCoreInputsProvider.h"
 
 namespace velqor {
 
@@ -10,6 +18,27 @@ std::vector<Override> featureBindings() {
     return {
         routerSignInStatusProvider.overrideWith(
             [](Ref ref) { return signInStatusOf(ref.watch(authNotifierProvider)); }),
+        addProfileSheetOpenerProvider.overrideWith(
+            [](Ref ref) -> std::function<void(const QString&)> {
+                QPointer<ProviderContainer> container = &ref.container();
+                return [container](const QString& link) {
+                    fireAndForget(showAddProfileSheet(container, link), "add-profile sheet");
+                };
+            }),
+        httpProxyPortProvider.overrideWith(
+            [](Ref ref) -> std::optional<int> { return ref.watch(ConfigOptions::mixedPort); }),
+        tavrinCoreInputsProvider.overrideWith([](Ref ref) {
+            ProviderContainer* container = &ref.container();
+            TavrinCoreInputs inputs = tavrinCoreInputsOf(container);
+            inputs.logLevel = [container] {
+                try {
+                    return logLevelName(container->read(ConfigOptions::logLevel));
+                } catch (...) {
+                    return logLevelName(LogLevel::warn);
+                }
+            };
+            return inputs;
+        }),
     };
 }
 

@@ -6,10 +6,12 @@
 
 namespace velqor {
 
-// Plugs the features' holders into the inputs that the core declares for
-// them (core does not include features): the router's sign-in status from
-// the sign-in state. Start-up puts these in front of its other overrides;
-// tests that build the whole application do the same.
+// Plugs the features' holders into the inputs that the lower floors declare
+// for them (they do not include features): the router's sign-in status from
+// the sign-in state, its add-profile opener from the bottom sheets, the HTTP
+// client's proxy port from the core option "mixed-port", and the core
+// service's log level from the core option "log-level". Start-up puts these in front of its other
+// overrides; tests that build the whole application do the same.
 std::vector<Override> featureBindings();
 
 }  // namespace velqor

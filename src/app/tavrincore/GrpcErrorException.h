@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/error/ConvertibleError.h"
-#include "tavrincore/client/GrpcError.h"
+#include "core/error/GrpcError.h"
 
 namespace velqor {
 

@@ -17,14 +17,14 @@
 #include "core/async/Stream.h"
 #include "core/directories/Directories.h"
 #include "core/error/AnyError.h"
+#include "core/error/GrpcError.h"
 #include "core/logger/InfraLogger.h"
-#include "features/connection/model/ConnectionFailure.h"
-#include "features/log/data/CoreLogSource.h"
+#include "singbox/model/ConnectionFailure.h"
 #include "singbox/model/CoreStatus.h"
 #include "tavrincore/CoreFacadeStream.h"
 #include "tavrincore/CoreInterface.h"
+#include "tavrincore/CoreLogSource.h"
 #include "tavrincore/GeneratedWarpConfig.h"
-#include "tavrincore/client/GrpcError.h"
 #include "tvcore.pb.h"
 
 namespace velqor {

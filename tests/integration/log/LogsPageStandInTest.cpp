@@ -8,6 +8,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 
+#include "bootstrap/FeatureBindings.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/localization/Strings.h"
 #include "core/localization/TranslationsProvider.h"
@@ -121,7 +122,12 @@ class LogsPageStandInTest : public ::testing::Test {
     QTemporaryDir records;
     QString coreRecord;
     testing::FakePlatformRegistry platform;
-    ProviderContainer holders{{platform.override()}};
+    // Start-up's bindings: the core takes its log level from the core option.
+    ProviderContainer holders{[this] {
+        std::vector<Override> all = featureBindings();
+        all.push_back(platform.override());
+        return all;
+    }()};
     Strings strings;
     std::unique_ptr<QQuickView> view;
 };

@@ -2,12 +2,12 @@
 
 #include <exception>
 
+#include "core/error/GrpcError.h"
 #include "core/http_client/HttpClientError.h"
 #include "core/http_client/HttpErrorPresenter.h"
 #include "core/localization/Translations.h"
 #include "core/model/FailureException.h"
 #include "core/model/Failures.h"
-#include "tavrincore/client/GrpcError.h"
 
 namespace velqor {
 

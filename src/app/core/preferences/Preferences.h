@@ -5,13 +5,13 @@
 #include <QSizeF>
 #include <optional>
 
+#include "core/model/ActionsAtClosing.h"
+#include "core/model/AutoStartIntent.h"
+#include "core/model/PerAppProxyMode.h"
 #include "core/model/Region.h"
 #include "core/preferences/PreferenceDeclaration.h"
 #include "core/preferences/PreferenceHolder.h"
 #include "core/preferences/PreferencesNotifier.h"
-#include "features/auto_start/model/AutoStartIntent.h"
-#include "features/per_app_proxy/model/PerAppProxyMode.h"
-#include "features/window/model/ActionsAtClosing.h"
 
 namespace velqor {
 

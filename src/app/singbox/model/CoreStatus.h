@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "features/connection/model/ConnectionFailure.h"
+#include "singbox/model/ConnectionFailure.h"
 #include "singbox/model/CoreAlert.h"
 
 namespace tvcore {

@@ -7,10 +7,10 @@
 #include <tl/expected.hpp>
 #include <vector>
 
-#include "features/log/model/LogLevel.h"
 #include "singbox/model/BalancerStrategy.h"
 #include "singbox/model/DomainStrategy.h"
 #include "singbox/model/IPv6Mode.h"
+#include "singbox/model/LogLevel.h"
 #include "singbox/model/SingboxRule.h"
 #include "singbox/model/SingboxTlsTricks.h"
 #include "singbox/model/SingboxWarpOption.h"

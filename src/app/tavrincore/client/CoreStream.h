@@ -3,8 +3,8 @@
 #include <QObject>
 #include <memory>
 
+#include "core/error/GrpcError.h"
 #include "tavrincore/client/CoreStreamCall.h"
-#include "tavrincore/client/GrpcError.h"
 
 namespace velqor {
 

@@ -2,7 +2,7 @@
 
 #include <tl/expected.hpp>
 
-#include "tavrincore/client/GrpcError.h"
+#include "core/error/GrpcError.h"
 
 namespace velqor {
 

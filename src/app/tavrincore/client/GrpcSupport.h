@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "tavrincore/client/GrpcError.h"
+#include "core/error/GrpcError.h"
 
 namespace velqor {
 

@@ -6,8 +6,8 @@
 #include "core/analytics/ReportFilters.h"
 #include "core/analytics/ReportingHub.h"
 #include "core/model/Failures.h"
-#include "features/connection/model/ConnectionFailure.h"
-#include "features/settings/model/ConfigOptionFailure.h"
+#include "singbox/model/ConfigOptionFailure.h"
+#include "singbox/model/ConnectionFailure.h"
 #include "support/FakeErrorReportingClient.h"
 #include "support/RunTask.h"
 

@@ -6,8 +6,8 @@
 #include "core/analytics/ReportScrubber.h"
 #include "core/http_client/HttpClientError.h"
 #include "core/model/Failures.h"
-#include "features/connection/model/ConnectionFailure.h"
-#include "features/settings/model/ConfigOptionFailure.h"
+#include "singbox/model/ConfigOptionFailure.h"
+#include "singbox/model/ConnectionFailure.h"
 
 using namespace velqor;
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "bootstrap/FeatureBindings.h"
 #include "core/http_client/HttpClientProvider.h"
 #include "core/logger/LogRoot.h"
 #include "core/state/Holders.h"
+#include "features/settings/data/ConfigOptions.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
@@ -14,13 +16,22 @@ using velqor::testing::runTask;
 
 using velqor::testing::testAppInfo;
 
+namespace {
+// As start-up makes it: the proxy port follows the core option "mixed-port".
+std::vector<Override> httpClientOverrides(FakePlatformRegistry& platform) {
+    std::vector<Override> all = featureBindings();
+    all.push_back(platform.override());
+    all.push_back(appInfoProvider.overrideWithValue(testAppInfo()));
+    return all;
+}
+}  // namespace
+
 TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
     auto recorder = std::make_shared<velqor::testing::RecordingLogPrinter>();
     LogRoot::configure(LoggerLevel::all, recorder);
     FakePlatformRegistry platform;
     platform.plain->values.insert(QStringLiteral("mixed-port"), qint64(23456));
-    ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(testAppInfo())});
+    ProviderContainer container(httpClientOverrides(platform));
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
 
@@ -38,9 +49,16 @@ TEST(HttpClientProviderTest, TheSharedClientFollowsTheMixedPort) {
 
 TEST(HttpClientProviderTest, TheDefaultPortIs12334) {
     FakePlatformRegistry platform;
-    ProviderContainer container(
-        {platform.override(), appInfoProvider.overrideWithValue(testAppInfo())});
+    ProviderContainer container(httpClientOverrides(platform));
     runTask(container.future(preferencesStoreProvider));
     runTask(container.future(appInfoProvider));
     EXPECT_EQ(container.read(httpClientProvider)->port(), 12334);
+}
+
+TEST(HttpClientProviderTest, WithoutTheCoreOptionTheClientHasNoProxyPort) {
+    FakePlatformRegistry platform;
+    ProviderContainer container(
+        {platform.override(), appInfoProvider.overrideWithValue(testAppInfo())});
+    runTask(container.future(appInfoProvider));
+    EXPECT_EQ(container.read(httpClientProvider)->port(), 0);
 }

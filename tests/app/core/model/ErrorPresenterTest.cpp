@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error/AnyErrorException.h"
+#include "core/error/GrpcError.h"
 #include "core/http_client/HttpClientError.h"
 #include "core/localization/Translations.h"
 #include "core/model/ErrorPresenter.h"
@@ -13,7 +14,6 @@
 #include "core/model/FailureUnion.h"
 #include "core/model/Failures.h"
 #include "core/model/UnexpectedFailure.h"
-#include "tavrincore/client/GrpcError.h"
 
 namespace velqor {
 namespace {

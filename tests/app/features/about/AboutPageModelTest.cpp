@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/about/AboutPageFixture.h"
-#include "features/common/model/NewVersionDialogModel.h"
+#include "features/common/widget/NewVersionDialogModel.h"
 #include "support/EventLoop.h"
 
 namespace velqor::testing {

@@ -9,7 +9,7 @@
 #include "app/features/about/AboutPageFixture.h"
 #include "core/localization/Strings.h"
 #include "core/router/PageRegistry.h"
-#include "features/common/model/NewVersionDialogModel.h"
+#include "features/common/widget/NewVersionDialogModel.h"
 #include "support/EventLoop.h"
 #include "support/FindObject.h"
 #include "support/MessageCapture.h"

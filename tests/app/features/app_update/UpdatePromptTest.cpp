@@ -6,7 +6,7 @@
 #include "features/app_update/notifier/UpdatePromptNotifierProvider.h"
 #include "features/app_update/notifier/UpdatePromptProvider.h"
 #include "features/app_update/widget/UpdatePromptModel.h"
-#include "features/common/model/NewVersionDialogModel.h"
+#include "features/common/widget/NewVersionDialogModel.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RefusingPort.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bootstrap/FeatureBindings.h"
 #include "core/async/Completer.h"
 #include "core/db/Db.h"
 #include "core/db/DbProvider.h"
@@ -14,10 +15,10 @@
 #include "core/router/AddProfileSheetOpener.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/Holders.h"
-#include "features/common/model/AddProfileSheetModel.h"
-#include "features/common/model/AutoAppsSelectionSheetModel.h"
 #include "features/common/model/AutoSelectionInterval.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
+#include "features/common/widget/AddProfileSheetModel.h"
+#include "features/common/widget/AutoAppsSelectionSheetModel.h"
 #include "features/common/widget/DialogPresenter.h"
 #include "features/per_app_proxy/data/AutoSelectionRepoProvider.h"
 #include "features/per_app_proxy/notifier/AppProxyLoading.h"
@@ -123,9 +124,15 @@ class BottomSheetsTest : public ::testing::Test {
     FakePlatformRegistry platform;
     std::shared_ptr<FakeAutoSelectionRepository> repository =
         std::make_shared<FakeAutoSelectionRepository>();
-    ProviderContainer container{{platform.override(), dbProvider.overrideWithValue(db),
-                                 autoSelectionRepoProvider.overrideWithValue(
-                                     std::shared_ptr<AutoSelectionRepository>(repository))}};
+    // Start-up's bindings: the router's add-profile opener reaches these sheets.
+    ProviderContainer container{[this] {
+        std::vector<Override> all = featureBindings();
+        all.push_back(platform.override());
+        all.push_back(dbProvider.overrideWithValue(db));
+        all.push_back(autoSelectionRepoProvider.overrideWithValue(
+            std::shared_ptr<AutoSelectionRepository>(repository)));
+        return all;
+    }()};
     FakeDialogPresenter window;
     std::vector<Toast> toasts;
     std::vector<SharedTask<void>> tasks;

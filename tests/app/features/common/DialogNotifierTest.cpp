@@ -5,10 +5,10 @@
 
 #include "core/router/RootNavKey.h"
 #include "core/state/Holders.h"
-#include "features/common/model/ConfirmationDialogModel.h"
-#include "features/common/model/CustomAlertDialogModel.h"
 #include "features/common/model/SettingConverters.h"
 #include "features/common/notifier/DialogNotifier.h"
+#include "features/common/widget/ConfirmationDialogModel.h"
+#include "features/common/widget/CustomAlertDialogModel.h"
 #include "features/common/widget/DialogPresenter.h"
 #include "support/FakeDialogPresenter.h"
 #include "support/FakeTimerScheduler.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tavrincore/client/GrpcError.h"
+#include "core/error/GrpcError.h"
 #include "tavrincore/client/WarpWireguardConfigJson.h"
 
 namespace velqor {

@@ -5,7 +5,7 @@
 #include "core/db/DbInsertable.h"
 #include "core/db/DbValue.h"
 #include "core/db/SqlExpression.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
+#include "core/model/AppProxyMode.h"
 
 namespace velqor {
 

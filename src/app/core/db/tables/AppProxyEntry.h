@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "features/per_app_proxy/model/AppProxyMode.h"
+#include "core/model/AppProxyMode.h"
 
 namespace velqor {
 

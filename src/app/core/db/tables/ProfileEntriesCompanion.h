@@ -7,7 +7,7 @@
 
 #include "core/db/DbInsertable.h"
 #include "core/db/DbValue.h"
-#include "features/profile/model/ProfileType.h"
+#include "core/model/ProfileType.h"
 
 namespace velqor {
 

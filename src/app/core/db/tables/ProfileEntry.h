@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-#include "features/profile/model/ProfileType.h"
+#include "core/model/ProfileType.h"
 
 namespace velqor {
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/db/DbValue.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
-#include "features/profile/model/ProfileType.h"
+#include "core/model/AppProxyMode.h"
+#include "core/model/ProfileType.h"
 
 // Text forms of row and companion fields, for log lines: "null" for an
 // absent optional, "Value(<v>)" or "Value.absent()" for a companion slot.

@@ -3,9 +3,9 @@
 #include "core/async/Subscription.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/state/ProviderContainer.h"
-#include "features/common/model/AddProfileSheetModel.h"
-#include "features/common/model/AutoAppsSelectionSheetModel.h"
 #include "features/common/notifier/DialogNotifier.h"
+#include "features/common/widget/AddProfileSheetModel.h"
+#include "features/common/widget/AutoAppsSelectionSheetModel.h"
 
 namespace velqor {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/model/AppProxyMode.h"
 #include "core/state/Notifier.h"
 #include "core/state/NotifierProvider.h"
-#include "features/common/model/BottomSheetModel.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
+#include "features/common/widget/BottomSheetModel.h"
 
 namespace velqor {
 

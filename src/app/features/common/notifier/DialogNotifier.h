@@ -8,16 +8,16 @@
 #include <memory>
 #include <optional>
 
+#include "core/model/ActionsAtClosing.h"
 #include "core/model/PresentedError.h"
 #include "core/state/Notifier.h"
 #include "core/state/NotifierProvider.h"
 #include "features/app_update/model/RemoteVersionEntity.h"
-#include "features/common/model/DialogModel.h"
 #include "features/common/model/LinkOpener.h"
-#include "features/common/model/SettingInputDialogModel.h"
 #include "features/common/model/SettingInputRules.h"
-#include "features/common/model/SettingPickerDialogModel.h"
-#include "features/window/model/ActionsAtClosing.h"
+#include "features/common/widget/DialogModel.h"
+#include "features/common/widget/SettingInputDialogModel.h"
+#include "features/common/widget/SettingPickerDialogModel.h"
 
 namespace tvcore {
 class OutboundInfo;

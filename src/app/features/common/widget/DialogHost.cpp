@@ -7,7 +7,7 @@
 
 #include "core/logger/Logger.h"
 #include "core/router/RootNavKey.h"
-#include "features/common/model/DialogModel.h"
+#include "features/common/widget/DialogModel.h"
 
 namespace velqor {
 

@@ -4,9 +4,9 @@
 
 #include "core/async/DeferredResult.h"
 #include "core/async/Stream.h"
-#include "features/connection/model/ConnectionFailure.h"
 #include "features/connection/model/ConnectionStatus.h"
 #include "features/profile/model/ProfileEntity.h"
+#include "singbox/model/ConnectionFailure.h"
 #include "singbox/model/SingboxConfigOption.h"
 
 namespace velqor {

@@ -6,9 +6,9 @@
 
 #include "core/logger/AppLogger.h"
 #include "core/state/AsyncStateHolder.h"
-#include "features/connection/model/ConnectionFailure.h"
 #include "features/connection/model/ConnectionStatus.h"
 #include "features/profile/model/ProfileEntity.h"
+#include "singbox/model/ConnectionFailure.h"
 #include "utils/SingleCall.h"
 
 namespace velqor {

@@ -4,7 +4,7 @@
 #include "core/localization/Translations.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/state/ProviderContainer.h"
-#include "features/app/data/AccountSessionLinkProvider.h"
+#include "features/app/notifier/AccountSessionLinkProvider.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"

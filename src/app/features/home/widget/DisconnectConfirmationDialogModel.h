@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "features/common/model/DialogModel.h"
+#include "features/common/widget/DialogModel.h"
 
 namespace velqor {
 

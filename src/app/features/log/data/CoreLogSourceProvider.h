@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/state/Provider.h"
-#include "features/log/data/CoreLogSource.h"
+#include "tavrincore/CoreLogSource.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 namespace velqor {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/log/data/CoreLogMessage.h"
 #include "features/log/model/LogEntity.h"
+#include "tavrincore/CoreLogMessage.h"
 
 namespace velqor {
 

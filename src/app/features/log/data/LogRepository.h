@@ -5,9 +5,9 @@
 #include <tl/expected.hpp>
 #include <vector>
 
-#include "features/log/data/LogSubscription.h"
 #include "features/log/model/LogEntity.h"
 #include "features/log/model/LogFailure.h"
+#include "tavrincore/LogSubscription.h"
 
 namespace velqor {
 

@@ -10,23 +10,23 @@
 namespace velqor {
 
 namespace {
-LogFailure unexpected(AnyError error, const QString& stackTrace = {}) {
+LogFailure logRepositoryFailure(AnyError error, const QString& stackTrace = {}) {
     return LogUnexpectedFailure{UnexpectedFailure::caught(std::move(error), stackTrace)};
 }
 
-LogFailure unexpected(QString text) {
+LogFailure logRepositoryFailure(QString text) {
     AnyError error;
     error.text = std::move(text);
-    return unexpected(std::move(error));
+    return logRepositoryFailure(std::move(error));
 }
 
 LogFailure fromCurrentException() {
     try {
         throw;
     } catch (const std::exception& e) {
-        return unexpected(QString::fromUtf8(e.what()));
+        return logRepositoryFailure(QString::fromUtf8(e.what()));
     } catch (...) {
-        return unexpected(QStringLiteral("unknown error"));
+        return logRepositoryFailure(QStringLiteral("unknown error"));
     }
 }
 
@@ -34,7 +34,8 @@ tl::expected<void, LogFailure> makeDirectory(const QString& path) {
     if (QDir(path).exists() || QDir().mkpath(path)) {
         return {};
     }
-    return tl::unexpected(unexpected(QStringLiteral("cannot create directory [%1]").arg(path)));
+    return tl::unexpected(
+        logRepositoryFailure(QStringLiteral("cannot create directory [%1]").arg(path)));
 }
 
 // Empties the file in place, or creates it. In place matters for app.log: the
@@ -45,8 +46,8 @@ tl::expected<void, LogFailure> emptyOrCreate(const QString& path) {
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return tl::unexpected(
-            unexpected(QStringLiteral("cannot empty [%1]: %2").arg(path, file.errorString())));
+        return tl::unexpected(logRepositoryFailure(
+            QStringLiteral("cannot empty [%1]: %2").arg(path, file.errorString())));
     }
     // Logs name servers, profiles and addresses: for the owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -89,7 +90,7 @@ LogSubscription LogRepositoryImpl::watchLogs(Listener listener) {
         .onError =
             [onEvent](const AnyError& error, const QString& stackTrace) {
                 logger().warning(QStringLiteral("error watching logs"), error, stackTrace);
-                onEvent(tl::unexpected(unexpected(error, stackTrace)));
+                onEvent(tl::unexpected(logRepositoryFailure(error, stackTrace)));
             },
         .onDone = std::move(listener.onDone),
     });
@@ -100,7 +101,7 @@ QCoro::Task<tl::expected<void, LogFailure>> LogRepositoryImpl::clearLogs() {
     try {
         const auto cleared = co_await core->clearLogs();
         if (!cleared) {
-            co_return tl::unexpected(unexpected(cleared.error().text));
+            co_return tl::unexpected(logRepositoryFailure(cleared.error().text));
         }
         co_return tl::expected<void, LogFailure>{};
     } catch (...) {

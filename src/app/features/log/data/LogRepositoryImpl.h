@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/logger/InfraLogger.h"
-#include "features/log/data/CoreLogSource.h"
 #include "features/log/data/LogPathResolver.h"
 #include "features/log/data/LogRepository.h"
+#include "tavrincore/CoreLogSource.h"
 
 namespace velqor {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <chrono>
 
-#include "features/log/model/LogLevel.h"
+#include "singbox/model/LogLevel.h"
 
 namespace velqor {
 

@@ -6,7 +6,7 @@
 
 #include "core/state/AsyncValue.h"
 #include "features/log/model/LogEntity.h"
-#include "features/log/model/LogLevel.h"
+#include "singbox/model/LogLevel.h"
 
 namespace velqor {
 

@@ -7,7 +7,7 @@
 #include "core/async/Subscription.h"
 #include "core/async/TimerScheduler.h"
 #include "features/log/data/LogRepository.h"
-#include "features/log/data/LogSubscription.h"
+#include "tavrincore/LogSubscription.h"
 
 namespace velqor {
 

@@ -10,7 +10,7 @@
 #include "core/async/Stream.h"
 #include "core/db/DbError.h"
 #include "core/db/tables/AppProxyEntry.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
+#include "core/model/AppProxyMode.h"
 #include "features/per_app_proxy/model/PerAppProxyBackup.h"
 #include "features/per_app_proxy/model/PkgFlag.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "features/per_app_proxy/model/AppProxyMode.h"
+#include "core/model/AppProxyMode.h"
 #include "features/per_app_proxy/model/AutoSelectionResult.h"
 
 namespace velqor {

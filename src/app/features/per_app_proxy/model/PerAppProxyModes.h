@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "features/per_app_proxy/model/AppProxyMode.h"
-#include "features/per_app_proxy/model/PerAppProxyMode.h"
+#include "core/model/AppProxyMode.h"
+#include "core/model/PerAppProxyMode.h"
 
 namespace velqor {
 

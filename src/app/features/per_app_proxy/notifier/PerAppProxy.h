@@ -7,8 +7,8 @@
 #include <tl/expected.hpp>
 
 #include "core/error/AnyError.h"
+#include "core/model/AppProxyMode.h"
 #include "core/state/StreamNotifier.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
 
 namespace velqor {
 

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <functional>
 
+#include "core/model/AppProxyMode.h"
 #include "core/state/Provider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
-#include "features/per_app_proxy/model/AppProxyMode.h"
 
 namespace velqor {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/model/ProfileType.h"
 #include "features/profile/model/LocalProfileEntity.h"
-#include "features/profile/model/ProfileType.h"
 #include "features/profile/model/RemoteProfileEntity.h"
 
 namespace velqor {

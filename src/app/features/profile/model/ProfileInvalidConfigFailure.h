@@ -5,7 +5,7 @@
 
 #include "core/model/ExpectedFailure.h"
 #include "core/model/PresentedError.h"
-#include "features/settings/model/ConfigOptionFailure.h"
+#include "singbox/model/ConfigOptionFailure.h"
 
 namespace velqor {
 

@@ -9,7 +9,7 @@
 #include "core/logger/AppLogger.h"
 #include "core/state/AsyncStateHolder.h"
 #include "core/state/Ref.h"
-#include "features/proxy/model/OutboundListModel.h"
+#include "features/proxy/widget/OutboundListModel.h"
 #include "tvcore.pb.h"
 
 namespace velqor {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <tl/expected.hpp>
 
-#include "features/settings/model/ConfigOptionFailure.h"
+#include "singbox/model/ConfigOptionFailure.h"
 #include "singbox/model/SingboxConfigOption.h"
 
 namespace velqor {

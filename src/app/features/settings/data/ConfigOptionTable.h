@@ -18,12 +18,12 @@
 #include <chrono>
 
 #include "core/model/Region.h"
-#include "features/log/model/LogLevel.h"
 #include "features/settings/data/ConfigOptionDeclarations.h"
 #include "features/settings/model/VpnMode.h"
 #include "singbox/model/BalancerStrategy.h"
 #include "singbox/model/DomainStrategy.h"
 #include "singbox/model/IPv6Mode.h"
+#include "singbox/model/LogLevel.h"
 #include "singbox/model/TunImplementation.h"
 #include "singbox/model/WarpDetourMode.h"
 

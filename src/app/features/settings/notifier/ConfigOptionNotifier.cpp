@@ -4,8 +4,8 @@
 
 #include "core/async/FireAndForget.h"
 #include "core/state/Ref.h"
-#include "features/connection/data/ConnectionRepositoryProvider.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
+#include "features/connection/notifier/ConnectionRepositoryProvider.h"
 #include "features/connection/notifier/ServiceRunningProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 

@@ -8,7 +8,7 @@
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "features/settings/data/ConfigOptions.h"
-#include "features/settings/model/ConfigOptionFailure.h"
+#include "singbox/model/ConfigOptionFailure.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 namespace velqor {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "features/common/model/DialogModel.h"
+#include "features/common/widget/DialogModel.h"
 
 namespace velqor {
 

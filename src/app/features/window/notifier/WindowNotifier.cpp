@@ -7,8 +7,8 @@
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
-#include "features/window/data/WindowQuitActionsProvider.h"
 #include "features/window/model/WindowPlacement.h"
+#include "features/window/notifier/WindowQuitActionsProvider.h"
 
 namespace velqor {
 

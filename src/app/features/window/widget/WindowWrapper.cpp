@@ -3,7 +3,7 @@
 #include "core/async/FireAndForget.h"
 #include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
-#include "features/window/data/WindowClosingPresenterProvider.h"
+#include "features/window/notifier/WindowClosingPresenterProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 
 namespace velqor {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/localization/Translations.h"
-#include "features/connection/model/MissingVpnPermission.h"
 #include "features/home/model/ConnectionButtonLook.h"
+#include "singbox/model/MissingVpnPermission.h"
 
 namespace velqor {
 namespace {

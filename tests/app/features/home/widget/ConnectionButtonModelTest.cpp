@@ -2,7 +2,7 @@
 
 #include "app/features/connection/notifier/ConnectionTestFixture.h"
 #include "core/async/Completer.h"
-#include "features/app/data/AccountSessionLinkProvider.h"
+#include "features/app/notifier/AccountSessionLinkProvider.h"
 #include "features/home/widget/ConnectionButtonModel.h"
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
 

@@ -4,7 +4,7 @@
 #include "features/log/data/LogParser.h"
 #include "features/log/model/LogEntity.h"
 #include "features/log/model/LogFailure.h"
-#include "features/log/model/LogLevel.h"
+#include "singbox/model/LogLevel.h"
 #include "support/ErrorValues.h"
 
 namespace velqor {

@@ -8,9 +8,9 @@
 #include "core/model/ErrorPresenter.h"
 #include "core/model/Failures.h"
 #include "features/proxy/model/OutboundGroupSorter.h"
-#include "features/proxy/model/OutboundListModel.h"
 #include "features/proxy/model/ProxiesSort.h"
 #include "features/proxy/model/ProxyFailure.h"
+#include "features/proxy/widget/OutboundListModel.h"
 #include "support/ErrorValues.h"
 #include "support/ModelCheck.h"
 
