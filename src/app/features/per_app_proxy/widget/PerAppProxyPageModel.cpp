@@ -6,8 +6,8 @@
 #include "core/error/AnyErrorException.h"
 #include "core/localization/Translations.h"
 #include "core/localization/TranslationsProvider.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/model/PerAppProxyModes.h"
 #include "features/per_app_proxy/model/PkgFlag.h"
 #include "features/per_app_proxy/notifier/AppProxyLoading.h"
@@ -73,7 +73,7 @@ void PerAppProxyPageModel::attach(ProviderContainer& container) {
         },
         true);
     autoRegionSubscription_ = container.listen(
-        Preferences::autoAppsSelectionRegion,
+        PerAppProxyPreferences::autoAppsSelectionRegion,
         [this](const auto&, const std::optional<Region>& next) {
             autoSelectionRegion_ = next;
             emit floatingButtonChanged();
@@ -89,7 +89,7 @@ void PerAppProxyPageModel::attach(ProviderContainer& container) {
         },
         true);
     modeSubscription_ = container.listen(
-        Preferences::perAppProxyMode,
+        PerAppProxyPreferences::perAppProxyMode,
         [this](const auto&, const PerAppProxyMode& next) {
             const bool changed = next != mode_ || !memberSubscription_.isActive();
             mode_ = next;
@@ -249,7 +249,7 @@ QCoro::Task<void> PerAppProxyPageModel::selectModeAsync(PerAppProxyMode next) {
     if (!container) {
         co_return;
     }
-    if (listModeOf(mode_) && container->read(Preferences::autoAppsSelectionRegion)) {
+    if (listModeOf(mode_) && container->read(PerAppProxyPreferences::autoAppsSelectionRegion)) {
         auto& current = container->notifier(perAppProxyProvider(listModeOf(mode_)));
         auto clearing = requireDone(current.clearAutoSelected());
         co_await clearing;
@@ -258,7 +258,7 @@ QCoro::Task<void> PerAppProxyPageModel::selectModeAsync(PerAppProxyMode next) {
         emit self->leaveRequested();
     }
     if (container) {
-        co_await container->notifier(Preferences::perAppProxyMode).update(next);
+        co_await container->notifier(PerAppProxyPreferences::perAppProxyMode).update(next);
     }
 }
 
