@@ -1,9 +1,12 @@
 #include "tavrincore/TavrinCoreService.h"
 
+#include <functional>
+
 #include "core/app_info/BuildInfo.h"
 #include "core/async/FireAndForget.h"
 #include "core/error/AnyErrorException.h"
 #include "tavrincore/GrpcErrorException.h"
+#include "tavrincore/client/GrpcResult.h"
 #include "tavrincore/client/WarpWireguardConfigJson.h"
 
 namespace velqor {
@@ -46,9 +49,9 @@ QString responseText(tvcommon::ResponseCode code, const Answer& answer) {
 // Runs `call`, a request answered with a response code: a code other than
 // OK is the failure "<CODE> <message>"; every error is logged after
 // `failureText` and thrown.
-template <class Call>
-QCoro::Task<Result<void, QString>> answeredWithCode(Call call, const Logger& logger,
-                                                    QString failureText) {
+QCoro::Task<Result<void, QString>> answeredWithCode(
+    std::function<QCoro::Task<GrpcResult<tvcommon::Response>>()> call, const Logger& logger,
+    QString failureText) {
     try {
         const auto answer = co_await call();
         if (!answer) {

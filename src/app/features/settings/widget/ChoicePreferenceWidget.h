@@ -14,8 +14,6 @@ namespace velqor {
 // through the preference's notifier, the picker's reset resets it.
 template <typename T, typename P = T>
 class ChoicePreferenceWidget : public PreferenceHolderTile<T, P> {
-    using Base = PreferenceHolderTile<T, P>;
-
   public:
     struct Options {
         QString title{};
@@ -36,6 +34,8 @@ class ChoicePreferenceWidget : public PreferenceHolderTile<T, P> {
     }
 
   private:
+    using Base = PreferenceHolderTile<T, P>;
+
     static QCoro::Task<void> pick(QPointer<ProviderContainer> container,
                                   const PreferenceHolder<T, P>* holder, Options options, T value,
                                   QString title) {
