@@ -7,9 +7,9 @@
 #include "core/async/TimerScheduler.h"
 #include "core/error/UncaughtErrorHandler.h"
 #include "core/logger/LoggerController.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
 #include "features/log/data/LogPathResolverProvider.h"
+#include "features/window/data/WindowPreferences.h"
 
 namespace velqor {
 
@@ -89,7 +89,7 @@ QCoro::Task<void> Bootstrap::run() {
                                step(steps.preferencesMigration));
     co_await runner.init<void>(QStringLiteral("window controller"), step(steps.windowController));
 
-    const bool silentStart = container->read(Preferences::silentStart);
+    const bool silentStart = container->read(WindowPreferences::silentStart);
     log.debug(QStringLiteral("silent start [%1]")
                   .arg(silentStart ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
     if (silentStart) {

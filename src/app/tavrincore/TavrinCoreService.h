@@ -4,15 +4,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <tl/expected.hpp>
 #include <vector>
 
-#include "core/async/ReplaySubject.h"
 #include "core/async/Result.h"
 #include "core/async/Stream.h"
 #include "core/directories/Directories.h"
@@ -21,15 +18,16 @@
 #include "core/logger/InfraLogger.h"
 #include "singbox/model/ConnectionFailure.h"
 #include "singbox/model/CoreStatus.h"
-#include "tavrincore/CoreFacadeStream.h"
 #include "tavrincore/CoreInterface.h"
+#include "tavrincore/CoreLogBuffer.h"
 #include "tavrincore/CoreLogSource.h"
+#include "tavrincore/CorePublicStreams.h"
+#include "tavrincore/CoreStatusFeed.h"
+#include "tavrincore/CoreStreamRegistry.h"
 #include "tavrincore/GeneratedWarpConfig.h"
 #include "tvcore.pb.h"
 
 namespace velqor {
-
-class CoreStream;
 
 // The one way the rest of the application talks to the proxy core.
 //
@@ -44,6 +42,10 @@ class CoreStream;
 // emitted while listeners are still being told of another one is delivered
 // right after, never inside a listener.
 //
+// The facade answers the requests itself; the status (CoreStatusFeed), the
+// log buffer (CoreLogBuffer), the keyed streams (CoreStreamRegistry) and the
+// streams it hands out (CorePublicStreams) each live in a part of their own.
+//
 // Logs on "TavrinCoreService". Never logs the options document, WARP
 // credentials or the core's secret.
 class TavrinCoreService : public QObject,
@@ -52,7 +54,7 @@ class TavrinCoreService : public QObject,
     Q_OBJECT
 
   public:
-    static constexpr int logBufferLimit = 300;
+    static constexpr int logBufferLimit = CoreLogBuffer::limit;
 
     // What the service reads from the rest of the application, each at the
     // moment it uses it.
@@ -69,15 +71,15 @@ class TavrinCoreService : public QObject,
         std::function<void()> raiseRestartSignal;
     };
 
-    using LogBuffer = std::vector<CoreLogMessage>;
-    using GroupList = std::vector<tvcore::OutboundGroup>;
+    using LogBuffer = CoreLogBuffer::Buffer;
+    using GroupList = CorePublicStreams::GroupList;
 
     TavrinCoreService(std::shared_ptr<CoreInterface> core, Dependencies dependencies,
                       QObject* parent = nullptr);
     ~TavrinCoreService() override;
 
     const std::shared_ptr<CoreInterface>& core() const { return core_; }
-    const CoreStatus& currentStatus() const { return currentStatus_; }
+    const CoreStatus& currentStatus() const { return status_.current(); }
 
     // Sets the core up; on failure logs it, emits stopped and shows an error
     // toast, on success raises the restart signal. Never throws.
@@ -134,45 +136,14 @@ class TavrinCoreService : public QObject,
     LogSubscription watchLogs(Listener listener) override;
 
   private:
-    QCoro::Task<void> runWatchStatus(std::shared_ptr<CoreFacadeStream<CoreStatus>::Run> run);
-    QCoro::Task<void> runWatchLogs(std::shared_ptr<CoreFacadeStream<LogBuffer>::Run> run);
-    void runWatchActiveGroups(const std::shared_ptr<CoreFacadeStream<GroupList>::Run>& run);
-    void runWatchGroup(
-        const std::shared_ptr<CoreFacadeStream<std::optional<tvcore::OutboundGroup>>::Run>& run);
-
-    // Keeping exactly one stream under a key, in two steps: `releaseKey`
-    // cancels and awaits the stream held under `key` and marks the key as
-    // opening; `holdKeyed` then keeps the newly opened stream under it.
-    QCoro::Task<void> releaseKey(QString key);
-    void holdKeyed(const QString& key, std::unique_ptr<CoreStream> opened);
-    // Cancels every held stream whose key starts with `prefix`, each awaited.
-    QCoro::Task<void> stopListenSingle(QString prefix);
-    void onKeyedStreamError(const QString& key, CoreStream* stream, const GrpcError& error);
-    QCoro::Task<void> startListeningStatus(std::shared_ptr<const CoreClient> client);
-    QCoro::Task<void> startListeningLogs(QString prefix, std::shared_ptr<const CoreClient> client);
-
-    void onStatusRecord(const tvcore::CoreInfoResponse& record);
-    void onStatusStreamEnded();
-    void onStatusStreamCancelled();
-    void onLogRecord(const tvcore::LogMessage& record);
-    void stopIfStarted();
-
     QCoro::Task<Result<void, QString>> parseOnce(QString path, std::optional<QString> tempPath);
-    // Sets the current status to `status` and emits it.
-    void publishStatus(const CoreStatus& status);
-    void emitStatus(const CoreStatus& status);
 
     std::shared_ptr<CoreInterface> core_;
     Dependencies dependencies_;
-    CoreStatus currentStatus_ = CoreStatus::stopped();
-    std::shared_ptr<ReplaySubject<CoreStatus>> statusSubject_;
-    std::shared_ptr<ReplaySubject<LogBuffer>> logSubject_;
-    // Null while the stream under the key is being opened.
-    std::map<QString, QPointer<CoreStream>> subscriptions_;
-    GroupList lastGroups_;
-    LogBuffer logBuffer_;
-    std::deque<CoreStatus> pendingStatuses_;
-    bool emittingStatus_ = false;
+    CoreStreamRegistry streams_;
+    CoreStatusFeed status_;
+    CoreLogBuffer logs_;
+    CorePublicStreams public_;
 };
 
 }  // namespace velqor

@@ -9,6 +9,10 @@
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/preferences/ThemePreferencesProvider.h"
 #include "core/state/Holders.h"
+#include "features/auto_start/data/AutoStartPreferences.h"
+#include "features/connection/data/ConnectionPreferences.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
+#include "features/window/data/WindowPreferences.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/LogCapture.h"
 #include "support/RunTask.h"
@@ -44,18 +48,18 @@ class ApplicationPreferencesTest : public ::testing::Test {
 
 TEST_F(ApplicationPreferencesTest, FreshStoreGivesTheDefaults) {
     LogCapture log;
-    EXPECT_EQ(fresh(Preferences::windowPosition), std::nullopt);
-    EXPECT_EQ(fresh(Preferences::windowSize), QSizeF(868.0, 668.0));
-    EXPECT_FALSE(fresh(Preferences::windowMaximized));
-    EXPECT_TRUE(fresh(Preferences::disableMemoryLimit));
-    EXPECT_EQ(fresh(Preferences::actionAtClose), ActionsAtClosing::ask);
-    EXPECT_EQ(fresh(Preferences::perAppProxyMode), PerAppProxyMode::off);
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionLastUpdate), std::nullopt);
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionUpdateInterval), 1.0);
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_EQ(fresh(WindowPreferences::windowPosition), std::nullopt);
+    EXPECT_EQ(fresh(WindowPreferences::windowSize), QSizeF(868.0, 668.0));
+    EXPECT_FALSE(fresh(WindowPreferences::windowMaximized));
+    EXPECT_TRUE(fresh(ConnectionPreferences::disableMemoryLimit));
+    EXPECT_EQ(fresh(WindowPreferences::actionAtClose), ActionsAtClosing::ask);
+    EXPECT_EQ(fresh(PerAppProxyPreferences::perAppProxyMode), PerAppProxyMode::off);
+    EXPECT_EQ(fresh(PerAppProxyPreferences::autoAppsSelectionLastUpdate), std::nullopt);
+    EXPECT_EQ(fresh(PerAppProxyPreferences::autoAppsSelectionUpdateInterval), 1.0);
+    EXPECT_EQ(fresh(PerAppProxyPreferences::autoAppsSelectionRegion), std::nullopt);
     EXPECT_FALSE(fresh(Preferences::introCompleted));
-    EXPECT_EQ(fresh(Preferences::autoStartIntent), AutoStartIntent::unset);
-    EXPECT_FALSE(fresh(Preferences::silentStart));
+    EXPECT_EQ(fresh(AutoStartPreferences::autoStartIntent), AutoStartIntent::unset);
+    EXPECT_FALSE(fresh(WindowPreferences::silentStart));
     EXPECT_EQ(fresh(Preferences::acceptedDataConsentVersion), 0);
     EXPECT_TRUE(Preferences::enableAnalytics(store()).read());
     EXPECT_EQ(container.read(themePreferencesProvider), AppThemeMode::system);
@@ -73,33 +77,37 @@ TEST_F(ApplicationPreferencesTest, KeysAndStoredForms) {
         return platform.plain->values.value(holder.declaration().key);
     };
     const auto noon = QDateTime(QDate(2024, 3, 1), QTime(12, 30, 15, 250), Qt::UTC);
-    EXPECT_EQ(written(Preferences::windowPosition, std::optional<QPointF>(QPointF(120, -4.5))),
-              PreferenceValue(QString("120.0,-4.5")));
-    EXPECT_EQ(written(Preferences::windowSize, QSizeF(1024, 700.5)),
+    EXPECT_EQ(
+        written(WindowPreferences::windowPosition, std::optional<QPointF>(QPointF(120, -4.5))),
+        PreferenceValue(QString("120.0,-4.5")));
+    EXPECT_EQ(written(WindowPreferences::windowSize, QSizeF(1024, 700.5)),
               PreferenceValue(QString("1024.0,700.5")));
-    EXPECT_EQ(written(Preferences::windowMaximized, true), PreferenceValue(true));
-    EXPECT_EQ(written(Preferences::disableMemoryLimit, false), PreferenceValue(false));
-    EXPECT_EQ(written(Preferences::actionAtClose, ActionsAtClosing::hide),
+    EXPECT_EQ(written(WindowPreferences::windowMaximized, true), PreferenceValue(true));
+    EXPECT_EQ(written(ConnectionPreferences::disableMemoryLimit, false), PreferenceValue(false));
+    EXPECT_EQ(written(WindowPreferences::actionAtClose, ActionsAtClosing::hide),
               PreferenceValue(QString("hide")));
-    EXPECT_EQ(written(Preferences::perAppProxyMode, PerAppProxyMode::exclude),
+    EXPECT_EQ(written(PerAppProxyPreferences::perAppProxyMode, PerAppProxyMode::exclude),
               PreferenceValue(QString("exclude")));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionLastUpdate, std::optional<QDateTime>(noon)),
+    EXPECT_EQ(written(PerAppProxyPreferences::autoAppsSelectionLastUpdate,
+                      std::optional<QDateTime>(noon)),
               PreferenceValue(QString("2024-03-01T12:30:15.250Z")));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionUpdateInterval, 3.0), PreferenceValue(3.0));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionRegion, std::optional<Region>(Region::ir)),
-              PreferenceValue(QString("ir")));
+    EXPECT_EQ(written(PerAppProxyPreferences::autoAppsSelectionUpdateInterval, 3.0),
+              PreferenceValue(3.0));
+    EXPECT_EQ(
+        written(PerAppProxyPreferences::autoAppsSelectionRegion, std::optional<Region>(Region::ir)),
+        PreferenceValue(QString("ir")));
     EXPECT_EQ(written(Preferences::introCompleted, true), PreferenceValue(true));
-    EXPECT_EQ(written(Preferences::autoStartIntent, AutoStartIntent::disabled),
+    EXPECT_EQ(written(AutoStartPreferences::autoStartIntent, AutoStartIntent::disabled),
               PreferenceValue(QString("disabled")));
-    EXPECT_EQ(written(Preferences::silentStart, true), PreferenceValue(true));
+    EXPECT_EQ(written(WindowPreferences::silentStart, true), PreferenceValue(true));
     EXPECT_EQ(written(Preferences::acceptedDataConsentVersion, 2), PreferenceValue(qint64{2}));
 
     // None: the position and the date are removed, the region is the empty text.
-    written(Preferences::windowPosition, std::optional<QPointF>());
+    written(WindowPreferences::windowPosition, std::optional<QPointF>());
     EXPECT_FALSE(platform.plain->values.contains("window_position"));
-    written(Preferences::autoAppsSelectionLastUpdate, std::optional<QDateTime>());
+    written(PerAppProxyPreferences::autoAppsSelectionLastUpdate, std::optional<QDateTime>());
     EXPECT_FALSE(platform.plain->values.contains("auto_apps_selection_last_update"));
-    EXPECT_EQ(written(Preferences::autoAppsSelectionRegion, std::optional<Region>()),
+    EXPECT_EQ(written(PerAppProxyPreferences::autoAppsSelectionRegion, std::optional<Region>()),
               PreferenceValue(QString("")));
 }
 
@@ -110,17 +118,19 @@ TEST_F(ApplicationPreferencesTest, UnreadableTextsGiveTheDefaultWithAWarning) {
         std::function<bool()> readsDefault;
     } cases[] = {
         {"window_size", "868.0",
-         [&] { return fresh(Preferences::windowSize) == QSizeF(868, 668); }},
+         [&] { return fresh(WindowPreferences::windowSize) == QSizeF(868, 668); }},
         {"window_size", "wide,tall",
-         [&] { return fresh(Preferences::windowSize) == QSizeF(868, 668); }},
+         [&] { return fresh(WindowPreferences::windowSize) == QSizeF(868, 668); }},
         {"window_position", "12.0,",
-         [&] { return fresh(Preferences::windowPosition) == std::nullopt; }},
+         [&] { return fresh(WindowPreferences::windowPosition) == std::nullopt; }},
         {"action_at_close", "minimize",
-         [&] { return fresh(Preferences::actionAtClose) == ActionsAtClosing::ask; }},
+         [&] { return fresh(WindowPreferences::actionAtClose) == ActionsAtClosing::ask; }},
         {"auto_apps_selection_last_update", "yesterday",
-         [&] { return fresh(Preferences::autoAppsSelectionLastUpdate) == std::nullopt; }},
+         [&] {
+             return fresh(PerAppProxyPreferences::autoAppsSelectionLastUpdate) == std::nullopt;
+         }},
         {"auto_apps_selection_region", "mars",
-         [&] { return fresh(Preferences::autoAppsSelectionRegion) == std::nullopt; }},
+         [&] { return fresh(PerAppProxyPreferences::autoAppsSelectionRegion) == std::nullopt; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
@@ -134,15 +144,16 @@ TEST_F(ApplicationPreferencesTest, UnreadableTextsGiveTheDefaultWithAWarning) {
 
 TEST_F(ApplicationPreferencesTest, GeometryTakesTheFirstTwoPieces) {
     platform.plain->values.insert("window_size", QString("1000.5,600,extra"));
-    EXPECT_EQ(fresh(Preferences::windowSize), QSizeF(1000.5, 600));
+    EXPECT_EQ(fresh(WindowPreferences::windowSize), QSizeF(1000.5, 600));
     platform.plain->values.insert("window_position", QString("-20,35.25"));
-    EXPECT_EQ(fresh(Preferences::windowPosition), std::optional<QPointF>(QPointF(-20, 35.25)));
+    EXPECT_EQ(fresh(WindowPreferences::windowPosition),
+              std::optional<QPointF>(QPointF(-20, 35.25)));
 }
 
 TEST_F(ApplicationPreferencesTest, EmptyRegionTextReadsAsNone) {
     LogCapture log;
     platform.plain->values.insert("auto_apps_selection_region", QString(""));
-    EXPECT_EQ(fresh(Preferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_EQ(fresh(PerAppProxyPreferences::autoAppsSelectionRegion), std::nullopt);
     EXPECT_TRUE(log.text().isEmpty());
 }
 
@@ -238,5 +249,5 @@ TEST_F(ApplicationPreferencesTest, StoreHolderFailsWhenTheStoreDoesNotOpen) {
     EXPECT_TRUE(other.read(preferencesStoreProvider).hasError());
     EXPECT_EQ(log.linesWith("error initializing preferences").size(), 1);
     EXPECT_THROW(other.read(themePreferencesProvider), std::exception);
-    EXPECT_THROW(other.read(Preferences::silentStart), std::exception);
+    EXPECT_THROW(other.read(WindowPreferences::silentStart), std::exception);
 }

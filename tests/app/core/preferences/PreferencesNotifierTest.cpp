@@ -2,8 +2,8 @@
 
 #include <QSignalSpy>
 
+#include "core/preferences/PreferenceForm.h"
 #include "core/preferences/PreferenceHolder.h"
-#include "core/preferences/Preferences.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
 #include "core/theme/AppThemeMode.h"
@@ -28,7 +28,7 @@ const PreferenceHolder<int> portPreference{
 
 const PreferenceHolder<AppThemeMode, QString> themePreference{
     "testThemePreference",
-    Preferences::enumByName(QStringLiteral("theme_mode"), AppThemeMode::system)};
+    preferenceDeclaration(QStringLiteral("theme_mode"), AppThemeMode::system)};
 
 const PreferenceHolder<bool> silentPreference{
     "testSilentPreference", PreferencesNotifier<bool>::create("silent_start", false)};

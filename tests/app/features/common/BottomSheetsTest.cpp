@@ -10,7 +10,6 @@
 #include "core/db/DbProvider.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/notification/Toast.h"
-#include "core/preferences/Preferences.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/AddProfileSheetOpener.h"
 #include "core/router/RootNavKey.h"
@@ -21,6 +20,7 @@
 #include "features/common/widget/AutoAppsSelectionSheetModel.h"
 #include "features/common/widget/DialogPresenter.h"
 #include "features/per_app_proxy/data/AutoSelectionRepoProvider.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/notifier/AppProxyLoading.h"
 #include "features/per_app_proxy/widget/AutoAppsSelectionSheetHook.h"
 #include "features/settings/data/ConfigOptions.h"
@@ -198,7 +198,7 @@ TEST_F(BottomSheetsTest, ABusyListReplacesTheSwitchAndDisablesTheButtons) {
 }
 
 TEST_F(BottomSheetsTest, WithARegionStoredTheSheetRunsNothingAndTheSliderStoresExactStops) {
-    runTask(container.notifier(Preferences::autoAppsSelectionRegion).update(Region::ir));
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionRegion).update(Region::ir));
     mountWindow();
     auto& sheet = open(AppProxyMode::include);
     EXPECT_TRUE(sheet.autoSelectionOn());
@@ -207,7 +207,7 @@ TEST_F(BottomSheetsTest, WithARegionStoredTheSheetRunsNothingAndTheSliderStoresE
 
     sheet.setIntervalStop(3);
     ASSERT_TRUE(processEventsUntil([&] { return sheet.intervalStop() == 3; }));
-    EXPECT_DOUBLE_EQ(container.read(Preferences::autoAppsSelectionUpdateInterval),
+    EXPECT_DOUBLE_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionUpdateInterval),
                      1.0 + 3 * 6.0 / 7);
     EXPECT_EQ(sheet.intervalLabel(), "4 days");
     sheet.setIntervalStop(4);
@@ -225,16 +225,16 @@ TEST_F(BottomSheetsTest, WithARegionStoredTheSheetRunsNothingAndTheSliderStoresE
 }
 
 TEST_F(BottomSheetsTest, TurningTheSwitchOffClearsTheSelectionAndClosesTheSheet) {
-    runTask(container.notifier(Preferences::autoAppsSelectionRegion).update(Region::ir));
-    runTask(container.notifier(Preferences::autoAppsSelectionLastUpdate)
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionRegion).update(Region::ir));
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionLastUpdate)
                 .update(QDateTime::currentDateTime()));
     mountWindow();
     auto& sheet = open(AppProxyMode::include);
     auto task = tasks.back();
     sheet.setSwitch(false);
     EXPECT_TRUE(runTask(task)) << "the sheet closes after clearing";
-    EXPECT_EQ(container.read(Preferences::autoAppsSelectionRegion), std::nullopt);
-    EXPECT_EQ(container.read(Preferences::autoAppsSelectionLastUpdate), std::nullopt);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionLastUpdate), std::nullopt);
     EXPECT_TRUE(repository->asked.empty());
 
     // Turning it on runs a selection; the sheet stays.

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "PerAppProxyFixture.h"
-#include "core/preferences/Preferences.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/widget/PerAppProxyPageModel.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "support/EventLoop.h"
@@ -17,7 +17,7 @@ namespace {
 class PerAppProxyPageModelTest : public velqor::testing::PerAppProxyFixture {
   protected:
     void setMode(PerAppProxyMode mode) {
-        runTask(container.notifier(Preferences::perAppProxyMode).update(mode));
+        runTask(container.notifier(PerAppProxyPreferences::perAppProxyMode).update(mode));
     }
 
     // The lister of this platform: it cannot list anything.
@@ -60,18 +60,18 @@ TEST_F(PerAppProxyPageModelTest, ChoosingAModeLeavesOnlyForOff) {
     setMode(PerAppProxyMode::include);
     runTask(page.selectModeAsync(PerAppProxyMode::include));
     EXPECT_EQ(leaves.count(), 0);
-    EXPECT_EQ(container.read(Preferences::perAppProxyMode), PerAppProxyMode::include);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::perAppProxyMode), PerAppProxyMode::include);
 
     runTask(page.selectModeAsync(PerAppProxyMode::off));
     EXPECT_EQ(leaves.count(), 1);
-    EXPECT_EQ(container.read(Preferences::perAppProxyMode), PerAppProxyMode::off);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::perAppProxyMode), PerAppProxyMode::off);
     EXPECT_EQ(platform.plain->values.value("per_app_proxy_mode"),
               platform::PreferenceValue(QStringLiteral("off")));
 }
 
 TEST_F(PerAppProxyPageModelTest, LeavingAListWithARecordedSelectionClearsItsAutomaticMarks) {
     setMode(PerAppProxyMode::include);
-    runTask(container.notifier(Preferences::autoAppsSelectionRegion).update(Region::ir));
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionRegion).update(Region::ir));
     seed(AppProxyMode::include, {{"a", 4}, {"b", 5}});
     PerAppProxyPageModel page;
     page.attach(container);
@@ -79,7 +79,7 @@ TEST_F(PerAppProxyPageModelTest, LeavingAListWithARecordedSelectionClearsItsAuto
 
     runTask(page.selectModeAsync(PerAppProxyMode::exclude));
     EXPECT_EQ(rows(AppProxyMode::include), (std::map<QString, qint64>{{"b", 1}}));
-    EXPECT_EQ(container.read(Preferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionRegion), std::nullopt);
     EXPECT_FALSE(page.autoSelectionOn());
     EXPECT_EQ(page.mode(), 2);
 }

@@ -9,7 +9,7 @@
 
 #include "PerAppProxyFixture.h"
 #include "core/localization/Strings.h"
-#include "core/preferences/Preferences.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/widget/PerAppProxyRoute.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "support/EventLoop.h"
@@ -76,7 +76,8 @@ TEST_F(PerAppProxyPageViewTest, OffShowsAnEmptyListWithoutFloatingButton) {
 }
 
 TEST_F(PerAppProxyPageViewTest, AListModeKeepsTheProgressIndicatorAndOffersAutoSelection) {
-    runTask(container.notifier(Preferences::perAppProxyMode).update(PerAppProxyMode::include));
+    runTask(container.notifier(PerAppProxyPreferences::perAppProxyMode)
+                .update(PerAppProxyMode::include));
     runTask(container.notifier(ConfigOptions::region).update(Region::ir));
     show();
     EXPECT_TRUE(visible("listLoadingIndicator"));

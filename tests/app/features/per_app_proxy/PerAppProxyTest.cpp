@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "PerAppProxyFixture.h"
-#include "core/preferences/Preferences.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/model/PerAppProxyBackupJson.h"
 #include "features/per_app_proxy/notifier/AppProxyLoading.h"
 #include "features/per_app_proxy/notifier/PerAppProxyProvider.h"
@@ -233,8 +233,8 @@ TEST_F(PerAppProxyTest, AutoSelectionFindsNothingAndChangesNothing) {
 }
 
 TEST_F(PerAppProxyTest, ClearingEmptiesTheRecordedAutomaticSelection) {
-    runTask(container.notifier(Preferences::autoAppsSelectionRegion).update(Region::ir));
-    runTask(container.notifier(Preferences::autoAppsSelectionLastUpdate)
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionRegion).update(Region::ir));
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionLastUpdate)
                 .update(QDateTime::currentDateTime()));
     seed(include, {{"a", 4}, {"b", 5}});
     seed(exclude, {{"a", 4}});
@@ -243,14 +243,14 @@ TEST_F(PerAppProxyTest, ClearingEmptiesTheRecordedAutomaticSelection) {
     ASSERT_TRUE(runTask(list.clearAutoSelected()));
     EXPECT_EQ(rows(include), (Rows{{"b", 1}}));
     EXPECT_EQ(rows(exclude), (Rows{{"a", 4}}));
-    EXPECT_EQ(container.read(Preferences::autoAppsSelectionRegion), std::nullopt);
-    EXPECT_EQ(container.read(Preferences::autoAppsSelectionLastUpdate), std::nullopt);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionLastUpdate), std::nullopt);
 
-    runTask(container.notifier(Preferences::autoAppsSelectionRegion).update(Region::cn));
+    runTask(container.notifier(PerAppProxyPreferences::autoAppsSelectionRegion).update(Region::cn));
     ASSERT_TRUE(runTask(list.clearAll()));
     EXPECT_TRUE(rows(include).empty());
     EXPECT_EQ(rows(exclude), (Rows{{"a", 4}}));
-    EXPECT_EQ(container.read(Preferences::autoAppsSelectionRegion), std::nullopt);
+    EXPECT_EQ(container.read(PerAppProxyPreferences::autoAppsSelectionRegion), std::nullopt);
     EXPECT_EQ(platform.plain->values.value("auto_apps_selection_region"),
               platform::PreferenceValue(QString()));
 }

@@ -5,11 +5,11 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "core/preferences/Preferences.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/Holders.h"
 #include "features/common/widget/AddProfileSheetModel.h"
+#include "features/window/data/WindowPreferences.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
 #include "support/EventLoop.h"
@@ -149,7 +149,7 @@ TEST_F(ShortcutWrapperTest, PasteBeforeAnyContentDoesNothing) {
 
 TEST_F(ShortcutWrapperTest, CloseWindowHidesWhateverTheCloseActionSays) {
     for (const auto action : {ActionsAtClosing::exit, ActionsAtClosing::ask}) {
-        runTask(container.notifier(Preferences::actionAtClose).update(action));
+        runTask(container.notifier(WindowPreferences::actionAtClose).update(action));
         calls().clear();
         press(Qt::Key_W, Qt::ControlModifier);
         ASSERT_TRUE(processEventsUntil([&] { return calls().contains("hide"); }))

@@ -3,11 +3,11 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "core/preferences/Preferences.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/Holders.h"
 #include "features/common/widget/WindowClosingDialogModel.h"
+#include "features/window/data/WindowPreferences.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
 #include "features/window/widget/WindowWrapper.h"
@@ -39,7 +39,7 @@ class WindowClosingDialogTest : public ::testing::Test {
     void TearDown() override { EXPECT_EQ(messages.warnings(), QStringList()); }
 
     QStringList& calls() { return platform.window->calls; }
-    ActionsAtClosing stored() { return container.read(Preferences::actionAtClose); }
+    ActionsAtClosing stored() { return container.read(WindowPreferences::actionAtClose); }
 
     // Asks to close; waits until the dialog is open and has come in.
     SharedTask<void> requestClose() {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/async/Completer.h"
-#include "core/preferences/Preferences.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/ProviderContainer.h"
+#include "features/window/data/WindowPreferences.h"
 #include "features/window/notifier/WindowClosingPresenterProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
@@ -115,17 +115,17 @@ TEST(WindowNotifier, SavesSizeAndPlaceOrOnlyTheMaximisedFlag) {
     f.platform.window->size = QSizeF(900, 700);
     f.platform.window->position = QPointF(40, 50);
     runTask(f.notifier().saveWindowState());
-    EXPECT_EQ(container.read(Preferences::windowSize), QSizeF(900, 700));
-    EXPECT_EQ(container.read(Preferences::windowPosition), QPointF(40, 50));
-    EXPECT_FALSE(container.read(Preferences::windowMaximized));
+    EXPECT_EQ(container.read(WindowPreferences::windowSize), QSizeF(900, 700));
+    EXPECT_EQ(container.read(WindowPreferences::windowPosition), QPointF(40, 50));
+    EXPECT_FALSE(container.read(WindowPreferences::windowMaximized));
 
     f.platform.window->maximized = true;
     f.platform.window->size = QSizeF(1920, 1080);
     f.platform.window->position = QPointF(0, 0);
     runTask(f.notifier().saveWindowState());
-    EXPECT_TRUE(container.read(Preferences::windowMaximized));
-    EXPECT_EQ(container.read(Preferences::windowSize), QSizeF(900, 700));
-    EXPECT_EQ(container.read(Preferences::windowPosition), QPointF(40, 50));
+    EXPECT_TRUE(container.read(WindowPreferences::windowMaximized));
+    EXPECT_EQ(container.read(WindowPreferences::windowSize), QSizeF(900, 700));
+    EXPECT_EQ(container.read(WindowPreferences::windowPosition), QPointF(40, 50));
 }
 
 TEST(WindowNotifier, ShowOrHideTogglesAndHidingMinimisesWithoutATray) {
@@ -229,11 +229,11 @@ TEST(WindowWrapper, GeometryEventsSave) {
     f.platform.window->size = QSizeF(700, 600);
     f.platform.window->emitEvent(&platform::WindowListener::onWindowResized);
     ASSERT_TRUE(velqor::testing::processEventsUntil(
-        [&] { return container.read(Preferences::windowSize) == QSizeF(700, 600); }));
+        [&] { return container.read(WindowPreferences::windowSize) == QSizeF(700, 600); }));
     f.platform.window->maximized = true;
     f.platform.window->emitEvent(&platform::WindowListener::onWindowMaximize);
     ASSERT_TRUE(velqor::testing::processEventsUntil(
-        [&] { return container.read(Preferences::windowMaximized); }));
+        [&] { return container.read(WindowPreferences::windowMaximized); }));
 }
 
 TEST(WindowWrapper, CloseFollowsTheActionAndHidesBeforeAnyContent) {

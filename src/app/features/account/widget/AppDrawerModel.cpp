@@ -52,28 +52,17 @@ QCoro::Task<void> signOutLogged(QPointer<AuthNotifier> auth) {
 
 }  // namespace
 
-AppDrawerModel::AppDrawerModel(QObject* parent) : QObject(parent) {}
+AppDrawerModel::AppDrawerModel(QObject* parent) : PageModel(QStringLiteral("AppDrawer"), parent) {}
 
 AppDrawerModel::~AppDrawerModel() = default;
 
-void AppDrawerModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
-}
-
-void AppDrawerModel::attach(ProviderContainer& container) {
-    container_ = &container;
-    subscriptions_.clear();
-    subscriptions_.push_back(container.listen(
-        accountSummaryProvider,
-        [this](const auto&, const AccountSummary& next) {
-            if (next != account_) {
-                account_ = next;
-                emit accountChanged();
-            }
-        },
-        true));
+void AppDrawerModel::onAttach(ProviderContainer&) {
+    follow(accountSummaryProvider, [this](const auto&, const AccountSummary& next) {
+        if (next != account_) {
+            account_ = next;
+            emit accountChanged();
+        }
+    });
 }
 
 QString AppDrawerModel::linkAddress(const QString& name) const {
@@ -83,10 +72,10 @@ QString AppDrawerModel::linkAddress(const QString& name) const {
 }
 
 void AppDrawerModel::openLink(const QString& name) {
-    if (!container_) {
+    if (!container()) {
         return;
     }
-    auto* registry = container_->read(platformRegistryProvider);
+    auto* registry = container()->read(platformRegistryProvider);
     auto launcher = registry ? registry->service<platform::UrlLauncher>() : nullptr;
     try {
         launchExternalLink(launcher.get(), linkAddress(name));
@@ -97,20 +86,20 @@ void AppDrawerModel::openLink(const QString& name) {
 }
 
 void AppDrawerModel::goToRoute(const QString& name) {
-    if (container_) {
-        container_->notifier(appRouterProvider).goNamed(name);
+    if (container()) {
+        container()->notifier(appRouterProvider).goNamed(name);
     }
 }
 
 void AppDrawerModel::logout() {
-    if (container_) {
-        fireAndForget(signOutLogged(&container_->notifier(authNotifierProvider)), "sign-out");
+    if (container()) {
+        fireAndForget(signOutLogged(&container()->notifier(authNotifierProvider)), "sign-out");
     }
 }
 
 void AppDrawerModel::exitApp() {
-    if (container_) {
-        container_->notifier(windowNotifierProvider).quit();
+    if (container()) {
+        container()->notifier(windowNotifierProvider).quit();
     }
 }
 

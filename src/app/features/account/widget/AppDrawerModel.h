@@ -2,34 +2,26 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
-#include <vector>
 
-#include "core/async/Subscription.h"
+#include "core/widget/PageModel.h"
 #include "features/account/model/AccountSummary.h"
 
 namespace velqor {
-
-class ProviderContainer;
 
 // The home screen's navigation drawer while it is shown: the signed-in
 // e-mail (it follows sign-in and sign-out), the outside links, the way to
 // the settings, logout and the exit. Links open through launchExternalLink;
 // one that cannot open is logged as a warning on "AppDrawer" and nothing
 // else happens. QML: features/account/widget/AppDrawer.qml.
-class AppDrawerModel : public QObject, public QQmlParserStatus {
+class AppDrawerModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString email READ email NOTIFY accountChanged)
 
   public:
     explicit AppDrawerModel(QObject* parent = nullptr);
     ~AppDrawerModel() override;
-
-    void attach(ProviderContainer& container);
 
     QString email() const { return account_.email; }
 
@@ -46,16 +38,14 @@ class AppDrawerModel : public QObject, public QQmlParserStatus {
     // the connection is aborted and the helper stopped before the window goes.
     Q_INVOKABLE void exitApp();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void accountChanged();
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+
   private:
-    QPointer<ProviderContainer> container_;
     AccountSummary account_;
-    std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace velqor

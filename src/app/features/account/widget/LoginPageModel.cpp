@@ -31,28 +31,17 @@ QCoro::Task<void> providerSignIn(AuthNotifier& auth, const QString& provider) {
 
 }  // namespace
 
-LoginPageModel::LoginPageModel(QObject* parent) : QObject(parent) {}
+LoginPageModel::LoginPageModel(QObject* parent) : PageModel(QStringLiteral("LoginPage"), parent) {}
 
 LoginPageModel::~LoginPageModel() = default;
 
-void LoginPageModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
-}
-
-void LoginPageModel::attach(ProviderContainer& container) {
-    container_ = &container;
-    subscriptions_.clear();
-    subscriptions_.push_back(container.listen(
-        sessionExpiredNoticeProvider,
-        [this](const auto&, const bool& shown) {
-            if (shown != sessionExpired_) {
-                sessionExpired_ = shown;
-                emit sessionExpiredChanged();
-            }
-        },
-        true));
+void LoginPageModel::onAttach(ProviderContainer&) {
+    follow(sessionExpiredNoticeProvider, [this](const auto&, const bool& shown) {
+        if (shown != sessionExpired_) {
+            sessionExpired_ = shown;
+            emit sessionExpiredChanged();
+        }
+    });
 }
 
 void LoginPageModel::setEmailViewShown(bool shown) {
@@ -63,7 +52,7 @@ void LoginPageModel::setEmailViewShown(bool shown) {
 }
 
 void LoginPageModel::signIn(const QString& provider) {
-    if (!busyProvider_.isEmpty() || !container_ || !isSignInProvider(provider)) {
+    if (!busyProvider_.isEmpty() || !container() || !isSignInProvider(provider)) {
         return;
     }
     setBusyProvider(provider);
@@ -71,7 +60,7 @@ void LoginPageModel::signIn(const QString& provider) {
 }
 
 QCoro::Task<void> LoginPageModel::runSignIn(QPointer<LoginPageModel> self, QString provider) {
-    QPointer<ProviderContainer> container = self->container_;
+    QPointer<ProviderContainer> container = self->container();
     QPointer<AuthNotifier> auth = &container->notifier(authNotifierProvider);
     std::optional<QString> failure;
     try {

@@ -4,15 +4,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
-#include <vector>
 
-#include "core/async/Subscription.h"
+#include "core/widget/PageModel.h"
 
 namespace velqor {
-
-class ProviderContainer;
 
 // The sign-in page while it is shown: which provider's sign-in runs (one at
 // a time: "google", "apple", "microsoft", or "" for none), whether the
@@ -21,10 +17,9 @@ class ProviderContainer;
 // one asks the page for the notice "Sign-in failed: " and the failure's text
 // form. A quiet Apple cancel shows nothing. QML:
 // features/account/widget/LoginPage.qml.
-class LoginPageModel : public QObject, public QQmlParserStatus {
+class LoginPageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString busyProvider READ busyProvider NOTIFY busyChanged)
     Q_PROPERTY(bool buttonsEnabled READ buttonsEnabled NOTIFY busyChanged)
     Q_PROPERTY(bool emailViewShown READ emailViewShown WRITE setEmailViewShown NOTIFY
@@ -35,8 +30,6 @@ class LoginPageModel : public QObject, public QQmlParserStatus {
     explicit LoginPageModel(QObject* parent = nullptr);
     ~LoginPageModel() override;
 
-    void attach(ProviderContainer& container);
-
     QString busyProvider() const { return busyProvider_; }
     bool buttonsEnabled() const { return busyProvider_.isEmpty(); }
     bool emailViewShown() const { return emailViewShown_; }
@@ -46,9 +39,6 @@ class LoginPageModel : public QObject, public QQmlParserStatus {
     // Runs the provider's sign-in unless one is running already.
     Q_INVOKABLE void signIn(const QString& provider);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void busyChanged();
     void emailViewShownChanged();
@@ -56,15 +46,16 @@ class LoginPageModel : public QObject, public QQmlParserStatus {
     // The page replaces its current notice with `text`.
     void notice(const QString& text);
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+
   private:
     static QCoro::Task<void> runSignIn(QPointer<LoginPageModel> self, QString provider);
     void setBusyProvider(const QString& provider);
 
-    QPointer<ProviderContainer> container_;
     QString busyProvider_;
     bool emailViewShown_ = false;
     bool sessionExpired_ = false;
-    std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace velqor

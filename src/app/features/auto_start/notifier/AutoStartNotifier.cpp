@@ -7,8 +7,8 @@
 #include "core/async/FireAndForget.h"
 #include "core/error/AnyErrorException.h"
 #include "core/platform/PlatformRegistryProvider.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
+#include "features/auto_start/data/AutoStartPreferences.h"
 
 namespace velqor {
 
@@ -97,7 +97,7 @@ QCoro::Task<void> AutoStartNotifier::change(bool enabled) {
         co_return;
     }
     ProviderContainer* container = &ref().container();
-    co_await container->notifier(Preferences::autoStartIntent)
+    co_await container->notifier(AutoStartPreferences::autoStartIntent)
         .update(enabled ? AutoStartIntent::enabled : AutoStartIntent::disabled);
     PluginAutoStartService::Result status;
     if (enabled) {

@@ -7,7 +7,6 @@
 #include "core/async/FireAndForget.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/logger/Logger.h"
-#include "core/preferences/Preferences.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/widget/ActionsAtClosingDialogModel.h"
@@ -21,6 +20,7 @@
 #include "features/common/widget/SortProfilesDialogModel.h"
 #include "features/common/widget/WarpLicenseDialogModel.h"
 #include "features/common/widget/WindowClosingDialogModel.h"
+#include "features/window/data/WindowPreferences.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 #include "utils/UriUtilsProvider.h"
 
@@ -110,8 +110,9 @@ QCoro::Task<void> DialogNotifier::showWindowClosing() {
         .storeChoice =
             [container](ActionsAtClosing action) {
                 if (container) {
-                    fireAndForget(container->notifier(Preferences::actionAtClose).update(action),
-                                  "store the close action");
+                    fireAndForget(
+                        container->notifier(WindowPreferences::actionAtClose).update(action),
+                        "store the close action");
                 }
             },
         .quit =

@@ -6,9 +6,9 @@
 #include "core/localization/StringTable.h"
 #include "core/localization/Translations.h"
 #include "core/logger/Logger.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/model/AutoSelectionInterval.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/notifier/AppProxyLoading.h"
 #include "features/per_app_proxy/notifier/PerAppProxyProvider.h"
 
@@ -52,14 +52,14 @@ AutoAppsSelectionSheetModel::AutoAppsSelectionSheetModel(
         },
         true);
     regionSubscription_ = container.listen(
-        Preferences::autoAppsSelectionRegion,
+        PerAppProxyPreferences::autoAppsSelectionRegion,
         [this](const auto&, const std::optional<Region>& next) {
             autoSelectionOn_ = next.has_value();
             emit stateChanged();
         },
         true);
     intervalSubscription_ = container.listen(
-        Preferences::autoAppsSelectionUpdateInterval,
+        PerAppProxyPreferences::autoAppsSelectionUpdateInterval,
         [this](const auto&, const double& next) {
             interval_ = next;
             emit stateChanged();
@@ -112,7 +112,7 @@ void AutoAppsSelectionSheetModel::setIntervalStop(int k) {
     if (!container_ || isFinished()) {
         return;
     }
-    fireAndForget(container_->notifier(Preferences::autoAppsSelectionUpdateInterval)
+    fireAndForget(container_->notifier(PerAppProxyPreferences::autoAppsSelectionUpdateInterval)
                       .update(AutoSelectionInterval::stopValue(k)),
                   "auto selection interval");
 }

@@ -9,10 +9,10 @@
 #include "core/localization/TranslationsProvider.h"
 #include "core/model/Failures.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/Ref.h"
 #include "core/utils/EnumNames.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
+#include "features/connection/data/ConnectionPreferences.h"
 #include "features/connection/data/MacosTunHelperServiceProvider.h"
 #include "features/connection/notifier/ConnectionRepositoryProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
@@ -197,7 +197,7 @@ QCoro::Task<void> ConnectionNotifier::reconnect(std::optional<ProfileEntity> pro
     QPointer<ConnectionNotifier> self(this);
     logger().info(QStringLiteral("active profile changed, reconnecting"));
     auto& holders = container();
-    const bool disableMemoryLimit = holders.read(Preferences::disableMemoryLimit);
+    const bool disableMemoryLimit = holders.read(ConnectionPreferences::disableMemoryLimit);
     auto repository = holders.read(connectionRepositoryProvider);
     const auto result = co_await repository->reconnect(*profile, disableMemoryLimit)();
     if (!self || result) {
@@ -265,7 +265,7 @@ QCoro::Task<void> ConnectionNotifier::connectThrottled() {
             }
         }
     }
-    const bool disableMemoryLimit = holders->read(Preferences::disableMemoryLimit);
+    const bool disableMemoryLimit = holders->read(ConnectionPreferences::disableMemoryLimit);
     auto repository = holders->read(connectionRepositoryProvider);
     const auto result = co_await repository->connect(*profile, disableMemoryLimit)();
     if (!self) {

@@ -2,13 +2,11 @@
 
 #include "core/async/FireAndForget.h"
 #include "core/localization/Translations.h"
-#include "core/localization/TranslationsProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/app/notifier/AccountSessionLinkProvider.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
-#include "features/home/widget/ListenSafely.h"
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 
@@ -26,69 +24,53 @@ QCoro::Task<bool> confirmWithDialog(ProviderContainer& container) {
 }  // namespace
 
 ConnectionButtonModel::ConnectionButtonModel(QObject* parent)
-    : QObject(parent), translations_(std::make_shared<Translations>()) {
+    : PageModel(QStringLiteral("ConnectionButton"), parent),
+      confirm_(&confirmWithDialog),
+      translations_(std::make_shared<Translations>()) {
     look_ = ConnectionButtonLook::of(inputs_, *translations_);
 }
 
 ConnectionButtonModel::~ConnectionButtonModel() = default;
 
-void ConnectionButtonModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
+void ConnectionButtonModel::attach(ProviderContainer& container, Confirm confirm) {
+    if (confirm) {
+        confirm_ = std::move(confirm);
     }
+    attach(container);
 }
 
-void ConnectionButtonModel::attach(ProviderContainer& container, Confirm confirm) {
-    container_ = &container;
-    confirm_ = confirm ? std::move(confirm) : Confirm(&confirmWithDialog);
-    subscriptions_.clear();
-    subscriptions_.push_back(listenSafely(
-        container, translationsProvider,
-        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.hasValue() && *next.value()) {
-                translations_ = *next.value();
-                recompute();
-            }
-        },
-        "ConnectionButton"));
-    subscriptions_.push_back(listenSafely(
-        container, connectionNotifierProvider,
-        [this](const auto& previous, const AsyncValue<ConnectionStatus>& next) {
-            inputs_.state = next;
-            // The pending mark ends once the state moves on.
-            const auto& status = next.value();
-            if (previous &&
-                (next.hasError() ||
-                 (status && (status->is<ConnectionStatus::Connected>() ||
-                             status->is<ConnectionStatus::Connecting>())) ||
-                 (next.isData() && status && status->is<ConnectionStatus::Disconnected>() &&
-                  status->connectionFailure()))) {
-                inputs_.pending = false;
-            }
-            recompute();
-        },
-        "ConnectionButton"));
-    subscriptions_.push_back(listenSafely(
-        container, activeProxyNotifierProvider,
-        [this](const auto&, const AsyncValue<tvcore::OutboundInfo>& next) {
-            inputs_.delay = next.value() ? next.value()->urltestdelay() : 0;
-            recompute();
-        },
-        "ConnectionButton"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::enableWarp,
-        [this](const auto&, const bool& next) {
-            inputs_.enableWarp = next;
-            recompute();
-        },
-        "ConnectionButton"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::warpDetourMode,
-        [this](const auto&, const WarpDetourMode& next) {
-            inputs_.warpDetourMode = next;
-            recompute();
-        },
-        "ConnectionButton"));
+void ConnectionButtonModel::onAttach(ProviderContainer&) {
+    followTranslations([this](std::shared_ptr<const Translations> translations) {
+        translations_ = std::move(translations);
+        recompute();
+    });
+    follow(connectionNotifierProvider, [this](const auto& previous,
+                                              const AsyncValue<ConnectionStatus>& next) {
+        inputs_.state = next;
+        // The pending mark ends once the state moves on.
+        const auto& status = next.value();
+        if (previous && (next.hasError() ||
+                         (status && (status->is<ConnectionStatus::Connected>() ||
+                                     status->is<ConnectionStatus::Connecting>())) ||
+                         (next.isData() && status && status->is<ConnectionStatus::Disconnected>() &&
+                          status->connectionFailure()))) {
+            inputs_.pending = false;
+        }
+        recompute();
+    });
+    follow(activeProxyNotifierProvider,
+           [this](const auto&, const AsyncValue<tvcore::OutboundInfo>& next) {
+               inputs_.delay = next.value() ? next.value()->urltestdelay() : 0;
+               recompute();
+           });
+    follow(ConfigOptions::enableWarp, [this](const auto&, const bool& next) {
+        inputs_.enableWarp = next;
+        recompute();
+    });
+    follow(ConfigOptions::warpDetourMode, [this](const auto&, const WarpDetourMode& next) {
+        inputs_.warpDetourMode = next;
+        recompute();
+    });
 }
 
 void ConnectionButtonModel::recompute() {
@@ -128,25 +110,25 @@ QCoro::Task<void> ConnectionButtonModel::tapAsync() {
 }
 
 QCoro::Task<void> ConnectionButtonModel::connectAction(QPointer<ConnectionButtonModel> self) {
-    if (!self || !self->container_) {
+    if (!self || !self->container()) {
         co_return;
     }
     self->setPending(true);
     // Each connect has its own timer; an older one may end a newer mark early.
-    self->pendingTimers_.push_back(self->container_->scheduler().schedule(pendingLimit, [self] {
+    self->pendingTimers_.push_back(self->container()->scheduler().schedule(pendingLimit, [self] {
         if (self) {
             self->setPending(false);
         }
     }));
-    if (auto link = self->container_->read(accountSessionLinkProvider)) {
+    if (auto link = self->container()->read(accountSessionLinkProvider)) {
         co_await link->reverify();
     }
-    if (!self || !self->container_) {
+    if (!self || !self->container()) {
         co_return;
     }
     std::exception_ptr failure;
     try {
-        co_await self->container_->notifier(connectionNotifierProvider).toggleConnection();
+        co_await self->container()->notifier(connectionNotifierProvider).toggleConnection();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -159,10 +141,10 @@ QCoro::Task<void> ConnectionButtonModel::connectAction(QPointer<ConnectionButton
 }
 
 QCoro::Task<void> ConnectionButtonModel::disconnectAction(QPointer<ConnectionButtonModel> self) {
-    if (!self || !self->container_) {
+    if (!self || !self->container()) {
         co_return;
     }
-    QPointer<ProviderContainer> container = self->container_;
+    QPointer<ProviderContainer> container = self->container();
     const bool confirmed = co_await self->confirm_(*container);
     if (!confirmed || !container) {
         co_return;

@@ -5,13 +5,13 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/async/Subscription.h"
+#include "core/widget/PageModel.h"
 #include "features/home/model/ConnectionButtonLook.h"
 
 namespace velqor {
@@ -25,10 +25,9 @@ class Translations;
 // failed toggle, or after 30 s), and runs the tap: connect (account session
 // refresh, then toggle) or disconnect (after a confirmation). The look
 // itself is ConnectionButtonLook. QML: features/home/widget/ConnectionButton.qml.
-class ConnectionButtonModel : public QObject, public QQmlParserStatus {
+class ConnectionButtonModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString label READ label NOTIFY lookChanged)
     Q_PROPERTY(QColor glowColor READ glowColor NOTIFY lookChanged)
     // A path under the module, e.g. "assets/images/logo_gray.svg".
@@ -48,7 +47,8 @@ class ConnectionButtonModel : public QObject, public QQmlParserStatus {
 
     // Starts following the holders of `container` (QML: the container
     // exposed to the engine, once the item is complete).
-    void attach(ProviderContainer& container, Confirm confirm = {});
+    using PageModel::attach;
+    void attach(ProviderContainer& container, Confirm confirm);
 
     const ConnectionButtonLook& look() const { return look_; }
     QString label() const { return look_.label; }
@@ -63,11 +63,11 @@ class ConnectionButtonModel : public QObject, public QQmlParserStatus {
     // The same, awaitable.
     QCoro::Task<void> tapAsync();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void lookChanged();
+
+  protected:
+    void onAttach(ProviderContainer& container) override;
 
   private:
     static QCoro::Task<void> connectAction(QPointer<ConnectionButtonModel> self);
@@ -75,12 +75,10 @@ class ConnectionButtonModel : public QObject, public QQmlParserStatus {
     void setPending(bool on);
     void recompute();
 
-    QPointer<ProviderContainer> container_;
     Confirm confirm_;
     std::shared_ptr<const Translations> translations_;
     ConnectionButtonLook::Inputs inputs_;
     ConnectionButtonLook look_;
-    std::vector<Subscription> subscriptions_;
     // One per connect; none is cancelled while the button is shown.
     std::vector<Subscription> pendingTimers_;
 };

@@ -13,7 +13,6 @@
 #include "features/account/notifier/NoticeProvider.h"
 #include "features/home/model/NoticeBannerStyle.h"
 #include "features/home/model/UsageCardText.h"
-#include "features/home/widget/ListenSafely.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "platform/launcher/UrlLauncher.h"
@@ -21,68 +20,54 @@
 
 namespace velqor {
 
-HomePageModel::HomePageModel(QObject* parent) : QObject(parent) {}
+HomePageModel::HomePageModel(QObject* parent)
+    : PageModel(QStringLiteral("HomePage"), parent),
+      now_([] { return QDateTime::currentDateTimeUtc(); }) {}
 
 HomePageModel::~HomePageModel() = default;
 
-void HomePageModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
+void HomePageModel::attach(ProviderContainer& container, Clock now) {
+    if (now) {
+        now_ = std::move(now);
     }
+    attach(container);
 }
 
-void HomePageModel::attach(ProviderContainer& container, Clock now) {
-    container_ = &container;
-    now_ = now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); });
-    subscriptions_.clear();
-    subscriptions_.push_back(listenSafely(
-        container, appInfoProvider,
-        [this](const auto&, const AsyncValue<AppInfoEntity>& next) {
-            const QString text = next.value() ? next.value()->presentVersion() : QString();
-            if (text != version_) {
-                version_ = text;
-                emit versionChanged();
-            }
-        },
-        "HomePage"));
-    subscriptions_.push_back(listenSafely(
-        container, activeProfileProvider,
-        [this](const auto&, const AsyncValue<std::optional<ProfileEntity>>& next) {
-            // Only while the holder has data and a profile is active.
-            std::optional<ProfileEntity> profile;
-            if (next.isData() && next.value() && *next.value()) {
-                profile = **next.value();
-            }
-            if (profile != profile_) {
-                profile_ = std::move(profile);
-                emit profileChanged();
-            }
-        },
-        "HomePage"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::vpnMode,
-        [this](const auto&, const VpnMode& next) {
-            const int mode = next == VpnMode::smart ? 1 : 0;
-            if (mode != vpnMode_) {
-                vpnMode_ = mode;
-                emit vpnModeChanged();
-            }
-        },
-        "HomePage"));
-    subscriptions_.push_back(listenSafely(
-        container, localePreferencesProvider,
-        [this](const auto&, const AppLocale& next) {
-            languageCode_ = next.languageCode();
-            emit noticeChanged();
-        },
-        "HomePage"));
-    subscriptions_.push_back(listenSafely(
-        container, noticeProvider,
-        [this](const auto&, const std::optional<AppNotice>& next) {
-            notice_ = next;
-            emit noticeChanged();
-        },
-        "HomePage"));
+void HomePageModel::onAttach(ProviderContainer&) {
+    follow(appInfoProvider, [this](const auto&, const AsyncValue<AppInfoEntity>& next) {
+        const QString text = next.value() ? next.value()->presentVersion() : QString();
+        if (text != version_) {
+            version_ = text;
+            emit versionChanged();
+        }
+    });
+    follow(activeProfileProvider,
+           [this](const auto&, const AsyncValue<std::optional<ProfileEntity>>& next) {
+               // Only while the holder has data and a profile is active.
+               std::optional<ProfileEntity> profile;
+               if (next.isData() && next.value() && *next.value()) {
+                   profile = **next.value();
+               }
+               if (profile != profile_) {
+                   profile_ = std::move(profile);
+                   emit profileChanged();
+               }
+           });
+    follow(ConfigOptions::vpnMode, [this](const auto&, const VpnMode& next) {
+        const int mode = next == VpnMode::smart ? 1 : 0;
+        if (mode != vpnMode_) {
+            vpnMode_ = mode;
+            emit vpnModeChanged();
+        }
+    });
+    follow(localePreferencesProvider, [this](const auto&, const AppLocale& next) {
+        languageCode_ = next.languageCode();
+        emit noticeChanged();
+    });
+    follow(noticeProvider, [this](const auto&, const std::optional<AppNotice>& next) {
+        notice_ = next;
+        emit noticeChanged();
+    });
 }
 
 QString HomePageModel::profileName() const {
@@ -123,10 +108,11 @@ QString HomePageModel::noticeUrl() const {
 }
 
 void HomePageModel::selectVpnMode(int mode) {
-    if (!container_) {
+    if (!container()) {
         return;
     }
-    fireAndForget(container_->notifier(ConfigOptions::vpnMode)
+    fireAndForget(container()
+                      ->notifier(ConfigOptions::vpnMode)
                       .update(mode == 1 ? VpnMode::smart : VpnMode::normal),
                   "VpnModeToggle.onSelectionChanged");
 }
@@ -147,17 +133,17 @@ QCoro::Task<void> dismissAndLog(QCoro::Task<void> dismissal) {
 }  // namespace
 
 void HomePageModel::dismissNotice() {
-    if (container_) {
-        fireAndForget(dismissAndLog(container_->notifier(noticeProvider).dismiss()),
+    if (container()) {
+        fireAndForget(dismissAndLog(container()->notifier(noticeProvider).dismiss()),
                       "NoticeBanner.dismiss");
     }
 }
 
 void HomePageModel::openNoticeUrl() {
-    if (!container_ || !notice_ || notice_->url.isEmpty()) {
+    if (!container() || !notice_ || notice_->url.isEmpty()) {
         return;
     }
-    auto* registry = container_->read(platformRegistryProvider);
+    auto* registry = container()->read(platformRegistryProvider);
     auto launcher = registry ? registry->service<platform::UrlLauncher>() : nullptr;
     try {
         launchExternalLink(launcher.get(), notice_->url);
@@ -169,8 +155,8 @@ void HomePageModel::openNoticeUrl() {
 }
 
 void HomePageModel::openProxies() {
-    if (container_) {
-        container_->notifier(appRouterProvider).pushNamed(QStringLiteral("proxies"));
+    if (container()) {
+        container()->notifier(appRouterProvider).pushNamed(QStringLiteral("proxies"));
     }
 }
 

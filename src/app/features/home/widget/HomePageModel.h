@@ -4,28 +4,22 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <vector>
 
-#include "core/async/Subscription.h"
+#include "core/widget/PageModel.h"
 #include "features/account/model/AppNotice.h"
 #include "features/profile/model/ProfileEntity.h"
 
 namespace velqor {
 
-class ProviderContainer;
-
 // The home page while it is shown: the usage card of the active profile,
 // the routing mode toggle ("vpn-mode"), the notice banner and the version
 // label. QML: features/home/widget/HomePage.qml.
-class HomePageModel : public QObject, public QQmlParserStatus {
+class HomePageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     // The usage card: only while a profile is active.
     Q_PROPERTY(bool hasUsageCard READ hasUsageCard NOTIFY profileChanged)
@@ -49,7 +43,8 @@ class HomePageModel : public QObject, public QQmlParserStatus {
     explicit HomePageModel(QObject* parent = nullptr);
     ~HomePageModel() override;
 
-    void attach(ProviderContainer& container, Clock now = {});
+    using PageModel::attach;
+    void attach(ProviderContainer& container, Clock now);
 
     QString version() const { return version_; }
     bool hasUsageCard() const { return profile_.has_value(); }
@@ -73,24 +68,22 @@ class HomePageModel : public QObject, public QQmlParserStatus {
     // Puts the proxies page over the home page.
     Q_INVOKABLE void openProxies();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void versionChanged();
     void profileChanged();
     void vpnModeChanged();
     void noticeChanged();
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+
   private:
-    QPointer<ProviderContainer> container_;
     Clock now_;
     QString version_;
     std::optional<ProfileEntity> profile_;
     int vpnMode_ = 0;
     std::optional<AppNotice> notice_;
     QString languageCode_ = QStringLiteral("en");
-    std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace velqor

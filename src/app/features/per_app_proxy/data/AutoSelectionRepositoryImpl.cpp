@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/preferences/Preferences.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/model/PerAppProxyModes.h"
 #include "features/settings/data/ConfigOptions.h"
 
@@ -11,7 +11,7 @@ namespace velqor {
 QCoro::Task<AutoSelectionRepository::Answer> AutoSelectionRepositoryImpl::getByAppProxyMode(
     std::optional<AppProxyMode> mode) {
     if (!mode) {
-        mode = listModeOf(ref_.read(Preferences::perAppProxyMode));
+        mode = listModeOf(ref_.read(PerAppProxyPreferences::perAppProxyMode));
         if (!mode) {
             throw std::logic_error("per-app proxy is off: no list to select in");
         }

@@ -21,9 +21,9 @@
 #include "core/model/Region.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/platform/PlatformRegistryProvider.h"
-#include "core/preferences/Preferences.h"
 #include "features/per_app_proxy/data/AppProxyDataSourceProvider.h"
 #include "features/per_app_proxy/data/AutoSelectionRepoProvider.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/model/PerAppProxyBackupJson.h"
 #include "features/per_app_proxy/model/PerAppProxyModes.h"
 #include "features/settings/data/ConfigOptions.h"
@@ -159,7 +159,8 @@ QCoro::Task<tl::expected<void, AnyError>> PerAppProxy::clearAll() {
         co_return fromDb(cleared);
     }
     if (container) {
-        co_await container->notifier(Preferences::autoAppsSelectionRegion).update(std::nullopt);
+        co_await container->notifier(PerAppProxyPreferences::autoAppsSelectionRegion)
+            .update(std::nullopt);
     }
     co_return tl::expected<void, AnyError>{};
 }
@@ -177,10 +178,12 @@ QCoro::Task<tl::expected<void, AnyError>> PerAppProxy::clearAutoSelected() {
         co_return fromDb(cleared);
     }
     if (container) {
-        co_await container->notifier(Preferences::autoAppsSelectionRegion).update(std::nullopt);
+        co_await container->notifier(PerAppProxyPreferences::autoAppsSelectionRegion)
+            .update(std::nullopt);
     }
     if (container) {
-        co_await container->notifier(Preferences::autoAppsSelectionLastUpdate).update(std::nullopt);
+        co_await container->notifier(PerAppProxyPreferences::autoAppsSelectionLastUpdate)
+            .update(std::nullopt);
     }
     co_return tl::expected<void, AnyError>{};
 }
@@ -232,7 +235,8 @@ QCoro::Task<bool> PerAppProxy::applyAutoSelection() {
             break;
     }
     const auto listMode =
-        modeAsked ? modeAsked : listModeOf(container->read(Preferences::perAppProxyMode));
+        modeAsked ? modeAsked
+                  : listModeOf(container->read(PerAppProxyPreferences::perAppProxyMode));
     if (!listMode) {
         toasts(*container).showErrorToast(toastTexts.failure());
         co_return false;
@@ -248,9 +252,9 @@ QCoro::Task<bool> PerAppProxy::applyAutoSelection() {
         toasts(*container).showErrorToast(toastTexts.failure());
         co_return false;
     }
-    co_await container->notifier(Preferences::autoAppsSelectionRegion).update(region);
+    co_await container->notifier(PerAppProxyPreferences::autoAppsSelectionRegion).update(region);
     if (container) {
-        co_await container->notifier(Preferences::autoAppsSelectionLastUpdate)
+        co_await container->notifier(PerAppProxyPreferences::autoAppsSelectionLastUpdate)
             .update(QDateTime::currentDateTime());
     }
     co_return true;

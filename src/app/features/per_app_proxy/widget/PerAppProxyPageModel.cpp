@@ -5,9 +5,8 @@
 #include "core/async/FireAndForget.h"
 #include "core/error/AnyErrorException.h"
 #include "core/localization/Translations.h"
-#include "core/localization/TranslationsProvider.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
+#include "features/per_app_proxy/data/PerAppProxyPreferences.h"
 #include "features/per_app_proxy/model/PerAppProxyModes.h"
 #include "features/per_app_proxy/model/PkgFlag.h"
 #include "features/per_app_proxy/notifier/AppProxyLoading.h"
@@ -36,7 +35,8 @@ QCoro::Task<void> ignoreResult(QCoro::Task<bool> task) {
 }  // namespace
 
 PerAppProxyPageModel::PerAppProxyPageModel(QObject* parent)
-    : QObject(parent), translations_(std::make_shared<Translations>()) {
+    : PageModel(QStringLiteral("PerAppProxyPage"), parent),
+      translations_(std::make_shared<Translations>()) {
     // Two lookups, made once: all applications and those without system ones.
     lookup_ = getApps();
     lookupWithoutSystem_ = getApps();
@@ -48,63 +48,41 @@ QList<AppPackageInfo> PerAppProxyPageModel::getApps() {
     return {};
 }
 
-void PerAppProxyPageModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
-}
-
-void PerAppProxyPageModel::attach(ProviderContainer& container) {
-    container_ = &container;
-    translationsSubscription_ = container.listen(
-        translationsProvider,
-        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.hasValue() && *next.value()) {
-                translations_ = *next.value();
-                emit modeChanged();
-            }
-        },
-        true);
-    regionSubscription_ = container.listen(
-        ConfigOptions::region,
-        [this](const auto&, const Region& next) {
-            region_ = next;
-            emit floatingButtonChanged();
-        },
-        true);
-    autoRegionSubscription_ = container.listen(
-        Preferences::autoAppsSelectionRegion,
-        [this](const auto&, const std::optional<Region>& next) {
-            autoSelectionRegion_ = next;
-            emit floatingButtonChanged();
-        },
-        true);
-    loadingSubscription_ = container.listen(
-        appProxyLoadingProvider,
-        [this](const auto&, const bool& next) {
-            if (busy_ != next) {
-                busy_ = next;
-                emit busyChanged();
-            }
-        },
-        true);
-    modeSubscription_ = container.listen(
-        Preferences::perAppProxyMode,
-        [this](const auto&, const PerAppProxyMode& next) {
-            const bool changed = next != mode_ || !memberSubscription_.isActive();
-            mode_ = next;
-            emit modeChanged();
-            if (changed) {
-                followMember();
-            }
-        },
-        true);
+void PerAppProxyPageModel::onAttach(ProviderContainer&) {
+    followTranslations([this](std::shared_ptr<const Translations> translations) {
+        translations_ = std::move(translations);
+        emit modeChanged();
+    });
+    follow(ConfigOptions::region, [this](const auto&, const Region& next) {
+        region_ = next;
+        emit floatingButtonChanged();
+    });
+    follow(PerAppProxyPreferences::autoAppsSelectionRegion,
+           [this](const auto&, const std::optional<Region>& next) {
+               autoSelectionRegion_ = next;
+               emit floatingButtonChanged();
+           });
+    follow(appProxyLoadingProvider, [this](const auto&, const bool& next) {
+        if (busy_ != next) {
+            busy_ = next;
+            emit busyChanged();
+        }
+    });
+    follow(PerAppProxyPreferences::perAppProxyMode,
+           [this](const auto&, const PerAppProxyMode& next) {
+               const bool changed = next != mode_ || !memberSubscription_.isActive();
+               mode_ = next;
+               emit modeChanged();
+               if (changed) {
+                   followMember();
+               }
+           });
 }
 
 void PerAppProxyPageModel::followMember() {
     memberSubscription_.cancel();
     memberIsData_ = false;
-    memberSubscription_ = container_->listen(
+    memberSubscription_ = container()->listen(
         perAppProxyProvider(listModeOf(mode_)),
         [this](const std::optional<AsyncValue<AppProxyPkgs>>& previous,
                const AsyncValue<AppProxyPkgs>& next) {
@@ -136,10 +114,10 @@ void PerAppProxyPageModel::recompute() {
 }
 
 PerAppProxy* PerAppProxyPageModel::member() const {
-    if (!container_) {
+    if (!container()) {
         return nullptr;
     }
-    return &container_->notifier(perAppProxyProvider(listModeOf(mode_)));
+    return &container()->notifier(perAppProxyProvider(listModeOf(mode_)));
 }
 
 QString PerAppProxyPageModel::modeTitle() const {
@@ -245,11 +223,11 @@ void PerAppProxyPageModel::selectMode(int mode) {
 
 QCoro::Task<void> PerAppProxyPageModel::selectModeAsync(PerAppProxyMode next) {
     QPointer<PerAppProxyPageModel> self(this);
-    QPointer<ProviderContainer> container = container_;
+    QPointer<ProviderContainer> container = this->container();
     if (!container) {
         co_return;
     }
-    if (listModeOf(mode_) && container->read(Preferences::autoAppsSelectionRegion)) {
+    if (listModeOf(mode_) && container->read(PerAppProxyPreferences::autoAppsSelectionRegion)) {
         auto& current = container->notifier(perAppProxyProvider(listModeOf(mode_)));
         auto clearing = requireDone(current.clearAutoSelected());
         co_await clearing;
@@ -258,7 +236,7 @@ QCoro::Task<void> PerAppProxyPageModel::selectModeAsync(PerAppProxyMode next) {
         emit self->leaveRequested();
     }
     if (container) {
-        co_await container->notifier(Preferences::perAppProxyMode).update(next);
+        co_await container->notifier(PerAppProxyPreferences::perAppProxyMode).update(next);
     }
 }
 
@@ -301,10 +279,10 @@ void PerAppProxyPageModel::clearAll() {
 void PerAppProxyPageModel::openAutoSelection() {
     // The sheet works on a list: with per-app proxy off there is none to open.
     const auto list = listModeOf(mode_);
-    if (!container_ || !list) {
+    if (!container() || !list) {
         return;
     }
-    const auto show = container_->read(showAutoAppsSelectionProvider);
+    const auto show = container()->read(showAutoAppsSelectionProvider);
     fireAndForget(show(*list), "auto selection sheet");
 }
 

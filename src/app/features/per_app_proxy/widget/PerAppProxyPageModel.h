@@ -4,7 +4,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "core/async/Subscription.h"
 #include "core/model/PerAppProxyMode.h"
 #include "core/model/Region.h"
+#include "core/widget/PageModel.h"
 #include "features/per_app_proxy/model/AppPackageInfo.h"
 #include "features/per_app_proxy/notifier/PerAppProxy.h"
 
@@ -24,10 +24,9 @@ class Translations;
 // current mode and its list member, the search, the application list with
 // its ordering, the busy flag and the floating button. The page's QML binds
 // to it; a new page starts with a fresh one.
-class PerAppProxyPageModel : public QObject, public QQmlParserStatus {
+class PerAppProxyPageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     // 0 off, 1 include, 2 exclude.
     Q_PROPERTY(int mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QString modeTitle READ modeTitle NOTIFY modeChanged)
@@ -54,7 +53,6 @@ class PerAppProxyPageModel : public QObject, public QQmlParserStatus {
 
     // Starts following the holders of `container` (QML: the container
     // exposed to the engine, once the item is complete).
-    void attach(ProviderContainer& container);
 
     // The applications the page can list: none on this platform.
     static QList<AppPackageInfo> getApps();
@@ -100,9 +98,6 @@ class PerAppProxyPageModel : public QObject, public QQmlParserStatus {
     // The mode selection, awaitable (selectMode runs it detached).
     QCoro::Task<void> selectModeAsync(PerAppProxyMode mode);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void modeChanged();
     void listChanged();
@@ -115,13 +110,15 @@ class PerAppProxyPageModel : public QObject, public QQmlParserStatus {
     // The page is to go back (the mode was set to off).
     void leaveRequested();
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+
   private:
     void followMember();
     void recompute();
     void setShowScrollToTop(bool on);
     PerAppProxy* member() const;
 
-    QPointer<ProviderContainer> container_;
     std::shared_ptr<const Translations> translations_;
     PerAppProxyMode mode_ = PerAppProxyMode::off;
     std::optional<QList<AppPackageInfo>> lookup_;
@@ -138,12 +135,7 @@ class PerAppProxyPageModel : public QObject, public QQmlParserStatus {
     bool showScrollToTop_ = false;
     Region region_ = Region::other;
     std::optional<Region> autoSelectionRegion_;
-    Subscription modeSubscription_;
     Subscription memberSubscription_;
-    Subscription regionSubscription_;
-    Subscription autoRegionSubscription_;
-    Subscription loadingSubscription_;
-    Subscription translationsSubscription_;
 };
 
 }  // namespace velqor

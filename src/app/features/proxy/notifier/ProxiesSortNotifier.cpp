@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/async/FireAndForget.h"
-#include "core/preferences/Preferences.h"
+#include "core/preferences/PreferenceForm.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 
 namespace velqor {
@@ -37,7 +37,7 @@ void ProxiesSortNotifier::updateByIndex(int index) {
 
 ProxiesSort ProxiesSortNotifier::build() {
     auto store = loadedPreferencesStore(ref(), QStringLiteral("proxies sort"));
-    entry_.emplace(Preferences::enumByName(QString::fromLatin1(key), ProxiesSort::delay)
+    entry_.emplace(preferenceDeclaration(QString::fromLatin1(key), ProxiesSort::delay)
                        .entry(std::move(store)));
     const ProxiesSort sort = entry_->read();
     logger().info(QStringLiteral("sort proxies by: [%1]").arg(enumName(sort)));

@@ -5,14 +5,12 @@
 #include "core/app_info/BuildAddresses.h"
 #include "core/error/AnyError.h"
 #include "core/localization/Translations.h"
-#include "core/localization/TranslationsProvider.h"
 #include "core/logger/Logger.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/model/TestSites.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
-#include "features/home/widget/ListenSafely.h"
 #include "features/proxy/model/ActiveProxyDelayText.h"
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
 #include "features/proxy/notifier/ShowIpProvider.h"
@@ -23,72 +21,44 @@
 namespace velqor {
 
 ActiveProxyFooterModel::ActiveProxyFooterModel(QObject* parent)
-    : QObject(parent), translations_(std::make_shared<Translations>()) {}
+    : PageModel(QStringLiteral("ActiveProxyFooter"), parent),
+      translations_(std::make_shared<Translations>()) {}
 
 ActiveProxyFooterModel::~ActiveProxyFooterModel() = default;
 
-void ActiveProxyFooterModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
-}
-
-void ActiveProxyFooterModel::attach(ProviderContainer& container) {
-    container_ = &container;
-    subscriptions_.clear();
-    subscriptions_.push_back(listenSafely(
-        container, translationsProvider,
-        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.hasValue() && *next.value()) {
-                translations_ = *next.value();
-                emit changed();
-            }
-        },
-        "ActiveProxyFooter"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::serverIosReviewMode,
-        [this](const auto&, const bool& next) {
-            reviewMode_ = next;
-            emit changed();
-        },
-        "ActiveProxyFooter"));
-    subscriptions_.push_back(listenSafely(
-        container, connectionNotifierProvider,
-        [this](const auto&, const AsyncValue<ConnectionStatus>& next) {
-            // A status not yet known counts as disconnected.
-            connected_ = next.value() && next.value()->is<ConnectionStatus::Connected>();
-            emit changed();
-        },
-        "ActiveProxyFooter"));
-    subscriptions_.push_back(listenSafely(
-        container, activeProxyNotifierProvider,
-        [this](const auto&, const AsyncValue<tvcore::OutboundInfo>& next) {
-            proxyIsData_ = next.isData();
-            proxy_ = next.isData() ? next.value() : std::nullopt;
-            emit changed();
-        },
-        "ActiveProxyFooter"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::serviceMode,
-        [this](const auto&, const ServiceMode& next) {
-            serviceMode_ = next;
-            emit changed();
-        },
-        "ActiveProxyFooter"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::mixedPort,
-        [this](const auto&, const int& next) {
-            port_ = next;
-            emit changed();
-        },
-        "ActiveProxyFooter"));
-    subscriptions_.push_back(listenSafely(
-        container, ConfigOptions::serverIpCheckUrl,
-        [this](const auto&, const QString& next) {
-            serverIpCheckUrl_ = next;
-            emit changed();
-        },
-        "ActiveProxyFooter"));
+void ActiveProxyFooterModel::onAttach(ProviderContainer&) {
+    followTranslations([this](std::shared_ptr<const Translations> translations) {
+        translations_ = std::move(translations);
+        emit changed();
+    });
+    follow(ConfigOptions::serverIosReviewMode, [this](const auto&, const bool& next) {
+        reviewMode_ = next;
+        emit changed();
+    });
+    follow(connectionNotifierProvider,
+           [this](const auto&, const AsyncValue<ConnectionStatus>& next) {
+               // A status not yet known counts as disconnected.
+               connected_ = next.value() && next.value()->is<ConnectionStatus::Connected>();
+               emit changed();
+           });
+    follow(activeProxyNotifierProvider,
+           [this](const auto&, const AsyncValue<tvcore::OutboundInfo>& next) {
+               proxyIsData_ = next.isData();
+               proxy_ = next.isData() ? next.value() : std::nullopt;
+               emit changed();
+           });
+    follow(ConfigOptions::serviceMode, [this](const auto&, const ServiceMode& next) {
+        serviceMode_ = next;
+        emit changed();
+    });
+    follow(ConfigOptions::mixedPort, [this](const auto&, const int& next) {
+        port_ = next;
+        emit changed();
+    });
+    follow(ConfigOptions::serverIpCheckUrl, [this](const auto&, const QString& next) {
+        serverIpCheckUrl_ = next;
+        emit changed();
+    });
 }
 
 bool ActiveProxyFooterModel::cardVisible() const {
@@ -127,11 +97,11 @@ QString ActiveProxyFooterModel::delayLabel() const {
 }
 
 void ActiveProxyFooterModel::urlTest() {
-    if (!container_) {
+    if (!container()) {
         return;
     }
     try {
-        container_->notifier(activeProxyNotifierProvider).urlTest();
+        container()->notifier(activeProxyNotifierProvider).urlTest();
     } catch (...) {
         const auto error = AnyError::fromCurrentException();
         Logger::named(QStringLiteral("ActiveProxyFooter"))
@@ -140,10 +110,10 @@ void ActiveProxyFooterModel::urlTest() {
 }
 
 void ActiveProxyFooterModel::openIpCheck() {
-    if (!container_) {
+    if (!container()) {
         return;
     }
-    auto* registry = container_->read(platformRegistryProvider);
+    auto* registry = container()->read(platformRegistryProvider);
     auto launcher = registry ? registry->service<platform::UrlLauncher>() : nullptr;
     if (!launcher || !launcher->launch(QUrl(ipCheckUrl()))) {
         Logger::named(QStringLiteral("UriUtils"))
@@ -152,18 +122,18 @@ void ActiveProxyFooterModel::openIpCheck() {
 }
 
 void ActiveProxyFooterModel::copyProxyAddress() {
-    if (!container_) {
+    if (!container()) {
         return;
     }
     const QString address = proxyAddress();
-    auto* registry = container_->read(platformRegistryProvider);
+    auto* registry = container()->read(platformRegistryProvider);
     auto clipboard = registry ? registry->service<platform::Clipboard>() : nullptr;
     if (!clipboard || !clipboard->setText(address)) {
         Logger::named(QStringLiteral("ActiveProxyFooter"))
             .warning(QStringLiteral("cannot copy the proxy address"));
         return;
     }
-    auto notifications = container_->read(inAppNotificationControllerProvider);
+    auto notifications = container()->read(inAppNotificationControllerProvider);
     notifications->showInfoToast(QStringLiteral("Proxy address copied · ") + address);
 }
 

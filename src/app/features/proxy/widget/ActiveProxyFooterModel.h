@@ -2,21 +2,17 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "core/async/Subscription.h"
+#include "core/widget/PageModel.h"
 #include "features/connection/model/ConnectionStatus.h"
 #include "features/settings/model/ServiceMode.h"
 #include "tvcore.pb.h"
 
 namespace velqor {
 
-class ProviderContainer;
 class Translations;
 
 // The home screen's active-proxy card and delay indicator while shown: the
@@ -24,10 +20,9 @@ class Translations;
 // system-proxy modes) or the tunnel arrow, the IP-check page, the latency
 // figure, and the latency test they run. QML: ActiveProxyFooter.qml and
 // ActiveProxyDelayIndicator.qml.
-class ActiveProxyFooterModel : public QObject, public QQmlParserStatus {
+class ActiveProxyFooterModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     // The card: connected with an active proxy, review mode off.
     Q_PROPERTY(bool cardVisible READ cardVisible NOTIFY changed)
     Q_PROPERTY(QString organisation READ organisation NOTIFY changed)
@@ -48,8 +43,6 @@ class ActiveProxyFooterModel : public QObject, public QQmlParserStatus {
     explicit ActiveProxyFooterModel(QObject* parent = nullptr);
     ~ActiveProxyFooterModel() override;
 
-    void attach(ProviderContainer& container);
-
     bool cardVisible() const;
     QString organisation() const;
     QString ip() const;
@@ -69,14 +62,13 @@ class ActiveProxyFooterModel : public QObject, public QQmlParserStatus {
     // Copies "127.0.0.1:<port>" and confirms it with a toast.
     Q_INVOKABLE void copyProxyAddress();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void changed();
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+
   private:
-    QPointer<ProviderContainer> container_;
     std::shared_ptr<const Translations> translations_;
     bool reviewMode_ = false;
     bool connected_ = false;
@@ -85,7 +77,6 @@ class ActiveProxyFooterModel : public QObject, public QQmlParserStatus {
     ServiceMode serviceMode_ = ServiceMode::systemProxy;
     int port_ = 0;
     QString serverIpCheckUrl_;
-    std::vector<Subscription> subscriptions_;
 };
 
 }  // namespace velqor

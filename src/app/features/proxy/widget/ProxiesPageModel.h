@@ -1,34 +1,28 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
+
+#include "core/widget/PageModel.h"
 
 namespace velqor {
 
-class ProviderContainer;
-
 // The proxies page's own actions beside ProxiesOverviewNotifier: the
 // outbound-details dialog of a long-pressed tile and the way back home.
-class ProxiesPageModel : public QObject, public QQmlParserStatus {
+class ProxiesPageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
 
   public:
-    explicit ProxiesPageModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ProxiesPageModel(QObject* parent = nullptr)
+        : PageModel(QStringLiteral("ProxiesPage"), parent) {}
 
     // Opens the details of the shown group's outbound at `row`.
     Q_INVOKABLE void showProxyInfo(int row);
     // Back to the page below (home); goes to "home" when there is none.
     Q_INVOKABLE void back();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
-  private:
-    QPointer<ProviderContainer> container_;
+  protected:
+    void onAttach(ProviderContainer&) override {}
 };
 
 }  // namespace velqor

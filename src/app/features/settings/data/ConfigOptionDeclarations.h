@@ -7,6 +7,7 @@
 
 #include "core/model/OptionalRange.h"
 #include "core/preferences/PreferenceDeclaration.h"
+#include "core/preferences/PreferenceForm.h"
 #include "core/preferences/PreferencesNotifier.h"
 #include "core/utils/EnumKeys.h"
 #include "core/utils/EnumNames.h"
@@ -62,13 +63,10 @@ class ConfigOptionDeclarations {
              .mapTo = &ConfigOptionConverters::toKey<E>});
     }
 
-    // An enumeration stored by its name.
+    // An enumeration stored by its name (its PreferenceForm).
     template <NamedEnum E>
     static PreferenceDeclaration<E, QString> byName(QString key, E defaultValue) {
-        return PreferencesNotifier<E, QString>::create(
-            std::move(key), defaultValue,
-            {.mapFrom = &PreferenceConverters::enumFromText<E>,
-             .mapTo = &PreferenceConverters::enumToText<E>});
+        return preferenceDeclaration(std::move(key), defaultValue);
     }
 };
 

@@ -3,12 +3,13 @@
 #include "core/analytics/AnalyticsController.h"
 #include "core/async/FireAndForget.h"
 #include "core/localization/Translations.h"
-#include "core/preferences/Preferences.h"
 #include "features/auto_start/notifier/AutoStartNotifierProvider.h"
 #include "features/common/notifier/DialogNotifier.h"
+#include "features/connection/data/ConnectionPreferences.h"
 #include "features/settings/model/SettingsTexts.h"
 #include "features/settings/widget/ActionTile.h"
 #include "features/settings/widget/ThemeModePrefTileModel.h"
+#include "features/window/data/WindowPreferences.h"
 
 namespace velqor {
 
@@ -34,12 +35,12 @@ QCoro::Task<void> pickClosingAction(QPointer<ProviderContainer> container) {
     if (!container) {
         co_return;
     }
-    const ActionsAtClosing current = container->read(Preferences::actionAtClose);
+    const ActionsAtClosing current = container->read(WindowPreferences::actionAtClose);
     auto chosen = co_await container->notifier(dialogNotifierProvider).showActionAtClosing(current);
     if (!chosen || !container) {
         co_return;
     }
-    co_await container->notifier(Preferences::actionAtClose).update(*chosen);
+    co_await container->notifier(WindowPreferences::actionAtClose).update(*chosen);
 }
 
 QCoro::Task<void> switchAutoStart(QPointer<ProviderContainer> container, bool on) {
@@ -64,10 +65,10 @@ void GeneralPageModel::buildTiles(ProviderContainer& container, const Texts& t) 
     addAnalyticsTile(container, t);
     addClosingTile(container, t);
     addAutoStartTile(container, t);
-    addSwitch(container, Preferences::silentStart, general.silentStart(),
+    addSwitch(container, WindowPreferences::silentStart, general.silentStart(),
               QStringLiteral("visibility_off"));
-    auto* memory = addSwitch(container, Preferences::disableMemoryLimit, general.memoryLimit(),
-                             QStringLiteral("memory"), true);
+    auto* memory = addSwitch(container, ConnectionPreferences::disableMemoryLimit,
+                             general.memoryLimit(), QStringLiteral("memory"), true);
     memory->setSubtitle(general.memoryLimitMsg());
 }
 
@@ -103,7 +104,7 @@ PreferenceTile* GeneralPageModel::addClosingTile(ProviderContainer& container, c
         QStringLiteral("choice"), t.pages().settings().general().actionAtClosing(),
         QStringLiteral("logout"), [target] { return pickClosingAction(target); }, this));
     keep(container.listen(
-        Preferences::actionAtClose,
+        WindowPreferences::actionAtClose,
         [tile, texts](const auto&, const ActionsAtClosing& action) {
             tile->setSubtitle(SettingsTexts::actionAtClosing(action, *texts));
         },

@@ -1,8 +1,6 @@
 #include "features/settings/widget/PreferencePageModel.h"
 
 #include "core/async/FireAndForget.h"
-#include "core/localization/TranslationsProvider.h"
-#include "core/router/AppRouterProvider.h"
 #include "features/settings/widget/ActionTile.h"
 
 namespace velqor {
@@ -18,37 +16,24 @@ QCoro::Task<void> writeBool(QPointer<ProviderContainer> container,
 
 }  // namespace
 
-PreferencePageModel::PreferencePageModel(QObject* parent) : QObject(parent) {}
+PreferencePageModel::PreferencePageModel(QObject* parent)
+    : PageModel(QStringLiteral("PreferencePage"), parent) {}
 
 PreferencePageModel::~PreferencePageModel() {
     subscriptions_.clear();
-    translations_ = {};
 }
 
-void PreferencePageModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
-}
-
-void PreferencePageModel::attach(ProviderContainer& container) {
-    container_ = &container;
-    translations_ = container.listen(
-        translationsProvider,
-        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.hasValue() && *next.value()) {
-                rebuild(*next.value());
-            }
-        },
-        true);
+void PreferencePageModel::onAttach(ProviderContainer&) {
+    followTranslations(
+        [this](std::shared_ptr<const Translations> translations) { rebuild(translations); });
 }
 
 void PreferencePageModel::rebuild(const std::shared_ptr<const Translations>& translations) {
     subscriptions_.clear();
     const auto old = tiles_;
     tiles_.clear();
-    if (container_) {
-        buildTiles(*container_, translations);
+    if (auto* container = this->container()) {
+        buildTiles(*container, translations);
     }
     emit tilesChanged();
     for (auto* tile : old) {
@@ -74,15 +59,7 @@ PreferenceTile* PreferencePageModel::tile(const QString& title) const {
 }
 
 void PreferencePageModel::back() {
-    if (!container_) {
-        return;
-    }
-    auto& router = container_->notifier(appRouterProvider);
-    if (router.canPop()) {
-        router.pop();
-    } else {
-        router.goNamed(fallbackRoute());
-    }
+    goBack(fallbackRoute());
 }
 
 QString PreferencePageModel::fallbackRoute() const {

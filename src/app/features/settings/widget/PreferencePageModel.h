@@ -4,13 +4,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <memory>
 #include <vector>
 
 #include "core/async/Subscription.h"
 #include "core/preferences/PreferenceHolder.h"
 #include "core/state/ProviderContainer.h"
+#include "core/widget/PageModel.h"
 #include "features/settings/widget/PreferenceTile.h"
 
 namespace velqor {
@@ -21,19 +21,14 @@ class Translations;
 // there (and again whenever it changes) the page's rows are built afresh by
 // `buildTiles`; the QML page draws `tiles` in order and calls their
 // operations. A page starts with a fresh model.
-class PreferencePageModel : public QObject, public QQmlParserStatus {
+class PreferencePageModel : public PageModel {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY tilesChanged)
 
   public:
     explicit PreferencePageModel(QObject* parent = nullptr);
     ~PreferencePageModel() override;
-
-    // Starts following the holders of `container` (QML: the engine's
-    // container, once the item is complete).
-    void attach(ProviderContainer& container);
 
     QList<QObject*> tiles() const;
     // The row titled `title` (tests and renders); nullptr when none.
@@ -42,13 +37,12 @@ class PreferencePageModel : public QObject, public QQmlParserStatus {
     // Back: pops when the router can, otherwise goes to `fallbackRoute()`.
     Q_INVOKABLE void back();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void tilesChanged();
 
   protected:
+    void onAttach(ProviderContainer& container) override;
+
     // Adds the rows of the page, in order, through `add` and the helpers.
     virtual void buildTiles(ProviderContainer& container,
                             const std::shared_ptr<const Translations>& t) = 0;
@@ -72,13 +66,9 @@ class PreferencePageModel : public QObject, public QQmlParserStatus {
     void enableWhile(ProviderContainer& container, const PreferenceHolder<bool>& master,
                      PreferenceTile* tile);
 
-    ProviderContainer* container() const { return container_; }
-
   private:
     void rebuild(const std::shared_ptr<const Translations>& translations);
 
-    QPointer<ProviderContainer> container_;
-    Subscription translations_;
     std::vector<Subscription> subscriptions_;
     QList<PreferenceTile*> tiles_;
 };

@@ -5,7 +5,6 @@
 #include "core/async/FireAndForget.h"
 #include "core/async/TimerScheduler.h"
 #include "core/localization/Translations.h"
-#include "core/localization/TranslationsProvider.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/router/RoutingConfig.h"
 #include "core/state/ProviderContainer.h"
@@ -13,50 +12,40 @@
 
 namespace velqor {
 
-SettingsPageModel::SettingsPageModel(QObject* parent) : QObject(parent) {}
+SettingsPageModel::SettingsPageModel(QObject* parent)
+    : PageModel(QStringLiteral("SettingsPage"), parent) {}
 
 SettingsPageModel::~SettingsPageModel() = default;
 
-void SettingsPageModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
-}
-
-void SettingsPageModel::attach(ProviderContainer& container) {
-    container_ = &container;
-    translations_ = container.listen(
-        translationsProvider,
-        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (!next.hasValue() || !*next.value() || !container_) {
-                return;
+void SettingsPageModel::onAttach(ProviderContainer&) {
+    followTranslations([this](std::shared_ptr<const Translations> translations) {
+        if (!container()) {
+            return;
+        }
+        const Translations& t = *translations;
+        auto& router = container()->notifier(appRouterProvider);
+        const auto section = [&](const QString& title, const QString& icon, const QString& route) {
+            // Before the router has its table, the settings routes are
+            // still where every table puts them.
+            QString location = router.namedLocation(route);
+            if (location.isEmpty()) {
+                location =
+                    RoutingConfig::build(false, true).namedLocation(route).value_or(QString());
             }
-            const Translations& t = **next.value();
-            auto& router = container_->notifier(appRouterProvider);
-            const auto section = [&](const QString& title, const QString& icon,
-                                     const QString& route) {
-                // Before the router has its table, the settings routes are
-                // still where every table puts them.
-                QString location = router.namedLocation(route);
-                if (location.isEmpty()) {
-                    location =
-                        RoutingConfig::build(false, true).namedLocation(route).value_or(QString());
-                }
-                return QVariantMap{{QStringLiteral("title"), title},
-                                   {QStringLiteral("icon"), icon},
-                                   {QStringLiteral("location"), location}};
-            };
-            sections_ = {
-                section(t.pages().settings().general().title(), QStringLiteral("layers"),
-                        QStringLiteral("general")),
-                section(t.pages().settings().routing().title(), QStringLiteral("route"),
-                        QStringLiteral("routeOptions")),
-                section(QStringLiteral("VPN / Proxy"), QStringLiteral("vpn_lock"),
-                        QStringLiteral("inboundOptions")),
-            };
-            emit sectionsChanged();
-        },
-        true);
+            return QVariantMap{{QStringLiteral("title"), title},
+                               {QStringLiteral("icon"), icon},
+                               {QStringLiteral("location"), location}};
+        };
+        sections_ = {
+            section(t.pages().settings().general().title(), QStringLiteral("layers"),
+                    QStringLiteral("general")),
+            section(t.pages().settings().routing().title(), QStringLiteral("route"),
+                    QStringLiteral("routeOptions")),
+            section(QStringLiteral("VPN / Proxy"), QStringLiteral("vpn_lock"),
+                    QStringLiteral("inboundOptions")),
+        };
+        emit sectionsChanged();
+    });
 }
 
 QVariantList SettingsPageModel::sections() const {
@@ -64,24 +53,16 @@ QVariantList SettingsPageModel::sections() const {
 }
 
 void SettingsPageModel::open(int index) {
-    if (!container_ || index < 0 || index >= sections_.size()) {
+    if (!container() || index < 0 || index >= sections_.size()) {
         return;
     }
     const QString location =
         sections_.at(index).toMap().value(QStringLiteral("location")).toString();
-    container_->notifier(appRouterProvider).go(location);
+    container()->notifier(appRouterProvider).go(location);
 }
 
 void SettingsPageModel::back() {
-    if (!container_) {
-        return;
-    }
-    auto& router = container_->notifier(appRouterProvider);
-    if (router.canPop()) {
-        router.pop();
-    } else {
-        router.goNamed(QStringLiteral("home"));
-    }
+    goBack(QStringLiteral("home"));
 }
 
 void SettingsPageModel::reset() {
@@ -90,7 +71,7 @@ void SettingsPageModel::reset() {
 
 QCoro::Task<void> SettingsPageModel::resetAsync() {
     QPointer<SettingsPageModel> self(this);
-    QPointer<ProviderContainer> container = container_;
+    QPointer<ProviderContainer> container = this->container();
     if (!container) {
         co_return;
     }
@@ -107,7 +88,7 @@ void SettingsPageModel::showMessage(const QString& text) {
     messageVisible_ = true;
     ++messagesShown_;
     emit messageChanged();
-    TimerScheduler& timers = container_ ? container_->scheduler() : TimerScheduler::system();
+    TimerScheduler& timers = container() ? container()->scheduler() : TimerScheduler::system();
     hideTimer_ = timers.schedule(kMessageDuration, [this] { hideMessage(); });
 }
 

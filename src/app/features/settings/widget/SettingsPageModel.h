@@ -4,10 +4,10 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include "core/async/Subscription.h"
+#include "core/widget/PageModel.h"
 
 namespace velqor {
 
@@ -15,10 +15,9 @@ class ProviderContainer;
 
 // The settings page: its three sections, the reset of the core options and
 // the message bar at the bottom of the page that confirms a reset for 4 s.
-class SettingsPageModel : public QObject, public QQmlParserStatus {
+class SettingsPageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     // One map per section: title, icon, location.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(QString messageText READ messageText NOTIFY messageChanged)
@@ -29,8 +28,6 @@ class SettingsPageModel : public QObject, public QQmlParserStatus {
 
     explicit SettingsPageModel(QObject* parent = nullptr);
     ~SettingsPageModel() override;
-
-    void attach(ProviderContainer& container);
 
     QVariantList sections() const;
     QString messageText() const { return messageText_; }
@@ -49,18 +46,16 @@ class SettingsPageModel : public QObject, public QQmlParserStatus {
     // Hides the message bar.
     Q_INVOKABLE void hideMessage();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void sectionsChanged();
     void messageChanged();
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+
   private:
     void showMessage(const QString& text);
 
-    QPointer<ProviderContainer> container_;
-    Subscription translations_;
     QVariantList sections_;
     QString messageText_;
     bool messageVisible_ = false;

@@ -4,13 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/async/FireAndForget.h"
-#include "core/async/Subscription.h"
-#include "core/preferences/PreferenceHolder.h"
-#include "core/state/ProviderContainer.h"
 #include "features/common/model/SettingInputRules.h"
 #include "features/common/notifier/DialogNotifier.h"
-#include "features/settings/widget/PreferenceTile.h"
+#include "features/settings/widget/PreferenceHolderTile.h"
 
 namespace velqor {
 
@@ -20,7 +16,9 @@ namespace velqor {
 // the converter, the preference's reset and suggestions and `digitsOnly`; a
 // value the dialog gives back is written through the preference's notifier.
 template <typename T, typename P = T>
-class ValuePreferenceWidget : public PreferenceTile {
+class ValuePreferenceWidget : public PreferenceHolderTile<T, P> {
+    using Base = PreferenceHolderTile<T, P>;
+
   public:
     struct Options {
         QString title{};
@@ -34,34 +32,26 @@ class ValuePreferenceWidget : public PreferenceTile {
 
     ValuePreferenceWidget(ProviderContainer& container, const PreferenceHolder<T, P>& holder,
                           Options options, QObject* parent = nullptr)
-        : PreferenceTile(QStringLiteral("value"), options.title, options.icon, parent),
-          container_(&container),
-          holder_(&holder),
-          options_(std::move(options)) {
-        subscription_ = container.listen(
-            holder,
-            [this](const auto&, const T& next) {
-                value_ = next;
-                setSubtitle(present(next));
-            },
-            true);
-    }
-
-    const T& value() const { return value_; }
+        : Base(QStringLiteral("value"), options.title, options.icon, container, holder,
+               presenter(options.presentValue), parent),
+          options_(std::move(options)) {}
 
   protected:
     QCoro::Task<void> onTap() override {
-        return edit(container_, holder_, options_, value_, title());
+        return edit(this->container(), this->holder(), options_, this->value(), this->title());
     }
 
   private:
-    QString present(const T& value) const {
-        if (options_.presentValue) {
-            if (auto text = options_.presentValue(value)) {
-                return *text;
+    static typename Base::Present presenter(
+        std::function<std::optional<QString>(const T&)> presentValue) {
+        return [presentValue = std::move(presentValue)](const T& value) {
+            if (presentValue) {
+                if (auto text = presentValue(value)) {
+                    return *text;
+                }
             }
-        }
-        return SettingInputRules::textOf(value);
+            return SettingInputRules::textOf(value);
+        };
     }
 
     static QCoro::Task<void> edit(QPointer<ProviderContainer> container,
@@ -76,27 +66,15 @@ class ValuePreferenceWidget : public PreferenceTile {
             .mapTo = options.inputToValue,
             .validator = options.validateInput,
             .valueFormatter = options.formatInputValue,
-            .onReset =
-                [container, holder] {
-                    if (container) {
-                        fireAndForget(container->notifier(*holder).reset(), "preference reset");
-                    }
-                },
+            .onReset = Base::resetAction(container, holder),
             .digitsOnly = options.digitsOnly,
             .possibleValues = container->notifier(*holder).possibleValues()};
         auto& dialogs = container->notifier(dialogNotifierProvider);
-        auto result = co_await dialogs.template showSettingInput<T>(std::move(input));
-        if (!result || !container) {
-            co_return;
-        }
-        co_await container->notifier(*holder).update(std::move(*result));
+        auto answer = co_await dialogs.template showSettingInput<T>(std::move(input));
+        co_await Base::write(container, holder, std::move(answer));
     }
 
-    QPointer<ProviderContainer> container_;
-    const PreferenceHolder<T, P>* holder_;
     Options options_;
-    T value_{};
-    Subscription subscription_;
 };
 
 }  // namespace velqor

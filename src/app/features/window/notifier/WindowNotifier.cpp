@@ -5,8 +5,8 @@
 #include "core/async/FireAndForget.h"
 #include "core/async/WithTimeout.h"
 #include "core/platform/PlatformRegistryProvider.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
+#include "features/window/data/WindowPreferences.h"
 #include "features/window/model/WindowPlacement.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
 
@@ -88,16 +88,16 @@ void WindowNotifier::onWindowClose() {
 QCoro::Task<void> WindowNotifier::initWindowState() {
     const Ref ref = this->ref();
     auto manager = windowManager_;
-    const bool maximized = ref.read(Preferences::windowMaximized);
+    const bool maximized = ref.read(WindowPreferences::windowMaximized);
     logger().debug(QStringLiteral("window state. maximized: %1")
                        .arg(maximized ? QStringLiteral("true") : QStringLiteral("false")));
-    const QSizeF size = ref.read(Preferences::windowSize);
+    const QSizeF size = ref.read(WindowPreferences::windowSize);
     logger().debug(QStringLiteral("window state. size: ") + sizeText(size));
-    const std::optional<QPointF> position = ref.read(Preferences::windowPosition);
+    const std::optional<QPointF> position = ref.read(WindowPreferences::windowPosition);
     const bool usable = position && checkWindowVisivility(*position, size);
     logger().debug(QStringLiteral("window state. position: ") +
                    (usable ? pointText(*position) : QStringLiteral("centered")));
-    const bool silentStart = ref.read(Preferences::silentStart);
+    const bool silentStart = ref.read(WindowPreferences::silentStart);
     logger().debug(QStringLiteral("window state. silent start: ") +
                    (silentStart ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
 
@@ -134,22 +134,22 @@ QCoro::Task<void> WindowNotifier::saveWindowState() {
     auto manager = windowManager_;
     ProviderContainer* container = &ref().container();
     if (manager->isMaximized()) {
-        co_await container->notifier(Preferences::windowMaximized).update(true);
+        co_await container->notifier(WindowPreferences::windowMaximized).update(true);
         co_return;
     }
     const QSizeF size = manager->getSize();
     const std::optional<QPointF> position = manager->getPosition();
-    co_await container->notifier(Preferences::windowMaximized).update(false);
+    co_await container->notifier(WindowPreferences::windowMaximized).update(false);
     if (!self) {
         co_return;
     }
-    co_await container->notifier(Preferences::windowSize).update(size);
+    co_await container->notifier(WindowPreferences::windowSize).update(size);
     if (!self) {
         co_return;
     }
     // Where windows cannot be placed (Wayland) the stored position is kept.
     if (position) {
-        co_await container->notifier(Preferences::windowPosition).update(position);
+        co_await container->notifier(WindowPreferences::windowPosition).update(position);
     }
 }
 

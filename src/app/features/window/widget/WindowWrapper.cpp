@@ -1,8 +1,8 @@
 #include "features/window/widget/WindowWrapper.h"
 
 #include "core/async/FireAndForget.h"
-#include "core/preferences/Preferences.h"
 #include "core/state/ProviderContainer.h"
+#include "features/window/data/WindowPreferences.h"
 #include "features/window/notifier/WindowClosingPresenterProvider.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
 
@@ -55,7 +55,7 @@ QCoro::Task<void> WindowWrapper::handleClose() {
         co_await notifier->hide();
         co_return;
     }
-    switch (container_.read(Preferences::actionAtClose)) {
+    switch (container_.read(WindowPreferences::actionAtClose)) {
         case ActionsAtClosing::exit:
             co_await notifier->exit();
             co_return;

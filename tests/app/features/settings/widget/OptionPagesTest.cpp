@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "app/features/settings/widget/SettingsPagesFixture.h"
-#include "core/preferences/Preferences.h"
 #include "core/preferences/ThemePreferencesProvider.h"
 #include "features/common/widget/ActionsAtClosingDialogModel.h"
 #include "features/common/widget/QrCodeDialogModel.h"
+#include "features/connection/data/ConnectionPreferences.h"
 #include "features/settings/widget/GeneralPageModel.h"
 #include "features/settings/widget/InboundOptionsPageModel.h"
 #include "features/settings/widget/RouteOptionsPageModel.h"
 #include "features/settings/widget/SmartProxyDomainsDialogModel.h"
 #include "features/settings/widget/TlsTricksPageModel.h"
+#include "features/window/data/WindowPreferences.h"
 #include "support/EventLoop.h"
 
 namespace velqor::testing {
@@ -33,17 +34,17 @@ TEST_F(OptionPagesTest, GeneralPageRowsAndTheMemoryLimitShownInverted) {
     EXPECT_EQ(page->tile("Action at closing")->subtitle(), "Ask each time");
 
     auto* memory = page->tile("Memory limit");
-    EXPECT_TRUE(value(Preferences::disableMemoryLimit)) << "unset reads as true";
+    EXPECT_TRUE(value(ConnectionPreferences::disableMemoryLimit)) << "unset reads as true";
     EXPECT_FALSE(memory->isChecked());
     runTask(memory->toggleAsync(true));
-    EXPECT_FALSE(value(Preferences::disableMemoryLimit));
+    EXPECT_FALSE(value(ConnectionPreferences::disableMemoryLimit));
     EXPECT_TRUE(memory->isChecked());
     runTask(memory->toggleAsync(false));
-    EXPECT_TRUE(value(Preferences::disableMemoryLimit));
+    EXPECT_TRUE(value(ConnectionPreferences::disableMemoryLimit));
     EXPECT_FALSE(memory->isChecked());
 
     runTask(page->tile("Start minimized")->toggleAsync(true));
-    EXPECT_TRUE(value(Preferences::silentStart));
+    EXPECT_TRUE(value(WindowPreferences::silentStart));
 }
 
 TEST_F(OptionPagesTest, ThemePickerOffersSystemLightAndDarkAndStoresBlack) {
@@ -76,7 +77,7 @@ TEST_F(OptionPagesTest, CloseActionTileOpensTheActionAtClosingDialog) {
     auto chosen = tapOpen(tile);
     window.last<ActionsAtClosingDialogModel>()->choose(1);
     runTask(chosen);
-    EXPECT_EQ(holders->read(Preferences::actionAtClose), ActionsAtClosing::hide);
+    EXPECT_EQ(holders->read(WindowPreferences::actionAtClose), ActionsAtClosing::hide);
     EXPECT_EQ(tile->subtitle(), "Hide");
 }
 
