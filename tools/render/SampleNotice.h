@@ -7,8 +7,6 @@ namespace velqor {
 // A service notice that shows from the start: a warning with a link, with
 // its English and Persian texts, for renders of the home page's banner.
 class SampleNotice : public NoticeNotifier {
-    Q_OBJECT
-
   protected:
     std::optional<AppNotice> build() override;
 };
