@@ -3,17 +3,26 @@
 # The account service's stand-in runs beside the app (its data under the
 # user's data directory) and stops when the app ends; it prints the e-mailed
 # sign-in code in this terminal.
+#
+# VELQOR_RUN_BUILD_DIR=<build tree> runs from a tree the caller has set up and
+# configured already (the test command's), building only what is missing
+# there, instead of setting up the machine and building the dev preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-source scripts/ccache-env.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target velqor App velqor-account-service
+if [ -n "${VELQOR_RUN_BUILD_DIR:-}" ]; then
+  build="$VELQOR_RUN_BUILD_DIR"
+else
+  bash scripts/setup.sh
+  source scripts/ccache-env.sh
+  cmake --preset dev >/dev/null
+  build=build/dev
+fi
+cmake --build "$build" --target velqor App velqor-account-service
 
 port="${VELQOR_ACCOUNT_SERVICE_PORT:-17079}"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/velqor-account-service"
 console="$(mktemp -t velqor-account-service.XXXXXX)"
-./build/dev/bin/velqor-account-service --listen "127.0.0.1:$port" --data "$data" \
+"$build/bin/velqor-account-service" --listen "127.0.0.1:$port" --data "$data" \
   > >(tee "$console") &
 service=$!
 stop_service() {
@@ -45,5 +54,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export VELQOR_SECURE_STORE=memory
 fi
 status=0
-./build/dev/bin/velqor "$@" || status=$?
+"$build/bin/velqor" "$@" || status=$?
 exit "$status"

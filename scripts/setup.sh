@@ -16,7 +16,7 @@ packages=(
   libsqlite3-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev qt6-translations-l10n
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri dbus dbus-x11 desktop-file-utils fonts-dejavu-core fonts-noto-core
+  xvfb xauth xdotool libgl1-mesa-dri dbus dbus-x11 desktop-file-utils fonts-dejavu-core fonts-noto-core
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-wqy-microhei
 )
 

@@ -14,3 +14,6 @@ ctest --preset ci -j "$(nproc)"
 for runner in app_tests host_tests; do
   "build/ci/bin/$runner" --gtest_brief=1
 done
+# The README's run command, walked through on a virtual display from the tree
+# built above: sign in with the code printed on the console, then connect.
+VELQOR_RUN_BUILD_DIR=build/ci bash scripts/check-run.sh

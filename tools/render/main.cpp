@@ -4,10 +4,11 @@
 // the locale are stored as preferences before the root view mounts, so the
 // window shows them exactly as the application does. Run it under a real X
 // server (xvfb-run, QT_QPA_PLATFORM=xcb; scripts/render-*.sh): the offscreen
-// platform's software renderer drops parts of the Material style.
+// platform's software renderer drops parts of the Material style. --notice
+// shows a sample warning from the service on home.
 //
 //   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
-//                 [--state warp|domains] [--drawer] [--dialog name] [--toasts]
+//                 [--state warp|domains] [--drawer] [--dialog name] [--toasts] [--notice]
 //                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,12 +19,14 @@
 
 #include "RenderSession.h"
 #include "SampleLogRepository.h"
+#include "SampleNotice.h"
 #include "SampleOutbound.h"
 #include "core/async/FireAndForget.h"
 #include "core/model/ActionsAtClosing.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
+#include "features/account/notifier/NoticeProvider.h"
 #include "features/app/widget/RootView.h"
 #include "features/app_update/model/RemoteVersionEntity.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
@@ -156,6 +159,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("name")});
     parser.addOption(
         {QStringLiteral("toasts"), QStringLiteral("Show an error and a success toast.")});
+    parser.addOption({QStringLiteral("notice"),
+                      QStringLiteral("Show a warning notice from the service on home.")});
     parser.addOption({QStringLiteral("width"), QStringLiteral("Window width."),
                       QStringLiteral("px"), QStringLiteral("868")});
     parser.addOption({QStringLiteral("height"), QStringLiteral("Window height."),
@@ -172,12 +177,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::vector<Override> overrides{
+        logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>())};
+    if (parser.isSet(QStringLiteral("notice"))) {
+        overrides.push_back(
+            noticeProvider.overrideWith([] { return std::make_unique<SampleNotice>(); }));
+    }
     RenderSession session({.mode = *mode,
                            .locale = *locale,
                            .size = QSize(parser.value(QStringLiteral("width")).toInt(),
                                          parser.value(QStringLiteral("height")).toInt()),
-                           .overrides = {logRepositoryProvider.overrideWithValue(
-                               std::make_shared<SampleLogRepository>())}});
+                           .overrides = std::move(overrides)});
     if (!session.start()) {
         return 1;
     }
