@@ -54,6 +54,7 @@
 #include "support/FakeWindowManager.h"
 #include "support/FindObject.h"
 #include "support/MessageCapture.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
 
@@ -194,7 +195,8 @@ class AppViewsTest : public ::testing::Test {
         std::make_shared<testing::FakeWindowManager>();
     int aborts = 0;
     ProviderContainer holders{withFeatureBindings(
-        {platform.override(), coreServiceInitProvider.overrideWithValue(nullptr),
+        {platform.override(), testing::quietProfilesUpdate(),
+         coreServiceInitProvider.overrideWithValue(nullptr),
          accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
          connectionRepositoryProvider.overrideWithValue(
              std::make_shared<testing::FakeConnectionRepository>()),

@@ -41,6 +41,7 @@
 #include "support/FindObject.h"
 #include "support/LoopbackBrowser.h"
 #include "support/MessageCapture.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -90,6 +91,7 @@ class SignInViewsTest : public ::testing::Test {
         std::vector<Override> all = featureBindings();
         const std::vector<Override> fakes{
             platform.override(),
+            testing::quietProfilesUpdate(),
             coreServiceInitProvider.overrideWithValue(nullptr),
             accountSessionLinkProvider.overrideWithValue(std::make_shared<SilentSessionLink>()),
             connectionRepositoryProvider.overrideWithValue(
