@@ -297,8 +297,9 @@ TEST_F(ForegroundProfilesUpdateTest, IntervalIsHonouredAndDisabledAutoUpdateWait
     advanceBy(minutes(61));
     EXPECT_EQ(targets().filter(QStringLiteral("/twelve")).size(), 1);
     EXPECT_EQ(targets().filter(QStringLiteral("/manual")).size(), 0);
-    EXPECT_EQ(refreshedAt,
-              (std::vector<minutes>{minutes(15), minutes(30), minutes(45), minutes(60)}));
+    // "Zero" took the interval of its refreshed download (none), so only
+    // "Twelve" is refreshed, at one hour.
+    EXPECT_EQ(refreshedAt, std::vector<minutes>{minutes(60)});
 
     // A forced check refreshes every remote profile, never the local one.
     server.requests.clear();
