@@ -21,6 +21,7 @@
 #include "support/FakeDesktopPlatform.h"
 #include "support/FindObject.h"
 #include "support/LogCapture.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -73,6 +74,7 @@ class StoredLocaleStart : public ::testing::TestWithParam<AppLocale> {
         steps.tavrinCore = [](ProviderContainer*) -> QCoro::Task<void> { co_return; };
         Bootstrap::Options options;
         options.overrides.push_back(platform.override());
+        options.overrides.push_back(testing::quietProfilesUpdate());
         options.mountRoot = [this](ProviderContainer& container) {
             loader = std::make_unique<RootViewLoader>(&view, container);
             loader->mount();

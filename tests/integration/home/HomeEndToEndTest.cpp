@@ -22,6 +22,7 @@
 #include "support/FakeAppLifecycle.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeSystemAppearance.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
@@ -76,6 +77,7 @@ class HomeEndToEndTest : public ::testing::Test {
         settings.helperPath = [] { return QStringLiteral("/nonexistent/velqor-helper"); };
         return {
             platform.override(),
+            testing::quietProfilesUpdate(),
             macosTunHelperServiceProvider.overrideWithValue(std::make_shared<MacosTunHelperService>(
                 std::make_shared<platform::UnelevatedLauncher>(), settings)),
         };

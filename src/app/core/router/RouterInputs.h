@@ -11,6 +11,7 @@
 #include "core/async/Stream.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/preferences/Preferences.h"
+#include "core/router/SignInGatedLinks.h"
 #include "core/router/SignInStatus.h"
 #include "core/state/Provider.h"
 #include "core/state/Ref.h"
@@ -43,7 +44,9 @@ inline const Provider<SignInStatus> routerSignInStatusProvider{
 // Every link the operating system hands to the application, as text: those
 // of the platform's deep-link service (without one, none ever comes). The
 // service keeps links that came before anyone listened and hands them over
-// once this stream has its listener.
+// once this stream has its listener; this holder keeps them further until the
+// sign-in state has its first value (SignInGatedLinks), since the redirect
+// drops a link it takes while that state is loading.
 inline const StreamProvider<QString> deepLinksProvider{
     "deepLinksProvider",
     [](Ref ref) -> StreamPtr<QString> {
@@ -57,12 +60,16 @@ inline const StreamProvider<QString> deepLinksProvider{
             // No registry: no links.
         }
         if (service) {
-            service->setLinkHandler(
-                [weak = std::weak_ptr<Stream<QString>>(links)](const QString& link) {
-                    if (auto stream = weak.lock()) {
-                        stream->add(link);
+            auto gate = std::make_shared<SignInGatedLinks>(links);
+            ref.listen(
+                routerSignInStatusProvider,
+                [gate](const std::optional<SignInStatus>&, const SignInStatus& status) {
+                    if (status != SignInStatus::loading) {
+                        gate->open();
                     }
-                });
+                },
+                true);
+            service->setLinkHandler([gate](const QString& link) { gate->add(link); });
             ref.onDispose([service] { service->setLinkHandler({}); });
         }
         return links;

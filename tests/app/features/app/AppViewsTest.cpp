@@ -55,6 +55,7 @@
 #include "support/FindObject.h"
 #include "support/MessageCapture.h"
 #include "support/QuickViewDriver.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
 
@@ -155,7 +156,8 @@ class AppViewsTest : public ::testing::Test, protected testing::QuickViewDriver 
         std::make_shared<testing::FakeWindowManager>();
     int aborts = 0;
     ProviderContainer holders{withFeatureBindings(
-        {platform.override(), coreServiceInitProvider.overrideWithValue(nullptr),
+        {platform.override(), testing::quietProfilesUpdate(),
+         coreServiceInitProvider.overrideWithValue(nullptr),
          accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
          connectionRepositoryProvider.overrideWithValue(
              std::make_shared<testing::FakeConnectionRepository>()),

@@ -27,6 +27,7 @@
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
 #include "support/ManualFrameScheduler.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
 
@@ -274,10 +275,11 @@ TEST_F(RootViewTest, ThemeFollowsModeLocaleAndDesktop) {
 // and the intro flag from its own, and every change shows at once.
 TEST_F(RootViewTest, FollowsThePreferences) {
     testing::FakePlatformRegistry platform;
-    ProviderContainer holders{{platform.override(), coreServiceInitProvider.overrideWithValue(core),
-                               accountSessionLinkProvider.overrideWithValue(session)},
-                              {},
-                              &scheduler};
+    ProviderContainer holders{
+        {platform.override(), coreServiceInitProvider.overrideWithValue(core),
+         accountSessionLinkProvider.overrideWithValue(session), testing::quietProfilesUpdate()},
+        {},
+        &scheduler};
     ASSERT_TRUE(testing::runTask(holders.future(preferencesStoreProvider)));
     testing::runTask(
         holders.notifier(themePreferencesProvider).changeThemeMode(AppThemeMode::dark));

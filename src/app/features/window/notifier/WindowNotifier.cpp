@@ -62,6 +62,7 @@ QCoro::Task<bool> WindowNotifier::build() {
     if (links_) {
         links_->setRaiseHandler([self] {
             if (self) {
+                logger().info(QStringLiteral("another start asked for the window"));
                 self->showWindow();
             }
         });

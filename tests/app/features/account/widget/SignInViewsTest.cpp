@@ -42,6 +42,7 @@
 #include "support/LoopbackBrowser.h"
 #include "support/MessageCapture.h"
 #include "support/QuickViewDriver.h"
+#include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -89,6 +90,7 @@ class SignInViewsTest : public ::testing::Test, protected testing::QuickViewDriv
         std::vector<Override> all = featureBindings();
         const std::vector<Override> fakes{
             platform.override(),
+            testing::quietProfilesUpdate(),
             coreServiceInitProvider.overrideWithValue(nullptr),
             accountSessionLinkProvider.overrideWithValue(std::make_shared<SilentSessionLink>()),
             connectionRepositoryProvider.overrideWithValue(
