@@ -39,8 +39,9 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(bool remote READ remote NOTIFY changed)
     Q_PROPERTY(QString url READ url NOTIFY changed)
-    // The name field's first text; it keeps its own text afterwards.
-    Q_PROPERTY(QString initialName READ initialName NOTIFY changed)
+    // The name field's first text; it keeps its own text afterwards (its
+    // own signal: a binding to it must not put the text back on every edit).
+    Q_PROPERTY(QString initialName READ initialName NOTIFY initialNameChanged)
     Q_PROPERTY(bool autoUpdateDisabled READ autoUpdateDisabled NOTIFY changed)
     Q_PROPERTY(int sliderValue READ sliderValue NOTIFY changed)
     Q_PROPERTY(int sliderLabel READ sliderLabel NOTIFY changed)
@@ -109,6 +110,7 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
   signals:
     void profileIdChanged();
     void changed();
+    void initialNameChanged();
     void editorChanged();
 
   private:
