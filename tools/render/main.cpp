@@ -7,7 +7,8 @@
 // platform's software renderer drops parts of the Material style.
 //
 //   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
-//                 [--state warp|domains] [--drawer] [--dialog name] [--toasts]
+//                 [--state warp|domains|profile-remote|profile-local] [--drawer] [--dialog name]
+//                 [--toasts]
 //                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +20,9 @@
 #include "RenderSession.h"
 #include "SampleLogRepository.h"
 #include "SampleOutbound.h"
+#include "SampleProfileRepository.h"
 #include "core/async/FireAndForget.h"
+#include "core/async/ReplaySubject.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
@@ -31,6 +34,8 @@
 #include "features/common/widget/DialogHost.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/HasAnyProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/window/model/ActionsAtClosing.h"
 
@@ -148,7 +153,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("light")});
     parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
                       QStringLiteral("name"), QStringLiteral("en")});
-    parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in: warp, domains."),
+    parser.addOption({QStringLiteral("state"),
+                      QStringLiteral("Values to fill in: warp, domains, profile-remote (the "
+                                     "details page of a sample subscription), profile-local."),
                       QStringLiteral("state"), QString()});
     parser.addOption({QStringLiteral("drawer"), QStringLiteral("Open the home drawer.")});
     parser.addOption({QStringLiteral("dialog"),
@@ -172,21 +179,43 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const QString state = parser.value(QStringLiteral("state"));
+    // The profile states show the details page of a sample profile.
+    QString sampleProfile;
+    if (state == QLatin1String("profile-remote")) {
+        sampleProfile = QString::fromLatin1(SampleProfileRepository::kRemoteId);
+    } else if (state == QLatin1String("profile-local")) {
+        sampleProfile = QString::fromLatin1(SampleProfileRepository::kLocalId);
+    }
+    std::vector<Override> samples{
+        logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>())};
+    if (!sampleProfile.isEmpty()) {
+        samples.push_back(profileRepositoryProvider.overrideWithValue(
+            std::make_shared<SampleProfileRepository>()));
+        // The profile routes exist once a profile is stored.
+        samples.push_back(hasAnyProfileProvider.overrideWith(
+            [](Ref) -> StreamPtr<bool> { return ReplaySubject<bool>::seeded(true); }));
+    }
     RenderSession session({.mode = *mode,
                            .locale = *locale,
                            .size = QSize(parser.value(QStringLiteral("width")).toInt(),
                                          parser.value(QStringLiteral("height")).toInt()),
-                           .overrides = {logRepositoryProvider.overrideWithValue(
-                               std::make_shared<SampleLogRepository>())}});
+                           .overrides = std::move(samples)});
     if (!session.start()) {
         return 1;
     }
-    if (!session.run(fillState(&session.container(), parser.value(QStringLiteral("state"))),
-                     "state")) {
+    if (!session.run(fillState(&session.container(), state), "state")) {
         return 1;
     }
     const QString route = parser.value(QStringLiteral("route"));
-    if (route != QLatin1String("home") && !session.goNamed(route)) {
+    if (!sampleProfile.isEmpty()) {
+        if (!session.goNamed(QStringLiteral("profileDetails"),
+                             {{QStringLiteral("id"), sampleProfile}}) ||
+            !session.waitUntil(
+                [&] { return session.shown(QStringLiteral("profileDetailsList")); })) {
+            return 1;
+        }
+    } else if (route != QLatin1String("home") && !session.goNamed(route)) {
         return 1;
     }
     if (parser.isSet(QStringLiteral("drawer"))) {
