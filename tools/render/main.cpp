@@ -21,6 +21,7 @@
 #include "SampleLogRepository.h"
 #include "SampleOutbound.h"
 #include "SampleProfileRepository.h"
+#include "bootstrap/RouterInputOverrides.h"
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
 #include "core/notification/CustomToast.h"
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
         // The profile routes exist once a profile is stored.
         samples.push_back(hasAnyProfileProvider.overrideWith(
             [](Ref) -> StreamPtr<bool> { return ReplaySubject<bool>::seeded(true); }));
+        for (auto& input : RouterInputOverrides::all()) {
+            samples.push_back(std::move(input));
+        }
     }
     RenderSession session({.mode = *mode,
                            .locale = *locale,

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bootstrap/RouterInputOverrides.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
@@ -188,7 +189,12 @@ class ProfileDetailsEndToEndTest : public ::testing::Test {
     testing::FakePlatformRegistry platform;
     testing::FakeSystemAppearance appearance;
     testing::FakeAppLifecycle lifecycle;
-    ProviderContainer holders{{platform.override()}};
+    ProviderContainer holders{[this] {
+        // As start-up does: the profile routes follow the stored profiles.
+        auto overrides = RouterInputOverrides::all();
+        overrides.push_back(platform.override());
+        return overrides;
+    }()};
     LoopbackHttpServer server{[](const LoopbackHttpServer::Request&) {
         return LoopbackHttpServer::Reply::ok(
             "vless://6e1c8a4f-93d2-4b7e-8c05-d2a9f61b3e70@a.example:443#A\n"
@@ -238,7 +244,8 @@ TEST_F(ProfileDetailsEndToEndTest, ANameChangeRewritesTheRowAndTheConfigurationA
     EXPECT_EQ(file, coreParse(reduced));
     EXPECT_FALSE(file.contains("\"route\""));
     // The page's holder goes with it.
-    EXPECT_TRUE(processEventsUntil([&] { return !holders.exists(profileDetailsNotifierProvider(id)); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return !holders.exists(profileDetailsNotifierProvider(id)); }));
 }
 
 // A profile without a user override keeps its name and gets none when only
