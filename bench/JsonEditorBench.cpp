@@ -5,12 +5,17 @@
 #include <string>
 
 #include "core/async/TimerScheduler.h"
+#include "features/profile/model/ProfileContentReducer.h"
 #include "features/profile/widget/json_editor/JsonEditorModel.h"
 #include "platform/clipboard/Clipboard.h"
 
 // The JSON editor over a large profile: 10,000 outbounds opened, every row
 // expanded, one search, and one edit with its change report (the whole
-// document copied for the page).
+// document copied for the page). Then the profile details page opening such
+// a profile: the configuration as the core generates it (the servers plus
+// its own selector, urltest, direct, dns and block outbounds and a route),
+// its reduction to outbounds and endpoints, and the editor loading the
+// reduced document.
 
 using velqor::JsonEditorModel;
 using Json = nlohmann::ordered_json;
@@ -131,5 +136,90 @@ void BM_JsonEditorEditAndReport(benchmark::State& state) {
     benchmark::DoNotOptimize(reported);
 }
 BENCHMARK(BM_JsonEditorEditAndReport)->Unit(benchmark::kMillisecond);
+
+// The generated configuration of a profile with `outbounds` servers.
+QString generatedConfig(int outbounds) {
+    Json servers = Json::parse(largeProfile(outbounds).toStdString())["outbounds"];
+    Json tags = Json::array();
+    for (const auto& server : servers) {
+        tags.push_back(server["tag"]);
+    }
+    Json all = Json::array();
+    all.push_back({{"type", "selector"}, {"tag", "select"}, {"outbounds", tags}});
+    all.push_back({{"type", "urltest"}, {"tag", "auto"}, {"outbounds", tags}});
+    for (auto& server : servers) {
+        all.push_back(std::move(server));
+    }
+    all.push_back({{"type", "direct"}, {"tag", "direct"}});
+    all.push_back({{"type", "direct"}, {"tag", "bypass"}});
+    all.push_back({{"type", "dns"}, {"tag", "dns-out"}});
+    all.push_back({{"type", "block"}, {"tag", "block"}});
+    Json doc = {
+        {"log", {{"level", "warn"}}},
+        {"dns", {{"servers", Json::array({{{"tag", "dns-remote"}, {"address", "1.1.1.1"}}})}}},
+        {"inbounds", Json::array({{{"type", "mixed"}, {"listen_port", 12334}}})},
+        {"outbounds", all},
+        {"endpoints", Json::array()},
+        {"route",
+         {{"rules", Json::array({{{"protocol", "dns"}, {"outbound", "dns-out"}}})},
+          {"final", "select"}}}};
+    return QString::fromStdString(doc.dump());
+}
+
+const QString& generatedProfile() {
+    static const QString text = generatedConfig(10'000);
+    return text;
+}
+
+void BM_ProfileDetailsGenerate(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(generatedConfig(10'000));
+    }
+    state.counters["MiB"] = generatedProfile().toUtf8().size() / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ProfileDetailsGenerate)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileDetailsReduce(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto reduced = velqor::ProfileContentReducer::reduce(generatedProfile());
+        benchmark::DoNotOptimize(reduced);
+    }
+}
+BENCHMARK(BM_ProfileDetailsReduce)->Unit(benchmark::kMillisecond);
+
+// What the page does once the holder has the reduced document: the check
+// that it decodes, then the editor over it.
+void BM_ProfileDetailsEditorLoad(benchmark::State& state) {
+    BenchTimers timers;
+    BenchClipboard clipboard;
+    const QString reduced = *velqor::ProfileContentReducer::reduce(generatedProfile());
+    for (auto _ : state) {
+        if (!velqor::ProfileContentReducer::decodes(reduced)) {
+            state.SkipWithError("the reduced document does not decode");
+            break;
+        }
+        JsonEditorModel editor(
+            reduced, [](const Json&) { return true; }, timers, clipboard);
+        benchmark::DoNotOptimize(editor.rowCount());
+    }
+}
+BENCHMARK(BM_ProfileDetailsEditorLoad)->Unit(benchmark::kMillisecond);
+
+// The whole opening from the generated text: reduction, check, editor.
+void BM_ProfileDetailsOpen(benchmark::State& state) {
+    BenchTimers timers;
+    BenchClipboard clipboard;
+    for (auto _ : state) {
+        const QString reduced = *velqor::ProfileContentReducer::reduce(generatedProfile());
+        if (!velqor::ProfileContentReducer::decodes(reduced)) {
+            state.SkipWithError("the reduced document does not decode");
+            break;
+        }
+        JsonEditorModel editor(
+            reduced, [](const Json&) { return true; }, timers, clipboard);
+        benchmark::DoNotOptimize(editor.rowCount());
+    }
+}
+BENCHMARK(BM_ProfileDetailsOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

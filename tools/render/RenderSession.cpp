@@ -111,8 +111,8 @@ bool RenderSession::start() {
     return true;
 }
 
-bool RenderSession::goNamed(const QString& name) {
-    container_->notifier(appRouterProvider).goNamed(name);
+bool RenderSession::goNamed(const QString& name, const QVariantMap& params) {
+    container_->notifier(appRouterProvider).goNamed(name, params);
     const QString frame = QStringLiteral("page:") + name;
     if (!waitUntil([&] { return shown(frame); })) {
         qCritical("the page of %s did not show (at %s)", qPrintable(name),

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,7 +54,7 @@ class RenderSession {
     QQuickView& view() { return view_; }
 
     // Shows the page of the route `name`; false when it does not show.
-    bool goNamed(const QString& name);
+    bool goNamed(const QString& name, const QVariantMap& params = {});
     // The first object named `name` in the window, popups included.
     QObject* find(const QString& name) const;
     // Whether `name` is on screen: visible and not faded out, up the tree.

@@ -8,7 +8,12 @@
 // shows a sample warning from the service on home.
 //
 //   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
+<<<<<<< HEAD
 //                 [--state warp|domains] [--drawer] [--dialog name] [--toasts] [--notice]
+=======
+//                 [--state warp|domains|profile-remote|profile-local] [--drawer] [--dialog name]
+//                 [--toasts]
+>>>>>>> profile-details
 //                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,7 +26,10 @@
 #include "SampleLogRepository.h"
 #include "SampleNotice.h"
 #include "SampleOutbound.h"
+#include "SampleProfileRepository.h"
+#include "bootstrap/RouterInputOverrides.h"
 #include "core/async/FireAndForget.h"
+#include "core/async/ReplaySubject.h"
 #include "core/model/ActionsAtClosing.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
@@ -35,6 +43,8 @@
 #include "features/common/widget/WarpLicenseDialogModel.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/HasAnyProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 
 using namespace velqor;
@@ -151,7 +161,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("light")});
     parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
                       QStringLiteral("name"), QStringLiteral("en")});
-    parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in: warp, domains."),
+    parser.addOption({QStringLiteral("state"),
+                      QStringLiteral("Values to fill in: warp, domains, profile-remote (the "
+                                     "details page of a sample subscription), profile-local."),
                       QStringLiteral("state"), QString()});
     parser.addOption({QStringLiteral("drawer"), QStringLiteral("Open the home drawer.")});
     parser.addOption({QStringLiteral("dialog"),
@@ -177,11 +189,29 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const QString state = parser.value(QStringLiteral("state"));
+    // The profile states show the details page of a sample profile.
+    QString sampleProfile;
+    if (state == QLatin1String("profile-remote")) {
+        sampleProfile = QString::fromLatin1(SampleProfileRepository::kRemoteId);
+    } else if (state == QLatin1String("profile-local")) {
+        sampleProfile = QString::fromLatin1(SampleProfileRepository::kLocalId);
+    }
     std::vector<Override> overrides{
         logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>())};
     if (parser.isSet(QStringLiteral("notice"))) {
         overrides.push_back(
             noticeProvider.overrideWith([] { return std::make_unique<SampleNotice>(); }));
+    }
+    if (!sampleProfile.isEmpty()) {
+        overrides.push_back(profileRepositoryProvider.overrideWithValue(
+            std::make_shared<SampleProfileRepository>()));
+        // The profile routes exist once a profile is stored.
+        overrides.push_back(hasAnyProfileProvider.overrideWith(
+            [](Ref) -> StreamPtr<bool> { return ReplaySubject<bool>::seeded(true); }));
+        for (auto& input : RouterInputOverrides::all()) {
+            overrides.push_back(std::move(input));
+        }
     }
     RenderSession session({.mode = *mode,
                            .locale = *locale,
@@ -191,12 +221,18 @@ int main(int argc, char** argv) {
     if (!session.start()) {
         return 1;
     }
-    if (!session.run(fillState(&session.container(), parser.value(QStringLiteral("state"))),
-                     "state")) {
+    if (!session.run(fillState(&session.container(), state), "state")) {
         return 1;
     }
     const QString route = parser.value(QStringLiteral("route"));
-    if (route != QLatin1String("home") && !session.goNamed(route)) {
+    if (!sampleProfile.isEmpty()) {
+        if (!session.goNamed(QStringLiteral("profileDetails"),
+                             {{QStringLiteral("id"), sampleProfile}}) ||
+            !session.waitUntil(
+                [&] { return session.shown(QStringLiteral("profileDetailsList")); })) {
+            return 1;
+        }
+    } else if (route != QLatin1String("home") && !session.goNamed(route)) {
         return 1;
     }
     if (parser.isSet(QStringLiteral("drawer"))) {

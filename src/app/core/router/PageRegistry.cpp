@@ -29,6 +29,8 @@ const QHash<QString, QString>& builtPages() {
         {QStringLiteral("AboutPage"), QStringLiteral("features/about/widget/AboutPage.qml")},
         {QStringLiteral("LogsPage"), QStringLiteral("features/log/widget/LogsPage.qml")},
         {QStringLiteral("LoginPage"), QStringLiteral("features/account/widget/LoginPage.qml")},
+        {QStringLiteral("ProfileDetailsPage"),
+         QStringLiteral("features/profile/widget/ProfileDetailsPage.qml")},
     };
     return pages;
 }

@@ -352,6 +352,26 @@ void JsonEditorModel::flush() {
     }
 }
 
+void JsonEditorModel::setReadOnly(bool readOnly) {
+    if (readOnly == readOnly_) {
+        return;
+    }
+    if (readOnly) {
+        flush();
+        if (edit_) {
+            // A field whose text did not commit (an empty key) closes as it was.
+            edit_.reset();
+            emit editingChanged();
+        }
+    }
+    readOnly_ = readOnly;
+    emit readOnlyChanged();
+    if (!rows_.empty()) {
+        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1),
+                         {KeyEditingRole, ValueEditingRole});
+    }
+}
+
 void JsonEditorModel::setView(const QString& name) {
     if (name != QStringLiteral("tree") && name != QStringLiteral("text")) {
         return;

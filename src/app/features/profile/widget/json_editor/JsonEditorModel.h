@@ -36,7 +36,7 @@ class JsonEditorModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the profile details page")
     Q_PROPERTY(QString view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool parseError READ parseError NOTIFY parseErrorChanged)
-    Q_PROPERTY(bool readOnly READ readOnly CONSTANT)
+    Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
     // -1 hides the "<n> results" label.
     Q_PROPERTY(int resultCount READ resultCount NOTIFY searchChanged)
     Q_PROPERTY(QString resultLabel READ resultLabel NOTIFY searchChanged)
@@ -147,6 +147,9 @@ class JsonEditorModel : public QAbstractListModel {
     // For the page when it closes or saves: commits the field being edited
     // and delivers a pending change report now.
     Q_INVOKABLE void flush();
+    // Turning it on (the page while it saves) first commits the field being
+    // edited and delivers a pending change, then refuses every edit.
+    void setReadOnly(bool readOnly);
 
   signals:
     void viewChanged();
@@ -155,6 +158,7 @@ class JsonEditorModel : public QAbstractListModel {
     void editorTextReplaced();
     void editingChanged();
     void rowsRebuilt();
+    void readOnlyChanged();
     // The tree should move its top to `y` pixels (already counted in rows).
     void scrollRequested(int y);
 
@@ -190,7 +194,7 @@ class JsonEditorModel : public QAbstractListModel {
     ChangeCallback onChanged_;
     TimerScheduler& timers_;
     platform::Clipboard& clipboard_;
-    const bool readOnly_;
+    bool readOnly_;
 
     nlohmann::ordered_json data_;
     std::vector<JsonEditorRow> rows_;

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <chrono>
+#include <string>
+
+#include "core/localization/Strings.h"
+#include "core/localization/TranslationsProvider.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/router/PageRegistry.h"
+#include "core/state/Holders.h"
+#include "core/theme/AppTheme.h"
+#include "core/theme/ThemeController.h"
+#include "features/common/notifier/DialogNotifierProvider.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/ProfileDetailsNotifierProvider.h"
+#include "features/profile/widget/ProfileDetailsPageModel.h"
+#include "support/EventLoop.h"
+#include "support/FakeDialogNotifier.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/FakeTimerScheduler.h"
+#include "support/MessageCapture.h"
+#include "support/ProfileValues.h"
+#include "support/RecordingProfileRepository.h"
+#include "support/RunTask.h"
+#include "utils/DateTimeFormatter.h"
+
+namespace velqor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::processEventsFor;
+using testing::processEventsUntil;
+
+const char* const kConfig =
+    R"({"outbounds":[{"type":"selector","tag":"s"},{"type":"vless","tag":"p","server":"a.example"}],)"
+    R"("route":{}})";
+
+ProfileEntity remoteWithInterval(std::chrono::hours interval, std::optional<UserOverride> user) {
+    SubscriptionInfo info;
+    info.upload = 1024;
+    info.download = 3 * 1024 * 1024;
+    info.total = SubscriptionInfo::unlimitedTotal;
+    info.expire = QDateTime(QDate(2027, 3, 5), QTime(14, 7), Qt::UTC);
+    auto profile = testing::remoteProfile(QStringLiteral("p1"), QStringLiteral("Sub"), info);
+    return profile.withOptions(ProfileOptions{interval}).withUserOverride(std::move(user));
+}
+
+// The details page in a window of its own over a repository the test fills
+// in. With VELQOR_RENDER_DIR set, render() also saves the window there.
+class ProfileDetailsPageViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing::runTask(container.future(translationsProvider)));
+        theme.apply(AppTheme::of(AppThemeMode::light, AppLocale::en), false);
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        container.exposeTo(*view.engine());
+        view.engine()->rootContext()->setContextProperty(QStringLiteral("Strings"), &strings);
+        view.engine()->rootContext()->setContextProperty(QStringLiteral("Theme"), &theme);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(640, 900);
+    }
+    void TearDown() override {
+        view.setSource(QUrl());
+        EXPECT_EQ(messages.warnings(), QStringList());
+    }
+
+    void show(ProfileEntity profile, const QString& config = QString::fromUtf8(kConfig)) {
+        repository->profiles.insert(profile.id(), profile);
+        repository->generated.insert(profile.id(), config);
+        view.setSource(PageRegistry::pageUrl(QStringLiteral("ProfileDetailsPage")));
+        ASSERT_EQ(view.status(), QQuickView::Ready)
+            << view.errors().value(0).toString().toStdString();
+        view.rootObject()->setProperty(
+            "entry", QVariantMap{{QStringLiteral("params"),
+                                  QVariantMap{{QStringLiteral("id"), profile.id()}}}});
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(processEventsUntil([&] { return visible("profileDetailsList"); }));
+        processEventsFor(50);
+    }
+
+    static QQuickItem* find(QQuickItem* root, const QString& name) {
+        if (root == nullptr) {
+            return nullptr;
+        }
+        if (root->objectName() == name) {
+            return root;
+        }
+        for (auto* child : root->childItems()) {
+            if (auto* found = find(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) {
+        return find(view.rootObject(), QString::fromLatin1(name));
+    }
+    // Shown: visible all the way up.
+    bool visible(const char* name) {
+        auto* found = item(name);
+        return found != nullptr && found->isVisible();
+    }
+    ProfileDetailsPageModel* model() {
+        return view.rootObject()->findChild<ProfileDetailsPageModel*>(
+            QStringLiteral("profileDetailsModel"));
+    }
+    ProfileDetailsNotifier& holder() {
+        return container.notifier(profileDetailsNotifierProvider(QStringLiteral("p1")));
+    }
+    QString text(const char* name) { return item(name)->property("text").toString(); }
+    bool saveEnabled() { return item("profileDetailsSave")->isEnabled(); }
+    void click(const char* name) {
+        auto* target = item(name);
+        ASSERT_NE(target, nullptr) << name;
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void render(const QString& file) {
+        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        processEventsFor(600);
+        EXPECT_TRUE(view.grabWindow().save(QDir(dir).filePath(file)));
+    }
+    testing::FakeDialogNotifier& dialogs() {
+        return static_cast<testing::FakeDialogNotifier&>(
+            container.notifier(dialogNotifierProvider));
+    }
+
+    testing::MessageCapture messages;
+    testing::FakePlatformRegistry platform;
+    testing::FakeTimerScheduler scheduler;
+    std::shared_ptr<testing::RecordingProfileRepository> repository =
+        std::make_shared<testing::RecordingProfileRepository>();
+    ProviderContainer container{{platform.override(),
+                                 profileRepositoryProvider.overrideWithValue(
+                                     std::shared_ptr<ProfileRepository>(repository)),
+                                 dialogNotifierProvider.overrideWith([] {
+                                     return std::make_unique<testing::FakeDialogNotifier>();
+                                 })},
+                                {},
+                                &scheduler};
+    Strings strings;
+    ThemeController theme;
+    QQuickView view;
+};
+
+TEST_F(ProfileDetailsPageViewTest,
+       ARemoteProfileShowsItsIntervalAndFiguresAndTheSliderEnablesSave) {
+    show(remoteWithInterval(12h, std::nullopt));
+    EXPECT_TRUE(visible("profileDetailsUrl"));
+    EXPECT_EQ(text("profileDetailsUrl"), QStringLiteral("https://sub.example.com/s/p1"));
+    EXPECT_TRUE(visible("profileDetailsInterval"));
+    EXPECT_EQ(text("profileDetailsIntervalText"), QStringLiteral("Auto"));
+    auto* slider = item("profileDetailsSlider");
+    EXPECT_EQ(slider->property("value").toInt(), 12);
+    EXPECT_TRUE(visible("profileDetailsSubscription"));
+    EXPECT_EQ(text("profileDetailsFigure_total"), QStringLiteral("Unlimited"));
+    EXPECT_EQ(text("profileDetailsExpire"),
+              DateTimeFormatter::format(QDateTime(QDate(2027, 3, 5), QTime(14, 7), Qt::UTC)));
+    EXPECT_EQ(text("profileDetailsName"), QStringLiteral("Sub"));
+    // The editor shows the reduced document.
+    ASSERT_NE(model()->editor(), nullptr);
+    EXPECT_EQ(model()->editor()->document().dump(),
+              R"({"outbounds":[{"type":"vless","tag":"p","server":"a.example"}],"endpoints":[]})");
+    EXPECT_FALSE(saveEnabled());
+    render(QStringLiteral("profile-details-remote.png"));
+
+    // The slider by keyboard, as a user moves it: to 30 hours.
+    slider->forceActiveFocus();
+    for (int i = 0; i < 18; ++i) {
+        QTest::keyClick(&view, Qt::Key_Right);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return slider->property("value").toInt() == 30; }));
+    EXPECT_EQ(text("profileDetailsIntervalText"), QStringLiteral("1 day 6 hours"));
+    EXPECT_EQ(holder().currentUserOverride().updateInterval, 30);
+    EXPECT_TRUE(saveEnabled());
+
+    // Up and Down leave the slider for the controls around it.
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_FALSE(slider->hasActiveFocus());
+    EXPECT_EQ(slider->property("value").toInt(), 30);
+}
+
+TEST_F(ProfileDetailsPageViewTest, DisablingAutoUpdateHidesTheIntervalAndEnablesSave) {
+    show(remoteWithInterval(12h, std::nullopt));
+    ASSERT_TRUE(visible("profileDetailsInterval"));
+    click("profileDetailsAutoUpdate");
+    ASSERT_TRUE(processEventsUntil([&] { return !visible("profileDetailsInterval"); }));
+    EXPECT_TRUE(holder().currentUserOverride().isAutoUpdateDisable);
+    EXPECT_TRUE(saveEnabled());
+}
+
+TEST_F(ProfileDetailsPageViewTest, ALocalProfileShowsOnlyTheNameAndTheLastUpdate) {
+    show(testing::localProfile(QStringLiteral("p1"), QStringLiteral("<b>Pasted</b>")));
+    EXPECT_TRUE(visible("profileDetailsName"));
+    EXPECT_EQ(text("profileDetailsName"), QStringLiteral("<b>Pasted</b>"));
+    EXPECT_TRUE(visible("profileDetailsLastUpdate"));
+    EXPECT_FALSE(visible("profileDetailsUrlBlock"));
+    EXPECT_FALSE(visible("profileDetailsAutoUpdateBlock"));
+    EXPECT_FALSE(visible("profileDetailsSubscription"));
+    render(QStringLiteral("profile-details-local.png"));
+}
+
+TEST_F(ProfileDetailsPageViewTest, AStoredIntervalBeyondTheSliderStandsAtItsEndUntilMoved) {
+    show(remoteWithInterval(120h, std::nullopt));
+    EXPECT_EQ(item("profileDetailsSlider")->property("value").toInt(), 96);
+    EXPECT_EQ(holder().currentUserOverride().updateInterval, std::nullopt);
+    EXPECT_FALSE(saveEnabled());
+}
+
+TEST_F(ProfileDetailsPageViewTest, ContentThatIsNotJsonShowsTheTextAreaUntilItIs) {
+    repository->generation = testing::RecordingProfileRepository::Generation::fails;
+    show(testing::localProfile(QStringLiteral("p1"), QStringLiteral("L")));
+    EXPECT_EQ(model()->editor(), nullptr);
+    ASSERT_TRUE(visible("profileDetailsPlainText"));
+    auto* area = item("profileDetailsPlainText");
+    area->setProperty("text", QStringLiteral("{\"outbounds\": ["));
+    EXPECT_EQ(holder().details()->configContent, QStringLiteral("{\"outbounds\": ["));
+    EXPECT_EQ(model()->editor(), nullptr);
+    area->setProperty("text", QStringLiteral("{\"outbounds\": []}"));
+    ASSERT_TRUE(processEventsUntil([&] { return visible("jsonEditor"); }));
+    EXPECT_FALSE(visible("profileDetailsPlainText"));
+    EXPECT_TRUE(saveEnabled());
+}
+
+// The editor reports an edit after a quiet spell; "Save" takes it anyway.
+// While the save runs nothing on the page takes an edit; an empty name is
+// refused before anything is saved.
+TEST_F(ProfileDetailsPageViewTest, SaveTakesTheLastEditAndThePageIsReadOnlyWhileSaving) {
+    show(remoteWithInterval(12h, std::nullopt));
+    auto* editor = model()->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->toggle(editor->rowOf(QStringLiteral("[config, outbounds, 0]")));
+    const QString path = QStringLiteral("[config, outbounds, 0, tag]");
+    const int row = editor->rowOf(path);
+    ASSERT_GE(row, 0);
+    editor->beginEdit(row, false);
+    editor->setEditText(QStringLiteral("edited"));
+    editor->commitEdit(path, false);
+    scheduler.advance(JsonEditorModel::kQuiet - 100ms);
+    EXPECT_FALSE(saveEnabled());
+
+    // An empty name stops "Save".
+    auto* name = item("customTextFormFieldInput");
+    name->forceActiveFocus();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(holder().currentUserOverride().name, QString());
+    click("profileDetailsSave");
+    processEventsFor(50);
+    EXPECT_TRUE(repository->saves.empty());
+    EXPECT_EQ(item("profileDetailsName")->property("errorText").toString(),
+              QStringLiteral("Name is required"));
+    name->forceActiveFocus();
+    for (const char key : std::string("Renamed")) {
+        QTest::keyClick(&view, key);
+    }
+
+    repository->holdSaves = true;
+    click("profileDetailsSave");
+    ASSERT_TRUE(processEventsUntil([&] { return repository->openSaves() == 1; }));
+    EXPECT_NE(repository->saves[0].content.indexOf(QStringLiteral("\"tag\": \"edited\"")), -1)
+        << repository->saves[0].content.toStdString();
+    EXPECT_EQ(repository->saves[0].profile.userOverride()->name, QStringLiteral("Renamed"));
+
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_TRUE(name->property("readOnly").toBool());
+    EXPECT_FALSE(item("profileDetailsSlider")->isEnabled());
+    EXPECT_FALSE(item("profileDetailsAutoUpdate")->isEnabled());
+    EXPECT_TRUE(editor->readOnly());
+    editor->beginEdit(row, false);
+    editor->setEditText(QStringLiteral("while saving"));
+    editor->commitEdit(path, false);
+    editor->flush();
+    EXPECT_EQ(editor->document()["outbounds"][0]["tag"], "edited");
+
+    repository->releaseSaves();
+    ASSERT_TRUE(processEventsUntil([&] { return !holder().isSaving(); }));
+    EXPECT_FALSE(editor->readOnly());
+    EXPECT_FALSE(name->property("readOnly").toBool());
+    EXPECT_EQ(repository->saves.size(), 1U);
+}
+
+TEST_F(ProfileDetailsPageViewTest, AFailedSaveLeavesThePageWithItsEditsAndSaveEnabled) {
+    show(remoteWithInterval(12h, std::nullopt));
+    click("profileDetailsAutoUpdate");
+    ASSERT_TRUE(processEventsUntil([&] { return saveEnabled(); }));
+    repository->saveFailure = ProfileFailure(ProfileNotFoundFailure{});
+    click("profileDetailsSave");
+    ASSERT_TRUE(processEventsUntil([&] { return !dialogs().alerts.empty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return saveEnabled(); }));
+    EXPECT_EQ(dialogs().alerts[0].type, QStringLiteral("Failed to update \"Sub\""));
+    EXPECT_TRUE(holder().currentUserOverride().isAutoUpdateDisable);
+    EXPECT_TRUE(visible("profileDetailsList"));
+}
+
+TEST_F(ProfileDetailsPageViewTest, AMissingProfileShowsTheErrorState) {
+    view.setSource(PageRegistry::pageUrl(QStringLiteral("ProfileDetailsPage")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.rootObject()->setProperty(
+        "entry", QVariantMap{{QStringLiteral("params"),
+                              QVariantMap{{QStringLiteral("id"), QStringLiteral("gone")}}}});
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return visible("profileDetailsError"); }));
+    EXPECT_EQ(text("profileDetailsErrorShort"), QStringLiteral("Profile not found"));
+    EXPECT_EQ(text("profileDetailsTitle"), QStringLiteral("Profile"));
+    EXPECT_FALSE(visible("profileDetailsSave"));
+    EXPECT_FALSE(visible("profileDetailsList"));
+}
+
+}  // namespace
+}  // namespace velqor
