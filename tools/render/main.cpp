@@ -19,6 +19,7 @@
 #include "RenderSession.h"
 #include "SampleLogRepository.h"
 #include "SampleOutbound.h"
+#include "core/async/Completer.h"
 #include "core/async/FireAndForget.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
@@ -31,6 +32,8 @@
 #include "features/common/widget/DialogHost.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/AddProfilePageNotifier.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/window/model/ActionsAtClosing.h"
 
@@ -51,6 +54,13 @@ QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
         co_await container->notifier(ConfigOptions::smartProxyDomains).update(own);
         co_await container->notifier(ConfigOptions::serverSmartProxyDomains).update(provisioned);
     }
+}
+
+// A profile storage that never gets ready: an add waits on it for good.
+QCoro::Task<std::shared_ptr<ProfileRepository>> neverReadyRepository(Ref) {
+    static const Completer<void> never;
+    co_await never.future();
+    co_return nullptr;
 }
 
 DialogHost* dialogHost(RenderSession& session) {
@@ -105,6 +115,22 @@ std::map<QString, std::function<void(RenderSession&)>> dialogOpeners() {
     openers[QStringLiteral("add-profile")] = [](RenderSession& s) {
         fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
                       "render");
+    };
+    openers[QStringLiteral("add-profile-manual")] = [](RenderSession& s) {
+        fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
+                      "render");
+        s.waitUntil([&] { return s.find(QStringLiteral("add_manually_button")) != nullptr; });
+        s.container().notifier(addProfilePageNotifierProvider).goManual();
+        s.waitUntil([&] { return s.find(QStringLiteral("addManualButton")) != nullptr; });
+    };
+    // The profile storage never gets ready here (see main), so the link the
+    // sheet adds by itself keeps it on its progress view.
+    openers[QStringLiteral("add-profile-progress")] = [](RenderSession& s) {
+        fireAndForget(s.container()
+                          .notifier(bottomSheetsNotifierProvider)
+                          .showAddProfile(QStringLiteral("https://sub.example/profile")),
+                      "render");
+        s.waitUntil([&] { return s.find(QStringLiteral("addingProfileText")) != nullptr; });
     };
     openers[QStringLiteral("auto-apps")] = [](RenderSession& s) {
         fireAndForget(s.container()
@@ -172,12 +198,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::vector<Override> overrides{
+        logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>())};
+    if (dialog == QLatin1String("add-profile-progress")) {
+        overrides.push_back(profileRepositoryProvider.overrideWith(&neverReadyRepository));
+    }
     RenderSession session({.mode = *mode,
                            .locale = *locale,
                            .size = QSize(parser.value(QStringLiteral("width")).toInt(),
                                          parser.value(QStringLiteral("height")).toInt()),
-                           .overrides = {logRepositoryProvider.overrideWithValue(
-                               std::make_shared<SampleLogRepository>())}});
+                           .overrides = std::move(overrides)});
     if (!session.start()) {
         return 1;
     }
