@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/localization/AppLocale.h"
+#include "core/localization/TranslationLoadFailure.h"
 #include "core/localization/Translations.h"
 #include "features/profile/model/IntervalText.h"
 #include "support/RunTask.h"
