@@ -60,7 +60,7 @@ QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
 QCoro::Task<std::shared_ptr<ProfileRepository>> neverReadyRepository(Ref) {
     static const Completer<void> never;
     co_await never.future();
-    co_return nullptr;
+    co_return std::shared_ptr<ProfileRepository>();
 }
 
 DialogHost* dialogHost(RenderSession& session) {

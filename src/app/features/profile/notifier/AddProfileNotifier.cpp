@@ -119,12 +119,11 @@ QCoro::Task<void> AddProfileNotifier::addClipboard(QString text) {
     const auto link = LinkParser::parse(text);
     if (!link) {
         logger().debug(QStringLiteral("adding profile, content"));
-        co_await runAdd(
-            startedIn,
-            [content = safeDecodeBase64(text)](ProfileRepository& repository) {
-                return repository.addLocal(content);
-            },
-            QStringLiteral("successfully added profile"));
+        const Add add = [content = safeDecodeBase64(text)](ProfileRepository& repository) {
+            return repository.addLocal(content);
+        };
+        const QString done = QStringLiteral("successfully added profile");
+        co_await runAdd(startedIn, add, done);
         co_return;
     }
     // The link itself may carry a password or an access token.
@@ -137,12 +136,11 @@ QCoro::Task<void> AddProfileNotifier::addClipboard(QString text) {
     }
     const CancellationToken token;
     cancelToken_ = token;
-    co_await runAdd(
-        startedIn,
-        [url = link->url, userOverride, token](ProfileRepository& repository) {
-            return repository.upsertRemote(url, userOverride, token);
-        },
-        QStringLiteral("successfully added profile"));
+    const Add add = [url = link->url, userOverride, token](ProfileRepository& repository) {
+        return repository.upsertRemote(url, userOverride, token);
+    };
+    const QString done = QStringLiteral("successfully added profile");
+    co_await runAdd(startedIn, add, done);
 }
 
 QCoro::Task<void> AddProfileNotifier::addManual(QString url, UserOverride userOverride) {
@@ -151,15 +149,15 @@ QCoro::Task<void> AddProfileNotifier::addManual(QString url, UserOverride userOv
     }
     const quint64 startedIn = builds_;
     setLoading();
-    co_await runAdd(
-        startedIn,
-        [url, userOverride](ProfileRepository& repository) {
-            return repository.upsertRemote(url, userOverride);
-        },
-        QStringLiteral("successfully added profile, mark as active? [true]"));
+    const Add add = [url, userOverride](ProfileRepository& repository) {
+        return repository.upsertRemote(url, userOverride);
+    };
+    const QString done = QStringLiteral("successfully added profile, mark as active? [true]");
+    co_await runAdd(startedIn, add, done);
 }
 
-QCoro::Task<void> AddProfileNotifier::runAdd(quint64 startedIn, Add add, QString successLine) {
+QCoro::Task<void> AddProfileNotifier::runAdd(quint64 startedIn, const Add& add,
+                                             const QString& successLine) {
     QPointer<AddProfileNotifier> self(this);
     QPointer<ProviderContainer> container = container_;
     std::optional<AddState> outcome;

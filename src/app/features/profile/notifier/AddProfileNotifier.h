@@ -57,8 +57,9 @@ class AddProfileNotifier : public AsyncNotifier<std::optional<std::monostate>>,
   private:
     using Add = std::function<DeferredResult<void, ProfileFailure>(ProfileRepository& repository)>;
 
-    // Runs `add` on the repository and hands its outcome to finish().
-    QCoro::Task<void> runAdd(quint64 startedIn, Add add, QString successLine);
+    // Runs `add` on the repository and hands its outcome to finish(). The
+    // caller keeps `add` and `successLine` until it ends.
+    QCoro::Task<void> runAdd(quint64 startedIn, const Add& add, const QString& successLine);
     // The outcome of an add begun during build number `startedIn`.
     void finish(quint64 startedIn, AsyncValue<std::optional<std::monostate>> outcome);
     void onStateChanged();
