@@ -163,14 +163,15 @@ TEST_F(AddProfileHoldersTest, PageAndFreeSwitchStartAfreshWhenTheSheetOpensAgain
 
 TEST_F(AddProfileHoldersTest, TheFreeListIsEmptyAndFollowsTheRegion) {
     int values = 0;
-    auto listening =
-        container.listen(freeProfilesFilteredByRegionProvider,
-                         [&](const auto&, const AsyncValue<std::vector<FreeProfile>>& next) {
-                             if (next.isData()) {
-                                 ++values;
-                                 EXPECT_TRUE(next.value()->empty());
-                             }
-                         });
+    auto listening = container.listen(
+        freeProfilesFilteredByRegionProvider,
+        [&](const auto&, const AsyncValue<std::vector<FreeProfile>>& next) {
+            if (next.isData()) {
+                ++values;
+                EXPECT_TRUE(next.value()->empty());
+            }
+        },
+        true);
     ASSERT_TRUE(processEventsUntil([&] { return values == 1; }));
     runTask(container.notifier(ConfigOptions::region).update(Region::cn));
     ASSERT_TRUE(processEventsUntil([&] { return values == 2; })) << "recomputed";
