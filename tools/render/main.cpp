@@ -8,12 +8,8 @@
 // shows a sample warning from the service on home.
 //
 //   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
-<<<<<<< HEAD
-//                 [--state warp|domains] [--drawer] [--dialog name] [--toasts] [--notice]
-=======
 //                 [--state warp|domains|profile-remote|profile-local] [--drawer] [--dialog name]
-//                 [--toasts]
->>>>>>> profile-details
+//                 [--toasts] [--notice]
 //                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +24,7 @@
 #include "SampleOutbound.h"
 #include "SampleProfileRepository.h"
 #include "bootstrap/RouterInputOverrides.h"
+#include "core/async/Completer.h"
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
 #include "core/model/ActionsAtClosing.h"
@@ -44,6 +41,7 @@
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/AddProfilePageNotifier.h"
 #include "features/profile/notifier/HasAnyProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 
@@ -64,6 +62,13 @@ QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
         co_await container->notifier(ConfigOptions::smartProxyDomains).update(own);
         co_await container->notifier(ConfigOptions::serverSmartProxyDomains).update(provisioned);
     }
+}
+
+// A profile storage that never gets ready: an add waits on it for good.
+QCoro::Task<std::shared_ptr<ProfileRepository>> neverReadyRepository(Ref) {
+    static const Completer<void> never;
+    co_await never.future();
+    co_return std::shared_ptr<ProfileRepository>();
 }
 
 DialogHost* dialogHost(RenderSession& session) {
@@ -118,6 +123,22 @@ std::map<QString, std::function<void(RenderSession&)>> dialogOpeners() {
     openers[QStringLiteral("add-profile")] = [](RenderSession& s) {
         fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
                       "render");
+    };
+    openers[QStringLiteral("add-profile-manual")] = [](RenderSession& s) {
+        fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
+                      "render");
+        s.waitUntil([&] { return s.find(QStringLiteral("add_manually_button")) != nullptr; });
+        s.container().notifier(addProfilePageNotifierProvider).goManual();
+        s.waitUntil([&] { return s.find(QStringLiteral("addManualButton")) != nullptr; });
+    };
+    // The profile storage never gets ready here (see main), so the link the
+    // sheet adds by itself keeps it on its progress view.
+    openers[QStringLiteral("add-profile-progress")] = [](RenderSession& s) {
+        fireAndForget(s.container()
+                          .notifier(bottomSheetsNotifierProvider)
+                          .showAddProfile(QStringLiteral("https://sub.example/profile")),
+                      "render");
+        s.waitUntil([&] { return s.find(QStringLiteral("addingProfileText")) != nullptr; });
     };
     openers[QStringLiteral("auto-apps")] = [](RenderSession& s) {
         fireAndForget(s.container()
@@ -212,6 +233,9 @@ int main(int argc, char** argv) {
         for (auto& input : RouterInputOverrides::all()) {
             overrides.push_back(std::move(input));
         }
+    }
+    if (dialog == QLatin1String("add-profile-progress")) {
+        overrides.push_back(profileRepositoryProvider.overrideWith(&neverReadyRepository));
     }
     RenderSession session({.mode = *mode,
                            .locale = *locale,
