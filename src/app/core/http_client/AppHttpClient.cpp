@@ -12,7 +12,6 @@
 
 #include "core/async/Completer.h"
 #include "core/async/Delay.h"
-#include "core/async/RunOffThread.h"
 #include "core/http_client/HttpRequestOptions.h"
 #include "core/http_client/HttpRetryPolicy.h"
 #include "core/http_client/HttpTransfer.h"
@@ -169,10 +168,7 @@ QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
                                         .arg(current.toString());
             co_return tl::unexpected(HttpClientError::badResponse(std::move(response), message));
         }
-        // The commit flushes the file to disk, which can take long on a busy
-        // disk; the event loop goes on meanwhile. Nothing else touches the
-        // file while it commits.
-        if (target && !co_await runOffThread([target] { return target->commit(); })) {
+        if (target && !target->commit()) {
             co_return tl::unexpected(
                 unknownError(QStringLiteral("cannot write the download to [%1]: %2")
                                  .arg(savePath, target->file.errorString())));

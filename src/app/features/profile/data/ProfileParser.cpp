@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/async/RunOffThread.h"
 #include "core/error/AnyError.h"
 #include "core/http_client/AppHttpClient.h"
 #include "core/utils/RedactLink.h"
@@ -298,42 +297,10 @@ bool parserIsLinkLine(const QString& line) {
     return line.startsWith(QLatin1String("http://")) || line.startsWith(QLatin1String("https://"));
 }
 
-// The file's content as parserReadBounded gives it, read off the event loop
-// (a subscription can be megabytes).
-QCoro::Task<tl::expected<QString, QString>> parserReadOffThread(QString path, qint64 maxBytes) {
-    co_return co_await runOffThread([path, maxBytes] { return parserReadBounded(path, maxBytes); });
-}
-
-// Replaces the work file with the expanded lines. Lines no worker reached
-// (the expansion stopped early): other lines stay, trimmed; a link line that
-// was not fetched is empty. Fails when the result would pass `maxBytes` or
-// cannot be written.
-tl::expected<void, QString> parserWriteExpanded(const QStringList& lines,
-                                                const std::vector<std::optional<QString>>& results,
-                                                const QString& workFile, qint64 maxBytes) {
-    QStringList result;
-    result.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto& slot = results[static_cast<size_t>(i)];
-        const QString& line = lines[i];
-        result.append(slot ? *slot : parserIsLinkLine(line) ? QString() : line.trimmed());
-    }
-    const QByteArray bytes = result.join(QLatin1Char('\n')).toUtf8();
-    if (bytes.size() > maxBytes) {
-        return tl::unexpected(QStringLiteral("profile content larger than %1 bytes").arg(maxBytes));
-    }
-    QSaveFile file(workFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return tl::unexpected(QStringLiteral("cannot write the expanded profile content"));
-    }
-    return {};
-}
-
 }  // namespace
 
-// The workers all run on one event loop, so the next index and the results
-// need no lock; once they are done, parserWriteExpanded has them to itself
-// on another thread.
+// Everything runs on one event loop, so the next index and the results need no
+// lock.
 struct ProfileParser::Expansion {
     QStringList lines;
     std::vector<std::optional<QString>> results;
@@ -371,7 +338,7 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addR
     if (!remoteHeaders) {
         co_return tl::unexpected(std::move(remoteHeaders.error()));
     }
-    const auto content = co_await parserReadOffThread(workFile, limits_.maxBodyBytes);
+    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
     if (!content) {
         co_return tl::unexpected(parserUnexpected(content.error()));
     }
@@ -396,7 +363,7 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::upda
     if (!remoteHeaders) {
         co_return tl::unexpected(std::move(remoteHeaders.error()));
     }
-    const auto content = co_await parserReadOffThread(workFile, limits_.maxBodyBytes);
+    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
     if (!content) {
         co_return tl::unexpected(parserUnexpected(content.error()));
     }
@@ -461,7 +428,7 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadPro
 
 QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInParallel(
     CancellationToken cancelToken, QString workFile) {
-    const auto content = co_await parserReadOffThread(workFile, limits_.maxBodyBytes);
+    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
     if (!content) {
         co_return tl::unexpected(parserUnexpected(content.error()));
     }
@@ -497,14 +464,24 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
     if (!anyTaken) {
         co_return Result<void, ProfileFailure>();
     }
-    // Joining the lines and replacing the file (a flush to disk) happen off
-    // the event loop; the workers are done, so nothing else reads the lines.
-    const auto written =
-        co_await runOffThread([expansion, workFile, maxBytes = limits_.maxBodyBytes] {
-            return parserWriteExpanded(expansion->lines, expansion->results, workFile, maxBytes);
-        });
-    if (!written) {
-        co_return tl::unexpected(parserUnexpected(written.error()));
+    // Lines no worker reached (the expansion stopped early): other lines
+    // stay, trimmed; a link line that was not fetched is empty.
+    QStringList result;
+    result.reserve(expansion->lines.size());
+    for (qsizetype i = 0; i < expansion->lines.size(); ++i) {
+        const auto& slot = expansion->results[i];
+        const QString& line = expansion->lines[i];
+        result.append(slot ? *slot : parserIsLinkLine(line) ? QString() : line.trimmed());
+    }
+    const QByteArray bytes = result.join(QLatin1Char('\n')).toUtf8();
+    if (bytes.size() > limits_.maxBodyBytes) {
+        co_return tl::unexpected(parserUnexpected(
+            QStringLiteral("profile content larger than %1 bytes").arg(limits_.maxBodyBytes)));
+    }
+    QSaveFile file(workFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        co_return tl::unexpected(
+            parserUnexpected(QStringLiteral("cannot write the expanded profile content")));
     }
     co_return Result<void, ProfileFailure>();
 }
