@@ -9,13 +9,14 @@
 #include "core/db/Db.h"
 #include "features/profile/data/ProfileDao.h"
 #include "features/profile/data/ProfileEntityMapper.h"
-#include "features/profile/data/ProfileEntryMapper.h"
 
 // The profile list's watched query on a large table: after one write to
-// profile_entries, the time until watchAll has re-run on the database worker
-// and delivered its rows, plus mapping every row to a profile value. Reported
-// per iteration (write, re-run, delivery, mapping); "rerunMs" is the part from
-// the write's commit to the delivery, "mapMs" the mapping alone.
+// profile_entries, the time until watchAllProfiles has re-run on the database
+// worker, mapped the rows to profile values there (only the changed ones;
+// the others come from the previous run) and delivered the list on this
+// thread. Reported per iteration (write, re-run with mapping, delivery);
+// "rerunMs" is the part from the write's commit to the delivery.
+// Target: at most 20 ms at 5,000 rows, growing no faster than the row count.
 namespace {
 
 void ensureApplication() {
@@ -76,15 +77,15 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
     }
 
     ProfileDao dao(db);
-    auto stream = dao.watchAll(ProfilesSort::lastUpdate, SortMode::descending);
+    auto stream = dao.watchAllProfiles(ProfilesSort::lastUpdate, SortMode::descending);
     int deliveries = 0;
     qint64 deliveredAt = 0;
+    size_t delivered = 0;
     QElapsedTimer clock;
     clock.start();
-    std::vector<ProfileEntry> latest;
-    auto subscription = stream->listen([&](const std::vector<ProfileEntry>& list) {
+    auto subscription = stream->listen([&](const std::vector<ProfileEntity>& list) {
         deliveredAt = clock.nsecsElapsed();
-        latest = list;
+        delivered = list.size();
         ++deliveries;
     });
     while (deliveries < 1) {
@@ -92,7 +93,6 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
     }
 
     double rerunNs = 0;
-    double mapNs = 0;
     int round = 0;
     for (auto _ : state) {
         const int wanted = deliveries + 1;
@@ -107,26 +107,16 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
         while (deliveries < wanted) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        const qint64 mapStart = clock.nsecsElapsed();
-        std::vector<ProfileEntity> profiles;
-        profiles.reserve(latest.size());
-        for (const auto& entry : latest) {
-            profiles.push_back(*ProfileEntryMapper::toEntity(entry));
-        }
-        benchmark::DoNotOptimize(profiles.data());
-        mapNs += static_cast<double>(clock.nsecsElapsed() - mapStart);
         if (committedAt > 0) {
             rerunNs += static_cast<double>(deliveredAt - committedAt);
         }
-        if (static_cast<int>(profiles.size()) != rows) {
+        if (static_cast<int>(delivered) != rows) {
             state.SkipWithError("wrong row count");
             break;
         }
     }
     state.counters["rerunMs"] =
         benchmark::Counter(rerunNs / 1e6 / static_cast<double>(state.iterations()));
-    state.counters["mapMs"] =
-        benchmark::Counter(mapNs / 1e6 / static_cast<double>(state.iterations()));
     state.SetComplexityN(rows);
 }
 

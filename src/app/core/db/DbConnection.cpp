@@ -204,6 +204,20 @@ int DbConnection::authorize(void* self, int action, const char* a, const char* b
 
 tl::expected<std::vector<DbRow>, DbError> DbConnection::run(const QString& sql,
                                                             const SqlParams& params) {
+    std::vector<DbRow> rows;
+    auto done = runEach(sql, params, [&rows](const DbRawRow& row) -> tl::expected<void, DbError> {
+        rows.push_back(row.toRow());
+        return {};
+    });
+    if (!done) {
+        return tl::make_unexpected(done.error());
+    }
+    return rows;
+}
+
+tl::expected<void, DbError> DbConnection::runEach(
+    const QString& sql, const SqlParams& params,
+    const std::function<tl::expected<void, DbError>(const DbRawRow&)>& each) {
     if (db_ == nullptr) {
         return tl::make_unexpected(DbError{
             DbErrorKind::closed, QStringLiteral("the database is not open"), std::nullopt, {}});
@@ -216,16 +230,15 @@ tl::expected<std::vector<DbRow>, DbError> DbConnection::run(const QString& sql,
     if (auto bound = statement->bind(params); !bound) {
         return tl::make_unexpected(bound.error());
     }
-    auto rows = statement->run();
-    if (!rows) {
-        return rows;
+    if (auto done = statement->each(each); !done) {
+        return done;
     }
     transactionWrites_ += statementWrites_;
     if (sqlite3_get_autocommit(db_) != 0) {
         committedWrites_ += transactionWrites_;
         transactionWrites_.clear();
     }
-    return rows;
+    return {};
 }
 
 tl::expected<qint64, DbError> DbConnection::execute(const QString& sql, const SqlParams& params) {
@@ -239,6 +252,12 @@ tl::expected<qint64, DbError> DbConnection::execute(const QString& sql, const Sq
 tl::expected<std::vector<DbRow>, DbError> DbConnection::select(const QString& sql,
                                                                const SqlParams& params) {
     return run(sql, params);
+}
+
+tl::expected<void, DbError> DbConnection::selectEach(
+    const QString& sql, const SqlParams& params,
+    const std::function<tl::expected<void, DbError>(const DbRawRow&)>& each) {
+    return runEach(sql, params, each);
 }
 
 tl::expected<void, DbError> DbConnection::plain(const QString& sql) {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <tl/expected.hpp>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "core/db/DbError.h"
 #include "core/db/DbInsertable.h"
 #include "core/db/DbOpenReport.h"
+#include "core/db/DbRawRow.h"
 #include "core/db/DbRow.h"
 #include "core/db/DbUpsert.h"
 #include "core/db/SqlValue.h"
@@ -61,6 +63,12 @@ class DbConnection {
     // Runs one statement; answers its rows.
     tl::expected<std::vector<DbRow>, DbError> select(const QString& sql,
                                                      const SqlParams& params = {});
+    // Runs one statement, handing each row in place to `each` (nothing is
+    // converted unless `each` asks); a failure of `each` stops the statement
+    // and is the answer.
+    tl::expected<void, DbError> selectEach(
+        const QString& sql, const SqlParams& params,
+        const std::function<tl::expected<void, DbError>(const DbRawRow&)>& each);
 
     // INSERT INTO <table> (...) VALUES (...) [ON CONFLICT ... DO UPDATE SET ...];
     // answers the row id of the inserted row.
@@ -151,6 +159,9 @@ class DbConnection {
     // Moves the closed file and its journal aside; answers the new name.
     tl::expected<QString, DbError> setAside();
     tl::expected<std::vector<DbRow>, DbError> run(const QString& sql, const SqlParams& params);
+    tl::expected<void, DbError> runEach(
+        const QString& sql, const SqlParams& params,
+        const std::function<tl::expected<void, DbError>(const DbRawRow&)>& each);
     tl::expected<void, DbError> beginTransaction();
     tl::expected<void, DbError> commitTransaction();
     void rollbackTransaction();

@@ -92,6 +92,17 @@ tl::expected<void, DbError> SqliteStatement::bind(const SqlParams& params) {
 
 tl::expected<std::vector<DbRow>, DbError> SqliteStatement::run() {
     std::vector<DbRow> rows;
+    auto done = each([&rows](const DbRawRow& row) -> tl::expected<void, DbError> {
+        rows.push_back(row.toRow());
+        return {};
+    });
+    if (!done) {
+        return tl::make_unexpected(done.error());
+    }
+    return rows;
+}
+
+tl::expected<void, DbError> SqliteStatement::each(const EachRow& each) {
     std::shared_ptr<const QStringList> columns;
     for (;;) {
         const int rc = sqlite3_step(statement_);
@@ -103,45 +114,21 @@ tl::expected<std::vector<DbRow>, DbError> SqliteStatement::run() {
             sqlite3_reset(statement_);
             return tl::make_unexpected(error);
         }
-        const int count = sqlite3_column_count(statement_);
         if (!columns) {
+            const int count = sqlite3_column_count(statement_);
             QStringList names;
             for (int i = 0; i < count; ++i) {
                 names << QString::fromUtf8(sqlite3_column_name(statement_, i));
             }
             columns = std::make_shared<const QStringList>(std::move(names));
         }
-        std::vector<SqlValue> values;
-        values.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(statement_, i)) {
-                case SQLITE_INTEGER:
-                    values.emplace_back(static_cast<qint64>(sqlite3_column_int64(statement_, i)));
-                    break;
-                case SQLITE_FLOAT:
-                    values.emplace_back(sqlite3_column_double(statement_, i));
-                    break;
-                case SQLITE_TEXT: {
-                    const auto* text =
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
-                    values.emplace_back(
-                        QString::fromUtf8(text, sqlite3_column_bytes(statement_, i)));
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, i));
-                    values.emplace_back(QByteArray(data, sqlite3_column_bytes(statement_, i)));
-                    break;
-                }
-                default:
-                    values.emplace_back();
-                    break;
-            }
+        if (auto taken = each(DbRawRow(statement_, columns)); !taken) {
+            sqlite3_reset(statement_);
+            return taken;
         }
-        rows.emplace_back(columns, std::move(values));
     }
     sqlite3_reset(statement_);
-    return rows;
+    return {};
 }
 
 }  // namespace velqor

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <tl/expected.hpp>
 #include <vector>
 
 #include "core/db/DbError.h"
+#include "core/db/DbRawRow.h"
 #include "core/db/DbRow.h"
 #include "core/db/SqlValue.h"
 
@@ -27,8 +29,14 @@ class SqliteStatement {
 
     // Binds the values to the "?" placeholders in order; their number must match.
     tl::expected<void, DbError> bind(const SqlParams& params);
+    // Called with each row in turn; a failure stops the statement and is
+    // the run's failure.
+    using EachRow = std::function<tl::expected<void, DbError>(const DbRawRow&)>;
+
     // Runs the statement to its end and returns the rows it produced.
     tl::expected<std::vector<DbRow>, DbError> run();
+    // Runs the statement to its end, handing each row to `each` in place.
+    tl::expected<void, DbError> each(const EachRow& each);
 
     // A DbError of kind sql from the connection's last error.
     static DbError lastError(sqlite3* db, const QString& context = {});

@@ -97,3 +97,31 @@ TEST(IntervalInSecondsConverter, IntegersOfSecondsOnly) {
         EXPECT_TRUE(refused.error().contains(QStringLiteral("type"))) << bad.dump();
     }
 }
+
+// The forms toSql writes are read by a shortcut; whatever it reads, it reads
+// as the general parser does (same instant, same kind), and fields out of
+// range still carry over.
+TEST(DateTimeTextConverter, ItsOwnFormsReadLikeTheGeneralParse) {
+    const velqor::testing::ScopedTimeZone newYork("EST5EDT,M3.2.0,M11.1.0");
+    for (const char* text :
+         {"2024-03-01T10:20:30.456Z", "0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z",
+          "2024-02-29T12:00:00.000Z", "2024-03-10T02:30:00.000 -05:00",
+          "2024-11-03T01:30:00.000 -04:00", "2024-11-03T01:30:00.000 -05:00",
+          "2024-07-01T12:00:00.007 +03:30", "2024-07-01T12:00:00.007 +14:00",
+          "2024-07-01T12:00:00.007 -12:00", "2024-13-01T00:00:00.000Z", "2023-02-29T00:00:00.000Z",
+          "2024-12-31T24:00:00.000Z", "2024-01-01T00:00:60.000 +01:00",
+          "2024-01-01T00:00:00.000 +99:99", "0000-01-01T00:00:00.000Z",
+          "2024-01-0xT00:00:00.000Z"}) {
+        const QString written = QString::fromLatin1(text);
+        auto general = DateTimeTextConverter::parseIso8601(written);
+        if (general && !written.endsWith(QLatin1Char('Z'))) {
+            general = general->toLocalTime();
+        }
+        const auto read = DateTimeTextConverter::fromSql(written);
+        ASSERT_EQ(read.has_value(), general.has_value()) << text;
+        if (read) {
+            EXPECT_EQ(read->toMSecsSinceEpoch(), general->toMSecsSinceEpoch()) << text;
+            EXPECT_EQ(read->timeSpec(), general->timeSpec()) << text;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "core/db/DbRowMemo.h"
 
 namespace velqor {
@@ -63,6 +65,37 @@ TEST_F(DbRowMemoTest, RowsWithoutATextKeyAreAlwaysMappedAndAFailureKeepsNothing)
     mappedNames.clear();
     run(rows({{"a", "A"}}));
     EXPECT_EQ(mappedNames, QStringList{"A"}) << "the failed run kept nothing";
+}
+
+// The same through SQLite, rows read in place: a row is mapped again only
+// when its stored bytes changed, a change of kind alone (1 and '1') included.
+TEST(DbRowMemoSelectTest, RowsReadInPlaceAreMappedAgainOnlyWhenTheirValuesChanged) {
+    QTemporaryDir dir;
+    DbConnection c(dir.filePath(QStringLiteral("db.sqlite")), dir.path());
+    ASSERT_TRUE(c.ensureOpen());
+    ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE memo_rows (id, value)")));
+    ASSERT_TRUE(c.execute(QStringLiteral(
+        "INSERT INTO memo_rows VALUES ('a', 'A'), ('b', 1), ('c', 'C'), (NULL, 'N')")));
+    QStringList mapped;
+    DbRowMemo<QString> memo(QStringLiteral("id"),
+                            [&mapped](const DbRow& row) -> tl::expected<QString, DbError> {
+                                const QString value = row.at(1).toString();
+                                mapped << value + QLatin1Char(':') + row.at(1).kindName();
+                                return row.at(0).toString() + QLatin1Char('=') + value;
+                            });
+    const QString sql = QStringLiteral("SELECT id, value FROM memo_rows ORDER BY rowid");
+    EXPECT_EQ(memo.select(c, sql).value_or(std::vector<QString>{}),
+              (std::vector<QString>{"a=A", "b=1", "c=C", "null=N"}));
+    EXPECT_EQ(mapped, (QStringList{"A:text", "1:integer", "C:text", "N:text"}));
+
+    mapped.clear();
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE memo_rows SET value = 'A2' WHERE id = 'a'")));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE memo_rows SET value = '1' WHERE id = 'b'")));
+    EXPECT_EQ(memo.select(c, sql).value_or(std::vector<QString>{}),
+              (std::vector<QString>{"a=A2", "b=1", "c=C", "null=N"}));
+    EXPECT_EQ(mapped, (QStringList{"A2:text", "1:text", "N:text"}));
+
+    EXPECT_FALSE(memo.select(c, QStringLiteral("SELECT nothing FROM memo_rows")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cstdlib>
+#include <optional>
 
 namespace velqor {
 
@@ -41,6 +42,65 @@ const QRegularExpression& iso8601() {
     return re;
 }
 
+// The digits of `text` from `at`, `count` of them, as a number; -1 when one
+// is no ASCII digit.
+int digitsAt(QStringView text, qsizetype at, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The two forms toSql writes for years 1 to 9999, read without regular
+// expressions: "yyyy-MM-ddTHH:mm:ss.zzzZ" (UTC) and "yyyy-MM-ddTHH:mm:ss.zzz
+// +HH:MM" (converted to local time). Anything else, including fields out of
+// range (which the general parser carries over), is left to that parser.
+std::optional<QDateTime> readWrittenForm(QStringView text) {
+    const bool utc = text.size() == 24 && text[23] == QLatin1Char('Z');
+    const bool offset = text.size() == 30 && text[23] == QLatin1Char(' ') &&
+                        (text[24] == QLatin1Char('+') || text[24] == QLatin1Char('-')) &&
+                        text[27] == QLatin1Char(':');
+    if (!utc && !offset) {
+        return std::nullopt;
+    }
+    if (text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+        text[10] != QLatin1Char('T') || text[13] != QLatin1Char(':') ||
+        text[16] != QLatin1Char(':') || text[19] != QLatin1Char('.')) {
+        return std::nullopt;
+    }
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    const int millis = digitsAt(text, 20, 3);
+    if (year < 1 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millis < 0) {
+        return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millis);
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    const QDateTime wall(date, time, Qt::UTC);
+    if (utc) {
+        return wall;
+    }
+    const int offsetHours = digitsAt(text, 25, 2);
+    const int offsetMinutes = digitsAt(text, 28, 2);
+    if (offsetHours < 0 || offsetMinutes < 0) {
+        return std::nullopt;
+    }
+    const qint64 sign = text[24] == QLatin1Char('-') ? -1 : 1;
+    return wall.addMSecs(-sign * (offsetHours * 60 + offsetMinutes) * 60000LL).toLocalTime();
+}
+
 }  // namespace
 
 QString DateTimeTextConverter::toSql(const QDateTime& value) {
@@ -56,6 +116,10 @@ QString DateTimeTextConverter::toSql(const QDateTime& value) {
 }
 
 tl::expected<QDateTime, QString> DateTimeTextConverter::fromSql(const QString& text) {
+    // Most stored texts are in a form this program wrote itself.
+    if (auto written = readWrittenForm(text)) {
+        return *written;
+    }
     if (offsetAtEnd().match(text).hasMatch()) {
         auto parsed = parseIso8601(text);
         if (!parsed) {

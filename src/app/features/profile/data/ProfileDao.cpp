@@ -1,12 +1,14 @@
 #include "features/profile/data/ProfileDao.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "core/async/ReplaySubject.h"
 #include "core/db/DbRowMemo.h"
 #include "core/db/DbWatch.h"
 #include "core/db/tables/ProfileEntriesTable.h"
 #include "core/error/AnyError.h"
+#include "features/profile/data/ProfileEntryMapper.h"
 
 namespace velqor {
 
@@ -38,6 +40,118 @@ StreamPtr<T> watched(Db& db, Query query, bool distinct) {
     });
     watch.release()->setParent(out.get());
     return out;
+}
+
+// One ORDER BY value as SQLite compares it: NULL first, then numbers
+// (integers and reals by value), then texts (their bytes: the BINARY
+// collation), then blobs.
+struct SortValue {
+    enum class Rank { null, number, text, blob };
+    Rank rank = Rank::null;
+    bool integral = false;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    static SortValue of(const DbRawRow& row, int index) {
+        SortValue v;
+        if (row.isText(index)) {
+            v.rank = Rank::text;
+            v.bytes = row.utf8(index).toByteArray();
+            return v;
+        }
+        const SqlValue value = row.value(index);
+        if (const auto n = value.integer()) {
+            v.rank = Rank::number;
+            v.integral = true;
+            v.integer = *n;
+        } else if (const auto r = value.real()) {
+            v.rank = Rank::number;
+            v.real = *r;
+        } else if (const auto b = value.blob()) {
+            v.rank = Rank::blob;
+            v.bytes = *b;
+        }
+        return v;
+    }
+
+    // Below zero when a sorts before b, zero when they are equal.
+    static int compare(const SortValue& a, const SortValue& b) {
+        if (a.rank != b.rank) {
+            return a.rank < b.rank ? -1 : 1;
+        }
+        switch (a.rank) {
+            case Rank::null:
+                return 0;
+            case Rank::number: {
+                if (a.integral && b.integral) {
+                    return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+                }
+                // A 64-bit integer is exact in a long double's mantissa.
+                const long double x = a.integral ? static_cast<long double>(a.integer) : a.real;
+                const long double y = b.integral ? static_cast<long double>(b.integer) : b.real;
+                return x < y ? -1 : x > y ? 1 : 0;
+            }
+            case Rank::text:
+            case Rank::blob: {
+                const int c = a.bytes.compare(b.bytes);
+                return c < 0 ? -1 : c > 0 ? 1 : 0;
+            }
+        }
+        return 0;
+    }
+};
+
+// The list order: active first, then usable, then the key in the direction.
+// Rows equal in all three keep the order the table gave them.
+struct SortKeys {
+    SortValue active;
+    SortValue usable;
+    SortValue key;
+};
+
+// The watched query of the list: every row with its three sort values (the
+// last columns of ProfileDao::watchAllSql), mapped through `memo`, then put in
+// order here rather than by SQLite, whose sorter would copy every column of
+// every row. The reference time is bound once: a row that expires while
+// watched keeps its place.
+template <typename T>
+auto sortedQuery(std::shared_ptr<DbRowMemo<T>> memo, QString sql, SortMode mode) {
+    const double reference = ProfileDao::julianDay(QDateTime::currentDateTimeUtc());
+    return [memo, sql, reference, mode](DbConnection& c) -> tl::expected<std::vector<T>, DbError> {
+        std::vector<SortKeys> keys;
+        auto values = memo->select(c, sql, {reference}, [&keys](const DbRawRow& row) {
+            const int last = row.size() - 1;
+            keys.push_back(SortKeys{SortValue::of(row, last - 2), SortValue::of(row, last - 1),
+                                    SortValue::of(row, last)});
+        });
+        if (!values) {
+            return tl::make_unexpected(values.error());
+        }
+        std::vector<size_t> order(values->size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        const bool ascending = mode == SortMode::ascending;
+        std::stable_sort(order.begin(), order.end(), [&keys, ascending](size_t a, size_t b) {
+            const SortKeys& x = keys[a];
+            const SortKeys& y = keys[b];
+            if (const int c = SortValue::compare(x.active, y.active); c != 0) {
+                return c > 0;
+            }
+            if (const int c = SortValue::compare(x.usable, y.usable); c != 0) {
+                return c > 0;
+            }
+            const int c = SortValue::compare(x.key, y.key);
+            return ascending ? c < 0 : c > 0;
+        });
+        std::vector<T> sorted;
+        sorted.reserve(order.size());
+        for (const size_t i : order) {
+            sorted.push_back(std::move((*values)[i]));
+        }
+        return sorted;
+    };
 }
 
 // The first row the statement selects, or none.
@@ -81,19 +195,21 @@ ProfileDao::ProfileDao(std::shared_ptr<Db> db, DigitSource digits)
     }
 }
 
-QString ProfileDao::orderBy(ProfilesSort sort, SortMode mode) {
+QString ProfileDao::sortColumns(ProfilesSort sort) {
     // Usable: the integer quotient of traffic by allowance is NULL or below 1,
     // and the expiry is not at or before the reference time (or unknown).
     // Dates are stored as text with an offset, so they compare as instants.
     const QString key = sort == ProfilesSort::name ? QStringLiteral("name")
                                                    : QStringLiteral("julianday(last_update)");
-    const QString direction =
-        mode == SortMode::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
     return QStringLiteral(
-               "ORDER BY active DESC, "
+               "active AS sort_active, "
                "(COALESCE((download + upload) / total < 1, 1) AND "
-               "COALESCE(NOT (julianday(expire) <= ?), 1)) DESC, %1 %2")
-        .arg(key, direction);
+               "COALESCE(NOT (julianday(expire) <= ?), 1)) AS sort_usable, %1 AS sort_key")
+        .arg(key);
+}
+
+QString ProfileDao::watchAllSql(ProfilesSort sort) {
+    return QStringLiteral("SELECT *, %1 FROM profile_entries").arg(sortColumns(sort));
 }
 
 double ProfileDao::julianDay(const QDateTime& instant) {
@@ -103,23 +219,30 @@ double ProfileDao::julianDay(const QDateTime& instant) {
 }
 
 StreamPtr<std::vector<ProfileEntry>> ProfileDao::watchAll(ProfilesSort sort, SortMode mode) {
-    const QString sql = QStringLiteral("SELECT * FROM profile_entries ") + orderBy(sort, mode);
-    // Bound once: a row that expires while watched keeps its place.
-    const double reference = julianDay(QDateTime::currentDateTimeUtc());
     // A re-run maps only the rows that changed since the last one.
     auto memo = std::make_shared<DbRowMemo<ProfileEntry>>(
         QStringLiteral("id"), [](const DbRow& row) { return ProfileEntriesTable::map(row); });
     return profiledao::watched<std::vector<ProfileEntry>>(
-        *db_,
-        [sql, reference,
-         memo](DbConnection& c) -> tl::expected<std::vector<ProfileEntry>, DbError> {
-            auto rows = c.select(sql, {reference});
-            if (!rows) {
-                return tl::make_unexpected(rows.error());
+        *db_, profiledao::sortedQuery(memo, watchAllSql(sort), mode), false);
+}
+
+StreamPtr<std::vector<ProfileEntity>> ProfileDao::watchAllProfiles(ProfilesSort sort,
+                                                                   SortMode mode) {
+    auto memo = std::make_shared<DbRowMemo<ProfileEntity>>(
+        QStringLiteral("id"), [](const DbRow& row) -> tl::expected<ProfileEntity, DbError> {
+            auto entry = ProfileEntriesTable::map(row);
+            if (!entry) {
+                return tl::make_unexpected(entry.error());
             }
-            return memo->mapAll(std::move(*rows));
-        },
-        false);
+            auto profile = ProfileEntryMapper::toEntity(*entry);
+            if (!profile) {
+                return tl::make_unexpected(
+                    DbError{DbErrorKind::mapping, profile.error().text, std::nullopt, {}});
+            }
+            return *std::move(profile);
+        });
+    return profiledao::watched<std::vector<ProfileEntity>>(
+        *db_, profiledao::sortedQuery(memo, watchAllSql(sort), mode), false);
 }
 
 StreamPtr<std::optional<ProfileEntry>> ProfileDao::watchActiveProfile() {

@@ -20,6 +20,10 @@ class ProfileDao : public ProfileDataSource, private InfraLogger<ProfileDao> {
     explicit ProfileDao(std::shared_ptr<Db> db, DigitSource digits = {});
 
     StreamPtr<std::vector<ProfileEntry>> watchAll(ProfilesSort sort, SortMode mode) override;
+    // Mapped on the database worker; a re-run maps only the rows whose
+    // stored values changed since the last run.
+    StreamPtr<std::vector<ProfileEntity>> watchAllProfiles(ProfilesSort sort,
+                                                           SortMode mode) override;
     StreamPtr<std::optional<ProfileEntry>> watchActiveProfile() override;
     StreamPtr<qint64> watchProfilesCount() override;
     QCoro::Task<tl::expected<std::optional<ProfileEntry>, DbError>> getById(QString id) override;
@@ -31,9 +35,13 @@ class ProfileDao : public ProfileDataSource, private InfraLogger<ProfileDao> {
                                                   ProfileEntriesCompanion entry) override;
     QCoro::Task<tl::expected<void, DbError>> deleteById(QString id, bool wasActive) override;
 
-    // The watchAll statement's ORDER BY for a key and direction; the
-    // reference time is its one parameter (a Julian day number).
-    static QString orderBy(ProfilesSort sort, SortMode mode);
+    // The three values the list is ordered by, as select columns: the active
+    // flag, the usable flag and the key; the reference time is their one
+    // parameter (a Julian day number).
+    static QString sortColumns(ProfilesSort sort);
+    // The watchAll statement: every column of every row, then the three sort
+    // values (the order itself is applied after the rows are read).
+    static QString watchAllSql(ProfilesSort sort);
     // The Julian day number SQLite's julianday() gives for that instant.
     static double julianDay(const QDateTime& instant);
 

@@ -10,6 +10,7 @@
 #include "core/db/DbError.h"
 #include "core/db/tables/ProfileEntriesCompanion.h"
 #include "core/db/tables/ProfileEntry.h"
+#include "features/profile/model/ProfileEntity.h"
 #include "features/profile/model/ProfilesSort.h"
 #include "features/profile/model/SortMode.h"
 
@@ -28,6 +29,11 @@ class ProfileDataSource {
     // up, not expired at the moment of this call, fixed for the stream's
     // life), then by `sort` in direction `mode` (dates in time order).
     virtual StreamPtr<std::vector<ProfileEntry>> watchAll(ProfilesSort sort, SortMode mode) = 0;
+    // The rows of watchAll as profiles (ProfileEntryMapper); a row that does
+    // not map is a stream error. This form maps each list where it arrives;
+    // the database's own maps on its worker, and only the rows that changed.
+    virtual StreamPtr<std::vector<ProfileEntity>> watchAllProfiles(ProfilesSort sort,
+                                                                   SortMode mode);
     // The active row or none; a value equal to the last one is not repeated.
     virtual StreamPtr<std::optional<ProfileEntry>> watchActiveProfile() = 0;
     // The number of rows; a count equal to the last one is not repeated.

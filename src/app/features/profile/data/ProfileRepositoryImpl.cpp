@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/async/MappedStream.h"
 #include "core/error/StackTrace.h"
 #include "core/model/Failures.h"
 #include "core/utils/ExceptionHandler.h"
@@ -23,8 +22,6 @@ namespace velqor {
 namespace profilerepository {
 
 using Done = Result<void, ProfileFailure>;
-using EntryList = std::vector<ProfileEntry>;
-using ProfileList = std::vector<ProfileEntity>;
 
 ProfileFailure unexpected(const AnyError& error, const QString& stackTrace = {}) {
     return ProfileUnexpectedFailure{UnexpectedFailure::caught(error, stackTrace)};
@@ -112,22 +109,6 @@ Result<std::optional<ProfileEntity>, ProfileFailure> mapRow(
     return std::optional<ProfileEntity>(std::move(*profile));
 }
 
-Result<ProfileList, ProfileFailure> mapRows(const Result<EntryList, ProfileFailure>& rows) {
-    if (!rows) {
-        return tl::make_unexpected(rows.error());
-    }
-    ProfileList profiles;
-    profiles.reserve(rows->size());
-    for (const auto& row : *rows) {
-        auto profile = ProfileEntryMapper::toEntity(row);
-        if (!profile) {
-            return tl::make_unexpected(unexpected(profile.error(), StackTrace::current()));
-        }
-        profiles.push_back(std::move(*profile));
-    }
-    return profiles;
-}
-
 }  // namespace profilerepository
 
 using namespace profilerepository;
@@ -191,11 +172,11 @@ DeferredResult<void, ProfileFailure> ProfileRepositoryImpl::init() {
 
 StreamPtr<Result<std::vector<ProfileEntity>, ProfileFailure>> ProfileRepositoryImpl::watchAll(
     ProfilesSort sort, SortMode sortMode) {
-    auto results = StreamExceptionHandler::handleExceptions(
-        dataSource_->watchAll(sort, sortMode),
+    // Mapped by the storage (on the database worker); a row that does not
+    // map arrives as an error like any other.
+    return StreamExceptionHandler::handleExceptions(
+        dataSource_->watchAllProfiles(sort, sortMode),
         [](const AnyError& error, const QString& trace) { return unexpected(error, trace); });
-    return MappedStream<Result<EntryList, ProfileFailure>, Result<ProfileList, ProfileFailure>>::of(
-        std::move(results), &mapRows);
 }
 
 DeferredResult<std::optional<ProfileEntity>, ProfileFailure> ProfileRepositoryImpl::getById(
