@@ -40,9 +40,14 @@ class FakeTimerScheduler : public TimerScheduler {
     }
 
     ms now() const { return now_; }
+    // The wall clock of the code under test: the real time when the fake
+    // was made, moved on by every advance().
+    std::chrono::system_clock::time_point currentTime() const override { return start_ + now_; }
     std::size_t pendingCount() const { return pending_.size(); }
 
   private:
+    std::chrono::system_clock::time_point start_ =
+        std::chrono::floor<ms>(std::chrono::system_clock::now());
     ms now_{0};
     quint64 nextSeq_ = 0;
     std::map<std::pair<ms, quint64>, std::function<void()>> pending_;

@@ -19,6 +19,12 @@ class TimerScheduler {
     [[nodiscard]] virtual Subscription schedule(std::chrono::milliseconds delay,
                                                 std::function<void()> callback) = 0;
 
+    // The wall-clock time that goes with this scheduler's delays: the
+    // system clock, or in tests a clock that moves with the fake's time.
+    virtual std::chrono::system_clock::time_point currentTime() const {
+        return std::chrono::system_clock::now();
+    }
+
     // The real one, on QTimer.
     static TimerScheduler& system();
 };

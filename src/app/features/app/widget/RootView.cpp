@@ -24,6 +24,7 @@
 #include "features/app/data/AccountSessionLinkProvider.h"
 #include "features/app/data/AppLifecycle.h"
 #include "features/app/data/CoreServiceInitProvider.h"
+#include "features/profile/notifier/ForegroundProfilesUpdateNotifierProvider.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
 #include "platform/appearance/SystemAppearance.h"
 
@@ -125,6 +126,10 @@ void RootView::start() {
     // Keeps the tray alive for as long as the view lives.
     subscriptions_.push_back(
         container_.listen(systemTrayNotifierProvider, [](const auto&, const auto&) {}));
+
+    // The periodic subscription refresh runs for as long as the view lives.
+    subscriptions_.push_back(container_.listen(foregroundProfilesUpdateNotifierProvider,
+                                               [](const auto&, const auto&) {}));
 
     // Account session errors are only logged here.
     if (auto session = container_.read(accountSessionLinkProvider)) {

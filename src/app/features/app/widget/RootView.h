@@ -43,8 +43,9 @@ class SystemAppearance;
 // change, and on every return to the foreground setting the core up again
 // and asking the account session for its re-check, neither awaited), and
 // runs the first-run routine once after its first frame, even when the
-// window stays hidden. It keeps the tray (systemTrayNotifierProvider) alive
-// for its whole life. Once mounted, the user's interactions with the window
+// window stays hidden. It keeps the tray (systemTrayNotifierProvider) and the
+// periodic subscription refresh (foregroundProfilesUpdateNotifierProvider)
+// alive for its whole life. Once mounted, the user's interactions with the window
 // become breadcrumbs of the error reports while reporting is on
 // (InteractionRecorder). QML: Main.qml and features/app/widget/App.qml.
 class RootView : public QObject {
