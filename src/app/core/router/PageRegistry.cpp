@@ -29,6 +29,8 @@ const QHash<QString, QString>& builtPages() {
         {QStringLiteral("AboutPage"), QStringLiteral("features/about/widget/AboutPage.qml")},
         {QStringLiteral("LogsPage"), QStringLiteral("features/log/widget/LogsPage.qml")},
         {QStringLiteral("LoginPage"), QStringLiteral("features/account/widget/LoginPage.qml")},
+        {QStringLiteral("ProfilesPage"),
+         QStringLiteral("features/profile/widget/ProfilesPage.qml")},
     };
     return pages;
 }
