@@ -7,10 +7,11 @@
 // platform's software renderer drops parts of the Material style.
 //
 //   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
-//                 [--state warp|domains] [--drawer] [--dialog name] [--toasts]
+//                 [--state warp|domains|profiles] [--menu] [--drawer] [--dialog name] [--toasts]
 //                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <chrono>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "RenderSession.h"
 #include "SampleLogRepository.h"
 #include "SampleOutbound.h"
+#include "SampleProfiles.h"
+#include "bootstrap/RouterInputOverrides.h"
 #include "core/async/FireAndForget.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
@@ -39,7 +42,8 @@ using namespace velqor;
 namespace {
 
 // Values that make a page show its states: the WARP page on with a stored
-// key, the routing page with custom and provisioned domains.
+// key, the routing page with custom and provisioned domains, the profiles
+// page with a tile of each kind.
 QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
     const QString key = QStringLiteral("1a2b3c4d-5e6f7a8b-9c0d1e2f");
     const QStringList own = QString::fromLatin1("news.com bank.ir").split(' ');
@@ -50,6 +54,8 @@ QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
     } else if (state == QLatin1String("domains")) {
         co_await container->notifier(ConfigOptions::smartProxyDomains).update(own);
         co_await container->notifier(ConfigOptions::serverSmartProxyDomains).update(provisioned);
+    } else if (state == QLatin1String("profiles")) {
+        co_await storeSampleProfiles(*container);
     }
 }
 
@@ -148,9 +154,12 @@ int main(int argc, char** argv) {
                       QStringLiteral("light")});
     parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
                       QStringLiteral("name"), QStringLiteral("en")});
-    parser.addOption({QStringLiteral("state"), QStringLiteral("Values to fill in: warp, domains."),
+    parser.addOption({QStringLiteral("state"),
+                      QStringLiteral("Values to fill in: warp, domains, profiles."),
                       QStringLiteral("state"), QString()});
     parser.addOption({QStringLiteral("drawer"), QStringLiteral("Open the home drawer.")});
+    parser.addOption({QStringLiteral("menu"),
+                      QStringLiteral("Open the menu of the page's first profile tile.")});
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Dialog or sheet to open: %1.").arg(dialogNames.join(", ")),
                       QStringLiteral("name")});
@@ -172,12 +181,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::vector<Override> overrides = RouterInputOverrides::all();
+    overrides.push_back(
+        logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
     RenderSession session({.mode = *mode,
                            .locale = *locale,
                            .size = QSize(parser.value(QStringLiteral("width")).toInt(),
                                          parser.value(QStringLiteral("height")).toInt()),
-                           .overrides = {logRepositoryProvider.overrideWithValue(
-                               std::make_shared<SampleLogRepository>())}});
+                           .overrides = std::move(overrides)});
     if (!session.start()) {
         return 1;
     }
@@ -194,6 +205,19 @@ int main(int argc, char** argv) {
         if (drawer == nullptr || !QMetaObject::invokeMethod(drawer, "open") ||
             !session.waitUntil([&] { return drawer->property("position").toReal() == 1; })) {
             qCritical("the drawer did not open");
+            return 1;
+        }
+    }
+    if (parser.isSet(QStringLiteral("menu"))) {
+        auto* button =
+            qobject_cast<QQuickItem*>(session.find(QStringLiteral("profileActionButton")));
+        // The button sits in the anchor of its AdaptiveMenu.
+        QObject* menu = button && button->parentItem() && button->parentItem()->parentItem()
+                            ? button->parentItem()->parentItem()->property("menu").value<QObject*>()
+                            : nullptr;
+        if (menu == nullptr || !QMetaObject::invokeMethod(button, "clicked") ||
+            !session.waitUntil([&] { return menu->property("opened").toBool(); })) {
+            qCritical("the profile menu did not open");
             return 1;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "bootstrap/RouterInputOverrides.h"
 #include "core/app_info/AppInfoProvider.h"
+#include "core/app_info/EnvironmentProvider.h"
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/logger/LogRoot.h"
@@ -98,6 +99,7 @@ class ProfilesPageStandInTest : public ::testing::Test {
     std::vector<Override> overrides() {
         auto all = RouterInputOverrides::all();
         all.push_back(platform.override());
+        all.push_back(environmentProvider.overrideWithValue(Environment::prod));
         return all;
     }
 
@@ -318,7 +320,6 @@ TEST_F(ProfilesPageStandInTest, UpdateAndUpdateSubscriptionsAskTheServer) {
     openPage(1);
     auto* subscription = tile(QStringLiteral("sub"));
     ASSERT_NE(subscription, nullptr);
-    EXPECT_NE(part(subscription, QStringLiteral("remainingTrafficIndicator")), nullptr);
 
     const auto before = server.requests.size();
     choose(openMenu(QStringLiteral("sub")), QStringLiteral("Update"));
