@@ -8,11 +8,12 @@
 // shows a sample warning from the service on home.
 //
 //   velqor-render [--route home] [--mode light|dark|black] [--locale en|fa|ru|zhCn|...]
-//                 [--state warp|domains|profile-remote|profile-local] [--drawer] [--dialog name]
-//                 [--toasts] [--notice]
+//                 [--state warp|domains|profiles|profile-remote|profile-local] [--menu]
+//                 [--drawer] [--dialog name] [--toasts] [--notice]
 //                 [--width 868 --height 668] --out file.png
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "SampleNotice.h"
 #include "SampleOutbound.h"
 #include "SampleProfileRepository.h"
+#include "SampleProfiles.h"
 #include "bootstrap/RouterInputOverrides.h"
 #include "core/async/Completer.h"
 #include "core/async/FireAndForget.h"
@@ -50,7 +52,8 @@ using namespace velqor;
 namespace {
 
 // Values that make a page show its states: the WARP page on with a stored
-// key, the routing page with custom and provisioned domains.
+// key, the routing page with custom and provisioned domains, the profiles
+// page with a tile of each kind.
 QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
     const QString key = QStringLiteral("1a2b3c4d-5e6f7a8b-9c0d1e2f");
     const QStringList own = QString::fromLatin1("news.com bank.ir").split(' ');
@@ -61,6 +64,8 @@ QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
     } else if (state == QLatin1String("domains")) {
         co_await container->notifier(ConfigOptions::smartProxyDomains).update(own);
         co_await container->notifier(ConfigOptions::serverSmartProxyDomains).update(provisioned);
+    } else if (state == QLatin1String("profiles")) {
+        co_await storeSampleProfiles(*container);
     }
 }
 
@@ -183,10 +188,12 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("locale"), QStringLiteral("Interface locale (en, fa, ...)."),
                       QStringLiteral("name"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("state"),
-                      QStringLiteral("Values to fill in: warp, domains, profile-remote (the "
-                                     "details page of a sample subscription), profile-local."),
+                      QStringLiteral("Values to fill in: warp, domains, profiles, profile-remote "
+                                     "(the details page of a sample subscription), profile-local."),
                       QStringLiteral("state"), QString()});
     parser.addOption({QStringLiteral("drawer"), QStringLiteral("Open the home drawer.")});
+    parser.addOption({QStringLiteral("menu"),
+                      QStringLiteral("Open the menu of the page's first profile tile.")});
     parser.addOption({QStringLiteral("dialog"),
                       QStringLiteral("Dialog or sheet to open: %1.").arg(dialogNames.join(", ")),
                       QStringLiteral("name")});
@@ -218,8 +225,9 @@ int main(int argc, char** argv) {
     } else if (state == QLatin1String("profile-local")) {
         sampleProfile = QString::fromLatin1(SampleProfileRepository::kLocalId);
     }
-    std::vector<Override> overrides{
-        logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>())};
+    std::vector<Override> overrides = RouterInputOverrides::all();
+    overrides.push_back(
+        logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
     if (parser.isSet(QStringLiteral("notice"))) {
         overrides.push_back(
             noticeProvider.overrideWith([] { return std::make_unique<SampleNotice>(); }));
@@ -230,9 +238,6 @@ int main(int argc, char** argv) {
         // The profile routes exist once a profile is stored.
         overrides.push_back(hasAnyProfileProvider.overrideWith(
             [](Ref) -> StreamPtr<bool> { return ReplaySubject<bool>::seeded(true); }));
-        for (auto& input : RouterInputOverrides::all()) {
-            overrides.push_back(std::move(input));
-        }
     }
     if (dialog == QLatin1String("add-profile-progress")) {
         overrides.push_back(profileRepositoryProvider.overrideWith(&neverReadyRepository));
@@ -264,6 +269,19 @@ int main(int argc, char** argv) {
         if (drawer == nullptr || !QMetaObject::invokeMethod(drawer, "open") ||
             !session.waitUntil([&] { return drawer->property("position").toReal() == 1; })) {
             qCritical("the drawer did not open");
+            return 1;
+        }
+    }
+    if (parser.isSet(QStringLiteral("menu"))) {
+        auto* button =
+            qobject_cast<QQuickItem*>(session.find(QStringLiteral("profileActionButton")));
+        // The button sits in the anchor of its AdaptiveMenu.
+        QObject* menu = button && button->parentItem() && button->parentItem()->parentItem()
+                            ? button->parentItem()->parentItem()->property("menu").value<QObject*>()
+                            : nullptr;
+        if (menu == nullptr || !QMetaObject::invokeMethod(button, "clicked") ||
+            !session.waitUntil([&] { return menu->property("opened").toBool(); })) {
+            qCritical("the profile menu did not open");
             return 1;
         }
     }

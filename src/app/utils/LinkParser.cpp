@@ -152,6 +152,9 @@ QString LinkParser::generateSubShareLink(const QString& url, const QString& name
     QUrl shared;
     shared.setScheme(parsed->scheme());
     shared.setHost(parsed->host(QUrl::FullyEncoded), QUrl::StrictMode);
+    // A subscription served on its own port is unreachable without it. The
+    // user information stays out: it is a password.
+    shared.setPort(parsed->port());
     shared.setPath(parsed->path(QUrl::FullyEncoded), QUrl::StrictMode);
     if (parsed->hasQuery()) {
         shared.setQuery(parsed->query(QUrl::FullyEncoded), QUrl::StrictMode);

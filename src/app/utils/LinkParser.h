@@ -25,8 +25,8 @@ class LinkParser {
     // The `url` parameter must be present; its value is not validated.
     static std::optional<ParsedLink> deep(const QString& link);
 
-    // The address to share a profile with: `url`'s scheme, host, path and
-    // query (no port, no user information) with `name` as the fragment; ""
+    // The address to share a profile with: `url`'s scheme, host, port, path
+    // and query (never its user information) with `name` as the fragment; ""
     // when `url` does not parse.
     static QString generateSubShareLink(const QString& url, const QString& name);
 };

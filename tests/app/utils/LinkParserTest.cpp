@@ -121,9 +121,11 @@ TEST_P(LinkParserShare, BuildsShareLinks) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkParserShare,
     ::testing::Values(
-        // Port and user information are dropped; path and query kept as encoded.
+        // The port is kept and the user information dropped; path and query
+        // kept as encoded.
         ShareCase{"https://user:pw@example.com:8443/sub/path?token=a%2Bb&x=1", "My Sub",
-                  "https://example.com/sub/path?token=a%2Bb&x=1#My%20Sub"},
+                  "https://example.com:8443/sub/path?token=a%2Bb&x=1#My%20Sub"},
+        ShareCase{"https://user@example.com/s", "n", "https://example.com/s#n"},
         ShareCase{"https://example.com/s", "a#b ü%", "https://example.com/s#a%23b%20%C3%BC%25"},
         ShareCase{"http://example.com", "n", "http://example.com#n"},
         ShareCase{"http://example.com:abc", "n", ""}, ShareCase{"http://exa mple.com/", "n", ""}));

@@ -31,6 +31,8 @@ const QHash<QString, QString>& builtPages() {
         {QStringLiteral("LoginPage"), QStringLiteral("features/account/widget/LoginPage.qml")},
         {QStringLiteral("ProfileDetailsPage"),
          QStringLiteral("features/profile/widget/ProfileDetailsPage.qml")},
+        {QStringLiteral("ProfilesPage"),
+         QStringLiteral("features/profile/widget/ProfilesPage.qml")},
     };
     return pages;
 }

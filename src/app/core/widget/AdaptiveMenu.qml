@@ -55,10 +55,12 @@ Item {
                     "title": entry.title,
                     "rightToLeft": control.rightToLeft
                 });
-                if (entry.icon !== "")
-                    sub.icon.source = iconSource(entry.icon);
                 fill(sub, entry.entries);
                 menu.addMenu(sub);
+                // A Menu has no icon of its own: the item that opens it carries it.
+                const opener = menu.itemAt(menu.count - 1);
+                if (entry.icon !== "" && opener)
+                    opener.icon.source = iconSource(entry.icon);
             } else {
                 const item = itemComponent.createObject(null, {
                     "text": entry.title,

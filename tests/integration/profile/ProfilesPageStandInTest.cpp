@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <map>
+
+#include "bootstrap/RouterInputOverrides.h"
+#include "core/app_info/AppInfoProvider.h"
+#include "core/app_info/EnvironmentProvider.h"
+#include "core/db/DbProvider.h"
+#include "core/directories/AppDirectoriesProvider.h"
+#include "core/logger/LogRoot.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/preferences/PreferencesStoreProvider.h"
+#include "core/router/AppRouterProvider.h"
+#include "core/state/Holders.h"
+#include "features/app/widget/RootView.h"
+#include "features/common/model/ConfirmationDialogModel.h"
+#include "features/common/model/QrCodeDialogModel.h"
+#include "features/common/widget/DialogHost.h"
+#include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/ActiveProfileProvider.h"
+#include "features/profile/widget/ProfileTileModel.h"
+#include "features/profile/widget/ProfilesPageModel.h"
+#include "support/EventLoop.h"
+#include "support/FakeAppLifecycle.h"
+#include "support/FakeClipboard.h"
+#include "support/FakePlatformRegistry.h"
+#include "support/FakeSystemAppearance.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/RecordingLogPrinter.h"
+#include "support/RunTask.h"
+#include "tavrincore/TavrinCoreServiceProvider.h"
+
+// The profiles page as the router shows it in a wide window, over the
+// stand-in core and a loopback subscription server: the tiles, their menus
+// and the page's actions, as a user drives them.
+
+namespace velqor {
+namespace {
+
+using testing::LoopbackHttpServer;
+using testing::processEventsUntil;
+using testing::runTask;
+
+QQuickItem* findShownItem(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (auto* child : root->childItems()) {
+        if (auto* found = findShownItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void collectShownItems(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (!root || !root->isVisible()) {
+        return;
+    }
+    if (root->objectName() == name) {
+        found << root;
+    }
+    for (auto* child : root->childItems()) {
+        collectShownItems(child, name, found);
+    }
+}
+
+class ProfilesPageStandInTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isListening());
+        previousThreshold_ = LogRoot::threshold();
+        previousPrinter_ = LogRoot::printer();
+        LogRoot::configure(LoggerLevel::all, printer);
+        platform.registry.publish<platform::Clipboard>(clipboard);
+        runTask(holders.future(appDirectoriesProvider));
+        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
+        runTask(holders.future(appInfoProvider));
+        runTask(holders.read(tavrinCoreServiceProvider)->init());
+        repository = runTask(holders.future(profileRepositoryProvider));
+        QObject::connect(holders.read(inAppNotificationControllerProvider).get(),
+                         &InAppNotificationController::toastRequested, &toastCatcher,
+                         [this](const Toast& toast) { toasts << toast.message; });
+    }
+
+    void TearDown() override {
+        view.reset();
+        root.reset();
+        LogRoot::configure(previousThreshold_, previousPrinter_);
+    }
+
+    std::vector<Override> overrides() {
+        auto all = RouterInputOverrides::all();
+        all.push_back(platform.override());
+        all.push_back(environmentProvider.overrideWithValue(Environment::prod));
+        return all;
+    }
+
+    // A subscription of the loopback server, added as the application adds it.
+    void addSubscription(const QString& path) {
+        const auto done = runTask(repository->upsertRemote(server.url(path).toString())(), 20000);
+        ASSERT_TRUE(done) << done.error().toString().toStdString();
+    }
+    void addLocal(const QString& name) {
+        const auto done = runTask(
+            repository->addLocal(QStringLiteral("trojan://pw@a.example:443#") + name)(), 20000);
+        ASSERT_TRUE(done) << done.error().toString().toStdString();
+    }
+    // A stored remote row that no server answers for.
+    void storeRemoteRow(const QString& id, const QString& name, const QString& url) {
+        auto row = ProfileEntriesCompanion::insert(id, ProfileType::remote, false, name,
+                                                   QDateTime::currentDateTimeUtc());
+        row.url = std::optional<QString>(url);
+        const auto inserted = runTask(
+            holders.read(dbProvider)->run([row](DbConnection& c) { return c.insert(row); }));
+        ASSERT_TRUE(inserted.has_value()) << inserted.error().toString().toStdString();
+    }
+    qsizetype storedCount() {
+        const auto rows = runTask(holders.read(dbProvider)->run([](DbConnection& c) {
+            return c.select(QStringLiteral("SELECT id FROM profile_entries"));
+        }));
+        return rows ? static_cast<qsizetype>(rows->size()) : -1;
+    }
+
+    // The root view in a wide window, on the profiles page.
+    void openPage(int tiles) {
+        RootView::Services services{holders, appearance, lifecycle};
+        services.firstRunSteps = [] {
+            FirstRunRoutine::Steps steps;
+            steps.introCompleted = [] { return true; };
+            return steps;
+        };
+        root = std::make_unique<RootView>(std::move(services));
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1100, 760);
+        root->mount(*view);
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("homePage")); }, 15000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return router().config().findByName(QStringLiteral("profiles")) != nullptr; },
+            10000));
+        router().goNamed(QStringLiteral("profiles"));
+        ASSERT_TRUE(processEventsUntil([&] { return tilesShown() == tiles; }, 15000))
+            << tilesShown();
+        page = findShownItem(view->contentItem(), QStringLiteral("profilesPage"))
+                   ->findChild<ProfilesPageModel*>();
+        ASSERT_NE(page, nullptr);
+    }
+
+    AppRouterNotifier& router() { return holders.notifier(appRouterProvider); }
+    bool shown(const QString& name) { return findShownItem(view->contentItem(), name) != nullptr; }
+    int tilesShown() {
+        QList<QQuickItem*> found;
+        collectShownItems(view->contentItem(), QStringLiteral("profileTile"), found);
+        return static_cast<int>(found.size());
+    }
+    QQuickItem* tile(const QString& name) {
+        QList<QQuickItem*> found;
+        collectShownItems(view->contentItem(), QStringLiteral("profileTile"), found);
+        for (auto* item : found) {
+            if (item->property("name").toString() == name) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem* part(QQuickItem* tile, const QString& name) { return findShownItem(tile, name); }
+    void click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QString idOf(const QString& name) {
+        auto* item = tile(name);
+        return item ? item->property("profileId").toString() : QString();
+    }
+
+    // The menu of the tile named `name`, opened by its button: the titles of
+    // its entries, the submenu's after a "/".
+    std::map<QString, int> openMenu(const QString& name) {
+        auto* button = part(tile(name), QStringLiteral("profileActionButton"));
+        click(button);
+        std::map<QString, int> entries;
+        for (const auto& value : page->menu()->entries()) {
+            const auto entry = value.toMap();
+            const QString title = entry[QStringLiteral("title")].toString();
+            entries[title] = entry[QStringLiteral("id")].toInt();
+            for (const auto& sub : entry[QStringLiteral("entries")].toList()) {
+                const auto subEntry = sub.toMap();
+                entries[title + "/" + subEntry[QStringLiteral("title")].toString()] =
+                    subEntry[QStringLiteral("id")].toInt();
+            }
+        }
+        return entries;
+    }
+    void choose(const std::map<QString, int>& entries, const QString& title) {
+        const auto found = entries.find(title);
+        ASSERT_NE(found, entries.end()) << title.toStdString();
+        page->menu()->activate(found->second);
+    }
+
+    template <class M>
+    M* openDialog() {
+        M* model = nullptr;
+        processEventsUntil(
+            [&] {
+                auto* host = qobject_cast<DialogHost*>(
+                    findShownItem(view->contentItem(), QStringLiteral("dialogHost")));
+                if (!host) {
+                    host = view->rootObject()->findChild<DialogHost*>();
+                }
+                const auto open = host ? host->openDialogs() : QList<QObject*>{};
+                model = open.isEmpty()
+                            ? nullptr
+                            : qobject_cast<M*>(open.last()->property("model").value<QObject*>());
+                return model != nullptr;
+            },
+            10000);
+        return model;
+    }
+    int selections() {
+        int count = 0;
+        for (const auto& record : printer->records) {
+            count +=
+                record.message.startsWith(QStringLiteral("changing active profile to")) ? 1 : 0;
+        }
+        return count;
+    }
+
+    testing::FakePlatformRegistry platform;
+    std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
+    testing::FakeSystemAppearance appearance;
+    testing::FakeAppLifecycle lifecycle;
+    std::shared_ptr<testing::RecordingLogPrinter> printer =
+        std::make_shared<testing::RecordingLogPrinter>();
+    ProviderContainer holders{overrides()};
+    LoopbackHttpServer server{[](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Reply::ok(
+            "vless://id@a.example:443#A\ntrojan://pw@b.example:443#B\n");
+    }};
+    std::shared_ptr<ProfileRepository> repository;
+    std::unique_ptr<RootView> root;
+    std::unique_ptr<QQuickView> view;
+    ProfilesPageModel* page = nullptr;
+    QObject toastCatcher;
+    QStringList toasts;
+
+  private:
+    LoggerLevel previousThreshold_ = LoggerLevel::all;
+    std::shared_ptr<LogPrinter> previousPrinter_;
+};
+
+TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnActions) {
+    addLocal(QStringLiteral("Pasted"));
+    openPage(1);
+    EXPECT_TRUE(shown(QStringLiteral("page:profiles")));
+    EXPECT_TRUE(shown(QStringLiteral("profilesPage")));
+
+    auto* local = tile(QStringLiteral("Pasted"));
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(part(local, QStringLiteral("remainingTrafficIndicator")), nullptr);
+    EXPECT_EQ(part(local, QStringLiteral("profileTrafficText")), nullptr);
+    EXPECT_NE(part(local, QStringLiteral("activeProfileDivider")), nullptr);
+
+    const auto entries = openMenu(QStringLiteral("Pasted"));
+    QStringList titles;
+    for (const auto& [title, id] : entries) {
+        titles << title;
+    }
+    EXPECT_EQ(titles, (QStringList{"Delete", "Edit", "Share", "Share/JSON to clipboard"}));
+
+    // The menu button toggles the menu.
+    auto* button = part(local, QStringLiteral("profileActionButton"));
+    auto* menu = button->parentItem()->parentItem()->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return menu->property("opened").toBool(); }));
+    click(button);
+    ASSERT_TRUE(processEventsUntil([&] { return !menu->property("visible").toBool(); }));
+
+    choose(entries, QStringLiteral("Share/JSON to clipboard"));
+    ASSERT_TRUE(processEventsUntil([&] { return clipboard->content.has_value(); }, 15000));
+    EXPECT_TRUE(clipboard->content->contains(QStringLiteral("\"outbounds\"")))
+        << clipboard->content->left(200).toStdString();
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return toasts.contains(QStringLiteral("Added to clipboard successfully")); }));
+}
+
+TEST_F(ProfilesPageStandInTest, ShareLinksKeepThePortAndDropTheUserInformation) {
+    addLocal(QStringLiteral("Active"));
+    storeRemoteRow(QStringLiteral("6f1c0b1e-2a7d-4e55-9d1e-0c6b8f3a9d21"), QStringLiteral("N"),
+                   QStringLiteral("https://alice:s3cret@127.0.0.1:8443/sub?token=1"));
+    openPage(2);
+
+    const QString link = QStringLiteral("https://127.0.0.1:8443/sub?token=1#N");
+    auto entries = openMenu(QStringLiteral("N"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Update")));
+    choose(entries, QStringLiteral("Share/URL to clipboard"));
+    EXPECT_EQ(clipboard->content, link);
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return toasts.contains(QStringLiteral("Added to clipboard successfully")); }));
+
+    entries = openMenu(QStringLiteral("N"));
+    choose(entries, QStringLiteral("Share/Show URL QR"));
+    auto* qr = openDialog<QrCodeDialogModel>();
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->data(), link);
+    EXPECT_EQ(qr->message(), "N");
+}
+
+TEST_F(ProfilesPageStandInTest, UpdateAndUpdateSubscriptionsAskTheServer) {
+    addSubscription(QStringLiteral("/sub"));
+    openPage(1);
+    auto* subscription = tile(QStringLiteral("sub"));
+    ASSERT_NE(subscription, nullptr);
+
+    const auto before = server.requests.size();
+    choose(openMenu(QStringLiteral("sub")), QStringLiteral("Update"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return toasts.contains(QStringLiteral("Profile updated successfully")); }, 20000));
+    EXPECT_EQ(server.requests.size(), before + 1);
+
+    // A forced check refreshes the subscription although its interval has
+    // not passed.
+    const auto afterUpdate = server.requests.size();
+    click(findShownItem(view->contentItem(), QStringLiteral("updateSubscriptionsButton")));
+    ASSERT_TRUE(processEventsUntil([&] { return server.requests.size() > afterUpdate; }, 20000));
+}
+
+TEST_F(ProfilesPageStandInTest, TwoQuickTapsOnATileMakeOneSelection) {
+    addLocal(QStringLiteral("First"));
+    addLocal(QStringLiteral("Second"));
+    openPage(2);
+    auto* other = tile(QStringLiteral("First"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_FALSE(other->property("active").toBool());
+    const QString id = idOf(QStringLiteral("First"));
+    auto* tileModel = other->findChild<ProfileTileModel*>();
+    ASSERT_NE(tileModel, nullptr);
+
+    click(part(other, QStringLiteral("profileSelectArea")));
+    tileModel->select();
+    EXPECT_EQ(router().location(), "/home");
+    ASSERT_TRUE(processEventsUntil([&] { return !tileModel->selecting(); }, 15000));
+    EXPECT_EQ(selections(), 1);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto active = holders.read(activeProfileProvider).value();
+        return active && *active && (*active)->id() == id;
+    }));
+}
+
+TEST_F(ProfilesPageStandInTest, CancellingTheDeleteKeepsTheProfileAndDeletingTheLastGoesHome) {
+    addLocal(QStringLiteral("Only"));
+    openPage(1);
+
+    choose(openMenu(QStringLiteral("Only")), QStringLiteral("Delete"));
+    auto* question = openDialog<ConfirmationDialogModel>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->title(), "Delete profile");
+    EXPECT_EQ(question->message(), "Are you sure you want to permanently delete this profile?");
+    question->cancel();
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(router().location(), "/profiles");
+
+    choose(openMenu(QStringLiteral("Only")), QStringLiteral("Delete"));
+    question = openDialog<ConfirmationDialogModel>();
+    ASSERT_NE(question, nullptr);
+    question->ok();
+    ASSERT_TRUE(processEventsUntil([&] { return storedCount() == 0; }, 15000));
+    ASSERT_TRUE(processEventsUntil([&] { return router().location() == "/home"; }, 10000))
+        << router().location().toStdString();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !router().branches().contains(QStringLiteral("profiles")); }, 10000));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return toasts.contains(QStringLiteral("Profile deleted successfully")); }));
+}
+
+}  // namespace
+}  // namespace velqor
