@@ -8,7 +8,7 @@
 
 #include "core/async/ReplaySubject.h"
 #include "core/logger/Logger.h"
-#include "features/log/data/CoreLogSource.h"
+#include "tavrincore/CoreLogSource.h"
 #include "tvcore.pb.h"
 
 namespace velqor {

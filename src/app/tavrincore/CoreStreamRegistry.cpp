@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "core/async/Completer.h"
+#include "core/error/GrpcError.h"
 #include "tavrincore/client/CoreStream.h"
-#include "tavrincore/client/GrpcError.h"
 
 namespace velqor {
 

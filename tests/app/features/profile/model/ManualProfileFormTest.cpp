@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "core/localization/Translations.h"
-#include "features/common/model/AddProfileSheetModel.h"
+#include "features/common/widget/AddProfileSheetModel.h"
 #include "features/profile/model/ManualProfileForm.h"
 
 namespace velqor {

@@ -1,4 +1,0 @@
-#pragma once
-
-// moved; include the new path
-#include "singbox/model/ConnectionFailure.h"
