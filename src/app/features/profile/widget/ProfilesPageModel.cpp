@@ -11,7 +11,6 @@
 #include "core/state/ProviderContainer.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
-#include "features/home/widget/ListenSafely.h"
 #include "features/profile/notifier/ForegroundProfilesUpdateNotifierProvider.h"
 #include "features/profile/notifier/ProfilesNotifierProvider.h"
 #include "features/profile/notifier/UpdateProfileNotifierProvider.h"
@@ -22,54 +21,47 @@
 namespace velqor {
 
 ProfilesPageModel::ProfilesPageModel(QObject* parent)
-    : QObject(parent), translations_(std::make_shared<Translations>()) {
+    : PageModel(QStringLiteral("ProfilesPage"), parent),
+      translations_(std::make_shared<Translations>()) {
     profiles_.setParent(this);
     menu_.setParent(this);
 }
 
 ProfilesPageModel::~ProfilesPageModel() = default;
 
-void ProfilesPageModel::componentComplete() {
-    if (auto* container = ProviderContainer::of(this)) {
-        attach(*container);
-    }
+void ProfilesPageModel::onAttach(ProviderContainer&) {
+    updates_.clear();
+    followTranslations([this](std::shared_ptr<const Translations> translations) {
+        translations_ = std::move(translations);
+        profiles_.setTranslations(translations_);
+    });
+    follow(profilesNotifierProvider, [this](const auto&,
+                                            const AsyncValue<std::vector<ProfileEntity>>& next) {
+        if (next.hasValue()) {
+            profiles_.setProfiles(*next.value());
+        }
+        const bool loading = next.isLoading();
+        const QString error = !loading && next.hasError()
+                                  ? ErrorPresenter::presentShortError(*translations_, *next.error())
+                                  : QString();
+        setBody(loading, error);
+        // Nothing left to list: the page is left for home.
+        if (next.hasValue() && next.value()->empty() && container()) {
+            container()->notifier(appRouterProvider).goNamed(QStringLiteral("home"));
+        }
+    });
 }
 
-void ProfilesPageModel::attach(ProviderContainer& container, ProfileListModel::Clock now) {
-    container_ = &container;
-    subscriptions_.clear();
-    updates_.clear();
-    profiles_.setClock(std::move(now));
-    subscriptions_.push_back(listenSafely(
-        container, translationsProvider,
-        [this](const auto&, const AsyncValue<std::shared_ptr<const Translations>>& next) {
-            if (next.hasValue() && *next.value()) {
-                translations_ = *next.value();
-                profiles_.setTranslations(translations_);
-            }
-        },
-        "ProfilesPage"));
-    subscriptions_.push_back(listenSafely(
-        container, profilesNotifierProvider,
-        [this](const auto&, const AsyncValue<std::vector<ProfileEntity>>& next) {
-            if (next.hasValue()) {
-                profiles_.setProfiles(*next.value());
-            }
-            const bool loading = next.isLoading();
-            const QString error = !loading && next.hasError() ? ErrorPresenter::presentShortError(
-                                                                    *translations_, *next.error())
-                                                              : QString();
-            if (loading != loading_ || error != errorText_) {
-                loading_ = loading;
-                errorText_ = error;
-                emit bodyChanged();
-            }
-            // Nothing left to list: the page is left for home.
-            if (next.hasValue() && next.value()->empty() && container_) {
-                container_->notifier(appRouterProvider).goNamed(QStringLiteral("home"));
-            }
-        },
-        "ProfilesPage"));
+void ProfilesPageModel::showEmpty() {
+    setBody(false, QString());
+}
+
+void ProfilesPageModel::setBody(bool loading, const QString& error) {
+    if (loading != loading_ || error != errorText_) {
+        loading_ = loading;
+        errorText_ = error;
+        emit bodyChanged();
+    }
 }
 
 std::optional<ProfileEntity> ProfilesPageModel::profileOf(const QString& id) const {
@@ -78,22 +70,22 @@ std::optional<ProfileEntity> ProfilesPageModel::profileOf(const QString& id) con
 }
 
 void ProfilesPageModel::updateSubscriptions() {
-    if (container_) {
-        fireAndForget(container_->notifier(foregroundProfilesUpdateNotifierProvider).trigger(),
+    if (container()) {
+        fireAndForget(container()->notifier(foregroundProfilesUpdateNotifierProvider).trigger(),
                       "ProfilesPage.updateSubscriptions");
     }
 }
 
 void ProfilesPageModel::sort() {
-    if (container_) {
-        fireAndForget(container_->notifier(dialogNotifierProvider).showSortProfiles(),
+    if (container()) {
+        fireAndForget(container()->notifier(dialogNotifierProvider).showSortProfiles(),
                       "ProfilesPage.sort");
     }
 }
 
 void ProfilesPageModel::addProfile() {
-    if (container_) {
-        fireAndForget(showAddProfileSheet(container_, std::nullopt), "ProfilesPage.addProfile");
+    if (container()) {
+        fireAndForget(showAddProfileSheet(container(), std::nullopt), "ProfilesPage.addProfile");
     }
 }
 
@@ -122,13 +114,13 @@ void ProfilesPageModel::prepareMenu(const QString& id) {
 }
 
 void ProfilesPageModel::followUpdate(const QString& id) {
-    if (updates_.contains(id) || !container_) {
+    if (updates_.contains(id) || !container()) {
         return;
     }
     // The holder stays while the page shows; its state marks the tile.
     QPointer<ProfilesPageModel> self(this);
     updates_.insert(
-        id, std::make_shared<Subscription>(container_->listen(
+        id, std::make_shared<Subscription>(container()->listen(
                 updateProfileNotifierProvider(id), [self, id](const auto&, const auto& next) {
                     if (self) {
                         self->profiles_.setUpdating(id, next.isLoading());
@@ -138,15 +130,15 @@ void ProfilesPageModel::followUpdate(const QString& id) {
 
 void ProfilesPageModel::updateProfile(const QString& id) {
     const auto profile = profileOf(id);
-    if (!container_ || !profile || !profile->remote()) {
+    if (!container() || !profile || !profile->remote()) {
         return;
     }
     const auto holder = updateProfileNotifierProvider(id);
-    if (container_->exists(holder) && container_->notifier(holder).isUpdating()) {
+    if (container()->exists(holder) && container()->notifier(holder).isUpdating()) {
         return;
     }
     followUpdate(id);
-    fireAndForget(container_->notifier(holder).updateProfile(*profile->remote()),
+    fireAndForget(container()->notifier(holder).updateProfile(*profile->remote()),
                   "ProfileActionsMenu.update");
 }
 
@@ -160,44 +152,45 @@ QString ProfilesPageModel::shareLinkOf(const QString& id) const {
 
 void ProfilesPageModel::copyShareLink(const QString& id) {
     const QString link = shareLinkOf(id);
-    if (!container_ || link.isEmpty()) {
+    if (!container() || link.isEmpty()) {
         return;
     }
-    auto* registry = container_->read(platformRegistryProvider);
+    auto* registry = container()->read(platformRegistryProvider);
     auto clipboard = registry ? registry->service<platform::Clipboard>() : nullptr;
     if (!clipboard || !clipboard->setText(link)) {
         return;
     }
-    container_->read(inAppNotificationControllerProvider)
+    container()
+        ->read(inAppNotificationControllerProvider)
         ->showSuccessToast(translations_->common().msg().export_().clipboard().success());
 }
 
 void ProfilesPageModel::showShareQr(const QString& id) {
     const QString link = shareLinkOf(id);
     const auto profile = profileOf(id);
-    if (!container_ || link.isEmpty() || !profile) {
+    if (!container() || link.isEmpty() || !profile) {
         return;
     }
-    fireAndForget(container_->notifier(dialogNotifierProvider).showQrCode(link, profile->name()),
+    fireAndForget(container()->notifier(dialogNotifierProvider).showQrCode(link, profile->name()),
                   "ProfileActionsMenu.showUrlQr");
 }
 
 void ProfilesPageModel::copyConfig(const QString& id) {
     const auto profile = profileOf(id);
-    if (!container_ || !profile) {
+    if (!container() || !profile) {
         return;
     }
     // A failure is not shown: it ends in the application's error log.
-    fireAndForget(container_->notifier(profilesNotifierProvider).exportConfigToClipboard(*profile),
+    fireAndForget(container()->notifier(profilesNotifierProvider).exportConfigToClipboard(*profile),
                   "ProfileActionsMenu.jsonToClipboard");
 }
 
 void ProfilesPageModel::edit(const QString& id) {
-    if (!container_ || !profileOf(id)) {
+    if (!container() || !profileOf(id)) {
         return;
     }
-    auto& router = container_->notifier(appRouterProvider);
-    if (container_->read(isMobileBreakpointProvider).value_or(false)) {
+    auto& router = container()->notifier(appRouterProvider);
+    if (container()->read(isMobileBreakpointProvider).value_or(false)) {
         router.pop();
     }
     router.pushNamed(QStringLiteral("profileDetails"), {{QStringLiteral("id"), id}});
@@ -205,7 +198,7 @@ void ProfilesPageModel::edit(const QString& id) {
 
 void ProfilesPageModel::deleteProfile(const QString& id) {
     const auto profile = profileOf(id);
-    if (container_ && profile) {
+    if (container() && profile) {
         // A failed deletion is not shown: it ends in the application's error log.
         fireAndForget(confirmAndDelete(this, *profile), "ProfileActionsMenu.delete");
     }
@@ -213,7 +206,7 @@ void ProfilesPageModel::deleteProfile(const QString& id) {
 
 QCoro::Task<void> ProfilesPageModel::confirmAndDelete(QPointer<ProfilesPageModel> self,
                                                       ProfileEntity profile) {
-    QPointer<ProviderContainer> container = self->container_;
+    QPointer<ProviderContainer> container = self->container();
     const auto& texts = self->translations_->dialogs().confirmation().profile().delete_();
     QString message = texts.msg();
     QString title = texts.title();

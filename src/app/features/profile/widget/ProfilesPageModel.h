@@ -14,6 +14,7 @@
 
 #include "core/async/Subscription.h"
 #include "core/widget/AdaptiveMenuModel.h"
+#include "core/widget/PageModel.h"
 #include "features/profile/model/ProfileListModel.h"
 
 namespace velqor {
@@ -26,10 +27,9 @@ class Translations;
 // in-place model), the app bar's and the add button's actions, and the menu
 // of a tile. An empty list value (also one kept during a reload or beside an
 // error) leaves for "home". QML: features/profile/widget/ProfilesPage.qml.
-class ProfilesPageModel : public QObject, public QQmlParserStatus {
+class ProfilesPageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool loading READ loading NOTIFY bodyChanged)
     // The short error text of a failed list; empty otherwise.
     Q_PROPERTY(QString errorText READ errorText NOTIFY bodyChanged)
@@ -41,11 +41,7 @@ class ProfilesPageModel : public QObject, public QQmlParserStatus {
     explicit ProfilesPageModel(QObject* parent = nullptr);
     ~ProfilesPageModel() override;
 
-    // Starts following the holders of `container` (QML: the container
-    // exposed to the engine, once the item is complete). `now` is the clock
-    // of the subscription texts.
-    void attach(ProviderContainer& container, ProfileListModel::Clock now = {});
-    ProviderContainer* container() const { return container_; }
+    using PageModel::container;
 
     bool loading() const { return loading_; }
     QString errorText() const { return errorText_; }
@@ -68,26 +64,26 @@ class ProfilesPageModel : public QObject, public QQmlParserStatus {
     void edit(const QString& id);
     void deleteProfile(const QString& id);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
   signals:
     void bodyChanged();
 
+  protected:
+    void onAttach(ProviderContainer& container) override;
+    void showEmpty() override;
+
   private:
+    void setBody(bool loading, const QString& error);
     static QCoro::Task<void> confirmAndDelete(QPointer<ProfilesPageModel> self,
                                               ProfileEntity profile);
     std::optional<ProfileEntity> profileOf(const QString& id) const;
     QString shareLinkOf(const QString& id) const;
     void followUpdate(const QString& id);
 
-    QPointer<ProviderContainer> container_;
     std::shared_ptr<const Translations> translations_;
     ProfileListModel profiles_;
     AdaptiveMenuModel menu_;
     bool loading_ = true;
     QString errorText_;
-    std::vector<Subscription> subscriptions_;
     QHash<QString, std::shared_ptr<Subscription>> updates_;
 };
 
