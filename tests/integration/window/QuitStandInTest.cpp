@@ -14,6 +14,7 @@
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/profile/data/ProfilePathResolverProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
+#include "features/settings/data/ConfigOptionRepositoryProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
