@@ -16,7 +16,6 @@ AppBottomSheet {
 
     contentItem: Loader {
         objectName: "addProfileContent"
-        implicitHeight: item ? item.implicitHeight : 0
         sourceComponent: sheet.adding ? loadingPage : sheet.manual ? manualPage : optionsPage
     }
 

@@ -8,7 +8,7 @@ import Velqor.App
 AbstractButton {
     id: button
     property string label
-    property string icon
+    property string glyph
     property bool mobile: false
 
     signal tapped()
@@ -33,7 +33,7 @@ AbstractButton {
 
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: button.icon
+                text: button.glyph
                 font.family: "Material Icons"
                 font.capitalization: Font.MixedCase
                 font.pixelSize: button.mobile ? 32 : 40

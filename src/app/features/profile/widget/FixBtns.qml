@@ -18,7 +18,7 @@ Item {
             width: buttons.buttonWidth
             height: buttons.buttonHeight
             label: Strings.tr.t("common.clipboard")
-            icon: "content_paste"
+            glyph: "content_paste"
             mobile: buttons.model ? buttons.model.mobile : false
             onTapped: buttons.model.addFromClipboard()
         }
@@ -27,7 +27,7 @@ Item {
             width: buttons.buttonWidth
             height: buttons.buttonHeight
             label: Strings.tr.t("common.manually")
-            icon: "add"
+            glyph: "add"
             mobile: buttons.model ? buttons.model.mobile : false
             onTapped: buttons.model.goManual()
         }

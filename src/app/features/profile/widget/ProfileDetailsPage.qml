@@ -337,9 +337,9 @@ Page {
                             spacing: 5 * 4
                             Repeater {
                                 model: [
-                                    { icon: "arrow_upward", label: "components.subscriptionInfo.upload", value: vm.upload, name: "upload" },
-                                    { icon: "arrow_downward", label: "components.subscriptionInfo.download", value: vm.download, name: "download" },
-                                    { icon: "data_usage", label: "components.subscriptionInfo.total", value: vm.total, name: "total" }
+                                    { icon: "arrow_upward", label: Strings.tr.t("components.subscriptionInfo.upload"), value: vm.upload, name: "upload" },
+                                    { icon: "arrow_downward", label: Strings.tr.t("components.subscriptionInfo.download"), value: vm.download, name: "download" },
+                                    { icon: "data_usage", label: Strings.tr.t("components.subscriptionInfo.total"), value: vm.total, name: "total" }
                                 ]
                                 delegate: Row {
                                     required property var modelData
@@ -349,7 +349,7 @@ Page {
                                         text: modelData.icon
                                         font.family: "Material Icons"
                                         font.pixelSize: 16
-                                        Accessible.name: Strings.tr.t(modelData.label)
+                                        Accessible.name: modelData.label
                                     }
                                     Label {
                                         objectName: "profileDetailsFigure_" + modelData.name
