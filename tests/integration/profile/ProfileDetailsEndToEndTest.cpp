@@ -11,6 +11,7 @@
 
 #include "bootstrap/RouterInputOverrides.h"
 #include "core/app_info/AppInfoProvider.h"
+#include "core/app_info/EnvironmentProvider.h"
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/logger/LogRoot.h"
@@ -193,6 +194,7 @@ class ProfileDetailsEndToEndTest : public ::testing::Test {
         // As start-up does: the profile routes follow the stored profiles.
         auto overrides = RouterInputOverrides::all();
         overrides.push_back(platform.override());
+        overrides.push_back(environmentProvider.overrideWithValue(Environment::prod));
         return overrides;
     }()};
     LoopbackHttpServer server{[](const LoopbackHttpServer::Request&) {
