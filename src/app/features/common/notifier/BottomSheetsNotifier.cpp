@@ -18,10 +18,7 @@ QCoro::Task<std::optional<std::any>> BottomSheetsNotifier::show(
 }
 
 QCoro::Task<void> BottomSheetsNotifier::showAddProfile(std::optional<QString> url) {
-    auto& container = ref().container();
-    auto translations = container.read(translationsProvider).value();
-    co_await show(std::make_shared<AddProfileSheetModel>(container, std::move(url),
-                                                         translations ? *translations : nullptr));
+    co_await show(std::make_shared<AddProfileSheetModel>(std::move(url)));
 }
 
 QCoro::Task<void> BottomSheetsNotifier::showAutoAppsSelection(AppProxyMode mode) {
