@@ -331,9 +331,8 @@ std::optional<QString> ProfileParser::downloadUserAgent() const {
     return agent;
 }
 
-QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addRemote(
-    std::optional<CancellationToken> cancelToken, QString id, QString workFile, QString url,
-    std::optional<UserOverride> userOverride) {
+QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadHeaders(
+    QString url, QString workFile, std::optional<CancellationToken> cancelToken) {
     auto remoteHeaders = co_await downloadProfile(url, workFile, std::move(cancelToken));
     if (!remoteHeaders) {
         co_return tl::unexpected(std::move(remoteHeaders.error()));
@@ -343,6 +342,16 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addR
         co_return tl::unexpected(parserUnexpected(content.error()));
     }
     auto headers = populateHeaders(*content, *remoteHeaders);
+    if (!headers) {
+        co_return tl::unexpected(std::move(headers.error()));
+    }
+    co_return std::move(*headers);
+}
+
+QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addRemote(
+    std::optional<CancellationToken> cancelToken, QString id, QString workFile, QString url,
+    std::optional<UserOverride> userOverride) {
+    auto headers = co_await downloadHeaders(url, workFile, std::move(cancelToken));
     if (!headers) {
         co_return tl::unexpected(std::move(headers.error()));
     }
@@ -359,15 +368,7 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addR
 
 QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::updateRemote(
     std::optional<CancellationToken> cancelToken, RemoteProfileEntity profile, QString workFile) {
-    auto remoteHeaders = co_await downloadProfile(profile.url, workFile, std::move(cancelToken));
-    if (!remoteHeaders) {
-        co_return tl::unexpected(std::move(remoteHeaders.error()));
-    }
-    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
-    if (!content) {
-        co_return tl::unexpected(parserUnexpected(content.error()));
-    }
-    auto headers = populateHeaders(*content, *remoteHeaders);
+    auto headers = co_await downloadHeaders(profile.url, workFile, std::move(cancelToken));
     if (!headers) {
         co_return tl::unexpected(std::move(headers.error()));
     }

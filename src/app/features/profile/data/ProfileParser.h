@@ -78,6 +78,10 @@ class ProfileParser : private InfraLogger<ProfileParser> {
     // a list).
     QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> downloadProfile(
         QString url, QString workFile, std::optional<CancellationToken> cancelToken);
+    // Downloads `url` into `workFile` and gives its headers merged with the
+    // comment-line headers of the body (see populateHeaders).
+    QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> downloadHeaders(
+        QString url, QString workFile, std::optional<CancellationToken> cancelToken);
 
     // Replaces every line of `workFile` that starts with "http://" or
     // "https://" by the trimmed body behind it, four at a time, one level
