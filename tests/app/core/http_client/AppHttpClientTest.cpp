@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <QDir>
@@ -43,6 +45,10 @@ class RecordingScheduler : public velqor::testing::FakeTimerScheduler {
             }
         }
         return waits;
+    }
+    // How many request time-outs were armed; a sent request re-arms its own.
+    std::size_t timeoutsArmed() const {
+        return static_cast<std::size_t>(std::count(delays.begin(), delays.end(), timeout));
     }
     std::vector<ms> delays;
 };
@@ -263,13 +269,17 @@ TEST_F(AppHttpClientTest, AServerThatNeverAnswersTimesOutAndIsRetried) {
     LoopbackHttpServer target([](const auto&) { return Reply::hang(); });
     CancellationToken token;
     const auto pending = start(client.get(target.url(), token));
-    ASSERT_TRUE(processEventsUntil([&] { return target.requests.size() == 1; }));
+    // The server can see the request before the client hears it was sent;
+    // wait for both, or the connection time-out would still be the armed one.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return target.requests.size() == 1 && scheduler.timeoutsArmed() == 2; }));
 
     scheduler.advance(timeout);
     ASSERT_TRUE(processEventsUntil([&] { return !scheduler.retryWaits().empty(); }));
     ASSERT_EQ(scheduler.retryWaits(), std::vector<ms>{ms(1000)});
     scheduler.advance(ms(1000));
-    ASSERT_TRUE(processEventsUntil([&] { return target.requests.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return target.requests.size() == 2 && scheduler.timeoutsArmed() == 4; }));
     scheduler.advance(timeout);
     token.cancel();
     const auto result = finish(pending);
