@@ -91,9 +91,12 @@ class StandInConnection {
 
     // The settings, start, restart and stop calls the core recorded (without
     // the stream and greeting calls), from the `from`-th on.
-    std::vector<nlohmann::json> calls(std::size_t from = 0) const {
+    std::vector<nlohmann::json> calls(std::size_t from = 0) const { return callsIn(record_, from); }
+
+    // The same calls from the record at `record`.
+    static std::vector<nlohmann::json> callsIn(const QString& record, std::size_t from = 0) {
         std::vector<nlohmann::json> result;
-        QFile file(record_);
+        QFile file(record);
         if (!file.open(QIODevice::ReadOnly)) {
             return result;
         }
