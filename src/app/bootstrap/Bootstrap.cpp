@@ -1,7 +1,6 @@
 #include "bootstrap/Bootstrap.h"
 
 #include "bootstrap/FeatureBindings.h"
-#include "bootstrap/RouterInputOverrides.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/app_info/EnvironmentProvider.h"
 #include "core/async/TimerScheduler.h"
@@ -55,9 +54,6 @@ QCoro::Task<void> Bootstrap::run() {
 
     const auto startedAt = runner.now();
     std::vector<Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
-    for (auto& override : RouterInputOverrides::all()) {
-        overrides.push_back(override);
-    }
     // The options' overrides come last and win over the bindings.
     for (auto& binding : featureBindings()) {
         overrides.push_back(std::move(binding));

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "bootstrap/RouterInputOverrides.h"
 #include "core/async/FireAndForget.h"
 #include "core/http_client/HttpClientProvider.h"
 #include "core/router/AddProfileSheetOpener.h"
@@ -15,7 +16,7 @@
 namespace velqor {
 
 std::vector<Override> featureBindings() {
-    return {
+    std::vector<Override> bindings{
         routerSignInStatusProvider.overrideWith(
             [](Ref ref) { return signInStatusOf(ref.watch(authNotifierProvider)); }),
         addProfileSheetOpenerProvider.overrideWith(
@@ -40,6 +41,10 @@ std::vector<Override> featureBindings() {
             return inputs;
         }),
     };
+    for (auto& override : RouterInputOverrides::all()) {
+        bindings.push_back(std::move(override));
+    }
+    return bindings;
 }
 
 }  // namespace velqor

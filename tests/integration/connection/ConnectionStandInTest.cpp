@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,25 +10,21 @@
 #include "core/logger/FileLogPrinter.h"
 #include "core/logger/LogRoot.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
-#include "features/connection/data/MacosTunHelperServiceProvider.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/connection/notifier/ConnectionRepositoryProvider.h"
 #include "features/profile/data/ProfilePathResolverProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
-#include "integration/StandInCoreRecord.h"
 #include "integration/StandInProfileConfig.h"
-#include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/ProfileValues.h"
-#include "support/RefusingPort.h"
 #include "support/RunTask.h"
+#include "support/StandInConnection.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // The connection over the stand-in core library on this run's core port (the
@@ -45,11 +40,7 @@ using testing::runTask;
 class ConnectionStandInTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        record_ = QDir::tempPath() + QStringLiteral("/core-calls.jsonl");
-        qputenv(testing::kStandInCoreRecordVariable, record_.toUtf8());
-        runTask(holders.future(appDirectoriesProvider));
-        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
-        ASSERT_TRUE(runTask(holders.future(configOptionRepositoryProvider)));
+        ASSERT_TRUE(testing::StandInConnection::prepare(holders));
         workingDir_ = holders.read(appDirectoriesProvider).value()->workingDir;
         appLog_ = workingDir_ + QStringLiteral("/app.log");
         previousPrinter_ = LogRoot::printer();
@@ -59,7 +50,6 @@ class ConnectionStandInTest : public ::testing::Test {
             QObject::connect(holders.read(inAppNotificationControllerProvider).get(),
                              &InAppNotificationController::toastRequested,
                              [this](const Toast& toast) { toasts << toast.message; });
-        runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::systemProxy));
     }
 
     void TearDown() override {
@@ -67,24 +57,19 @@ class ConnectionStandInTest : public ::testing::Test {
         keep.clear();
         LogRoot::configure(previousThreshold_, previousPrinter_);
         for (const char* name :
-             {testing::kStandInCoreRecordVariable, "VELQOR_STANDIN_CORE_START_FAIL_TYPE",
-              "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE"}) {
+             {"VELQOR_STANDIN_CORE_START_FAIL_TYPE", "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE"}) {
             qunsetenv(name);
         }
     }
 
     std::vector<Override> overrides() {
-        MacosTunHelperSettings settings;
-        settings.helperPath = [] { return QStringLiteral("/nonexistent/velqor-helper"); };
-        settings.livenessPort = noHelper.port();
         return {
             platform.override(),
             activeProfileProvider.overrideWith(
                 [profiles = profiles](Ref) -> StreamPtr<std::optional<ProfileEntity>> {
                     return profiles;
                 }),
-            macosTunHelperServiceProvider.overrideWithValue(std::make_shared<MacosTunHelperService>(
-                std::make_shared<platform::UnelevatedLauncher>(), settings)),
+            standIn.noHelper(),
             dialogNotifierProvider.overrideWith(
                 [] { return std::make_unique<FakeDialogNotifier>(); }),
         };
@@ -98,58 +83,22 @@ class ConnectionStandInTest : public ::testing::Test {
 
     ConnectionNotifier& connection() {
         if (keep.empty()) {
-            keep.push_back(holders.subscribe(connectionNotifierProvider));
-            keep.push_back(holders.subscribe(configOptionNotifierProvider));
+            testing::StandInConnection::watch(holders, keep);
         }
         return holders.notifier(connectionNotifierProvider);
     }
-    bool waitFor(const ConnectionStatus& status, int timeoutMs = 15000) {
-        return processEventsUntil(
-            [&] {
-                const auto state = holders.read(connectionNotifierProvider);
-                return state.isData() && state.value() == status;
-            },
-            timeoutMs);
+    bool waitFor(const ConnectionStatus& status) {
+        return testing::StandInConnection::waitFor(holders, status);
     }
     bool connectProfile(const ProfileEntity& profile) {
         profiles->add(profile);
         connection();
-        if (!waitFor(ConnectionStatus::disconnected())) {
-            return false;
-        }
-        runTask(connection().toggleConnection());
-        return waitFor(ConnectionStatus::connected());
+        return testing::StandInConnection::toggleToConnected(holders);
     }
 
-    // The calls the core recorded, from the `from`-th on, without the stream
-    // and greeting calls.
-    std::vector<nlohmann::json> calls(std::size_t from = 0) const {
-        std::vector<nlohmann::json> result;
-        QFile file(record_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return result;
-        }
-        for (const auto& line : file.readAll().split('\n')) {
-            if (line.trimmed().isEmpty()) {
-                continue;
-            }
-            auto call = nlohmann::json::parse(line.toStdString());
-            const auto name = call["call"].get<std::string>();
-            if (name == "Start" || name == "Restart" || name == "Stop" ||
-                name == "ChangeTavrinSettings") {
-                result.push_back(call);
-            }
-        }
-        result.erase(result.begin(),
-                     result.begin() + static_cast<std::ptrdiff_t>(std::min(from, result.size())));
-        return result;
-    }
+    std::vector<nlohmann::json> calls(std::size_t from = 0) const { return standIn.calls(from); }
     static std::vector<std::string> names(const std::vector<nlohmann::json>& calls) {
-        std::vector<std::string> result;
-        for (const auto& call : calls) {
-            result.push_back(call["call"].get<std::string>());
-        }
-        return result;
+        return testing::StandInConnection::names(calls);
     }
     QByteArray appLog() const {
         QFile file(appLog_);
@@ -160,14 +109,12 @@ class ConnectionStandInTest : public ::testing::Test {
     }
 
     testing::FakePlatformRegistry platform;
-    // The helper's liveness port, held and never answering: no helper runs.
-    testing::RefusingPort noHelper;
+    testing::StandInConnection standIn;
     std::shared_ptr<ReplaySubject<std::optional<ProfileEntity>>> profiles =
         ReplaySubject<std::optional<ProfileEntity>>::create();
     ProviderContainer holders{overrides()};
     std::vector<Subscription> keep;
     QStringList toasts;
-    QString record_;
     QString workingDir_;
     QString appLog_;
 

@@ -1,30 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <nlohmann/json.hpp>
 
 #include "core/app_info/AppInfoProvider.h"
 #include "core/app_info/EnvironmentProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
-#include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
-#include "features/connection/data/MacosTunHelperServiceProvider.h"
-#include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/profile/notifier/UpdateProfileNotifierProvider.h"
-#include "features/settings/data/ConfigOptions.h"
-#include "features/settings/notifier/ConfigOptionNotifierProvider.h"
-#include "integration/StandInCoreRecord.h"
-#include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/LoopbackHttpServer.h"
-#include "support/RefusingPort.h"
 #include "support/RunTask.h"
+#include "support/StandInConnection.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // Refreshing a subscription through its update holder, end to end: the real
@@ -43,32 +34,20 @@ using testing::runTask;
 class ProfileUpdateStandInTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        record_ = QDir::tempPath() + QStringLiteral("/core-calls.jsonl");
-        qputenv(testing::kStandInCoreRecordVariable, record_.toUtf8());
         ASSERT_TRUE(server.isListening());
-        runTask(holders.future(appDirectoriesProvider));
-        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
-        ASSERT_TRUE(runTask(holders.future(configOptionRepositoryProvider)));
+        ASSERT_TRUE(testing::StandInConnection::prepare(holders));
         runTask(holders.future(appInfoProvider));
         runTask(holders.read(tavrinCoreServiceProvider)->init());
         repository = runTask(holders.future(profileRepositoryProvider));
-        runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::systemProxy));
     }
 
-    void TearDown() override {
-        keep.clear();
-        qunsetenv(testing::kStandInCoreRecordVariable);
-    }
+    void TearDown() override { keep.clear(); }
 
     std::vector<Override> overrides() {
-        MacosTunHelperSettings settings;
-        settings.helperPath = [] { return QStringLiteral("/nonexistent/velqor-helper"); };
-        settings.livenessPort = noHelper.port();
         return {
             platform.override(),
             environmentProvider.overrideWithValue(Environment::prod),
-            macosTunHelperServiceProvider.overrideWithValue(std::make_shared<MacosTunHelperService>(
-                std::make_shared<platform::UnelevatedLauncher>(), settings)),
+            standIn.noHelper(),
             dialogNotifierProvider.overrideWith(
                 [] { return std::make_unique<testing::FakeDialogNotifier>(); }),
         };
@@ -88,51 +67,14 @@ class ProfileUpdateStandInTest : public ::testing::Test {
                                                         : RemoteProfileEntity{};
     }
 
-    bool waitFor(const ConnectionStatus& status) {
-        return processEventsUntil(
-            [&] {
-                const auto state = holders.read(connectionNotifierProvider);
-                return state.isData() && state.value() == status;
-            },
-            15000);
-    }
     bool connect() {
-        keep.push_back(holders.subscribe(connectionNotifierProvider));
-        keep.push_back(holders.subscribe(configOptionNotifierProvider));
-        if (!waitFor(ConnectionStatus::disconnected())) {
-            return false;
-        }
-        runTask(holders.notifier(connectionNotifierProvider).toggleConnection(), 15000);
-        return waitFor(ConnectionStatus::connected());
+        testing::StandInConnection::watch(holders, keep);
+        return testing::StandInConnection::toggleToConnected(holders);
     }
-
-    // The settings, start, restart and stop calls the core recorded, from
-    // the `from`-th on.
-    std::vector<nlohmann::json> calls(std::size_t from = 0) const {
-        std::vector<nlohmann::json> result;
-        QFile file(record_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return result;
-        }
-        for (const auto& line : file.readAll().split('\n')) {
-            if (line.trimmed().isEmpty()) {
-                continue;
-            }
-            auto call = nlohmann::json::parse(line.toStdString());
-            const auto name = call["call"].get<std::string>();
-            if (name == "Start" || name == "Restart" || name == "Stop" ||
-                name == "ChangeTavrinSettings") {
-                result.push_back(call);
-            }
-        }
-        result.erase(result.begin(),
-                     result.begin() + static_cast<std::ptrdiff_t>(std::min(from, result.size())));
-        return result;
-    }
+    std::vector<nlohmann::json> calls(std::size_t from = 0) const { return standIn.calls(from); }
 
     testing::FakePlatformRegistry platform;
-    // The helper's liveness port, held and never answering: no helper runs.
-    testing::RefusingPort noHelper;
+    testing::StandInConnection standIn;
     ProviderContainer holders{overrides()};
     // Every download after the first also asks for TLS fragments.
     LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) {
@@ -147,7 +89,6 @@ class ProfileUpdateStandInTest : public ::testing::Test {
     std::chrono::milliseconds replyDelay{0};
     std::shared_ptr<ProfileRepository> repository;
     std::vector<Subscription> keep;
-    QString record_;
 };
 
 // The refreshed override reaches the core: the options applied right before

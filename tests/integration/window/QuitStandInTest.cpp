@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
 
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
@@ -33,6 +31,7 @@
 #include "support/ProfileValues.h"
 #include "support/RunTask.h"
 #include "support/ScriptFile.h"
+#include "support/StandInConnection.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // "Quit" from the tray menu over the stand-in core library (on this run's
@@ -127,21 +126,10 @@ class QuitStandInTest : public ::testing::Test {
 
     // The start, stop and restart calls the core recorded.
     std::vector<std::string> coreCalls() const {
-        std::vector<std::string> result;
-        QFile file(coreRecord);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return result;
-        }
-        for (const auto& line : file.readAll().split('\n')) {
-            if (line.trimmed().isEmpty()) {
-                continue;
-            }
-            const auto name = nlohmann::json::parse(line.toStdString())["call"].get<std::string>();
-            if (name == "Start" || name == "Restart" || name == "Stop") {
-                result.push_back(name);
-            }
-        }
-        return result;
+        auto names =
+            testing::StandInConnection::names(testing::StandInConnection::callsIn(coreRecord));
+        std::erase(names, "ChangeTavrinSettings");
+        return names;
     }
     // The helper's record without its launch line.
     QStringList helperCommands() const {

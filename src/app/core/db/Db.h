@@ -128,20 +128,7 @@ class Db : public QObject {
         if (auto opened = connection.ensureOpen(); !opened) {
             return R(tl::unexpect, opened.error());
         }
-        R result = [&]() -> R {
-            try {
-                return job(connection);
-            } catch (const std::exception& e) {
-                return R(
-                    tl::unexpect,
-                    DbError{DbErrorKind::internal, QString::fromUtf8(e.what()), std::nullopt, {}});
-            } catch (...) {
-                return R(tl::unexpect, DbError{DbErrorKind::internal,
-                                               QStringLiteral("unknown exception"),
-                                               std::nullopt,
-                                               {}});
-            }
-        }();
+        R result = catchingDbErrors<R>([&] { return job(connection); });
         if (auto finished = connection.finishJob(); !finished && result) {
             return R(tl::unexpect, finished.error());
         }

@@ -112,20 +112,7 @@ class DbConnection {
         if (auto begun = beginTransaction(); !begun) {
             return R(tl::unexpect, begun.error());
         }
-        R result = [&]() -> R {
-            try {
-                return body();
-            } catch (const std::exception& e) {
-                return R(
-                    tl::unexpect,
-                    DbError{DbErrorKind::internal, QString::fromUtf8(e.what()), std::nullopt, {}});
-            } catch (...) {
-                return R(tl::unexpect, DbError{DbErrorKind::internal,
-                                               QStringLiteral("unknown exception"),
-                                               std::nullopt,
-                                               {}});
-            }
-        }();
+        R result = catchingDbErrors<R>([&] { return body(); });
         if (!result) {
             rollbackTransaction();
             return result;

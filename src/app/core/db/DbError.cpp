@@ -1,5 +1,7 @@
 #include "core/db/DbError.h"
 
+#include <exception>
+
 namespace velqor {
 
 namespace {
@@ -36,6 +38,17 @@ QString DbError::toString() const {
         text += QStringLiteral(" (code %1)").arg(*sqliteCode);
     }
     return text;
+}
+
+DbError DbError::fromCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return DbError{DbErrorKind::internal, QString::fromUtf8(e.what()), std::nullopt, {}};
+    } catch (...) {
+        return DbError{
+            DbErrorKind::internal, QStringLiteral("unknown exception"), std::nullopt, {}};
+    }
 }
 
 }  // namespace velqor

@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QString>
 #include <optional>
+#include <tl/expected.hpp>
+#include <utility>
 
 namespace velqor {
 
@@ -29,8 +31,23 @@ struct DbError {
     // "<kind>: [<column>: ]<message>"
     QString toString() const;
 
+    // The exception being handled as an internal error; call it within a
+    // catch block.
+    static DbError fromCurrentException();
+
     friend bool operator==(const DbError&, const DbError&) = default;
 };
+
+// Runs `body`, which answers R (a tl::expected<T, DbError>); an exception it
+// throws answers an internal error instead of leaving the job.
+template <typename R, typename F>
+R catchingDbErrors(F&& body) {
+    try {
+        return std::forward<F>(body)();
+    } catch (...) {
+        return R(tl::unexpect, DbError::fromCurrentException());
+    }
+}
 
 }  // namespace velqor
 

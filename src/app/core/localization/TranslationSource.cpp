@@ -63,7 +63,9 @@ QString TranslationSource::format(int key, const std::vector<QString>& values) c
     return render(def.pieces, values);
 }
 
-QString TranslationSource::plural(int key, qint64 n) const {
+QString TranslationSource::renderPlural(
+    int key, const QString& count,
+    const std::function<std::optional<PluralCategory>(const PluralFormSet&)>& choose) const {
     const auto& def = definition(key);
     if (def.kind != TranslationKind::plural) {
         return {};
@@ -72,29 +74,25 @@ QString TranslationSource::plural(int key, qint64 n) const {
     for (size_t i = 0; i < def.forms.size(); ++i) {
         supplied[i] = def.forms[i].has_value();
     }
-    const QString count = QString::number(n);
-    const auto category = PluralResolver::choose(locale_.languageCode(), n, supplied);
+    const auto category = choose(supplied);
     if (!category) {
         return count;
     }
     return render(*def.forms[static_cast<size_t>(*category)], {count});
 }
 
+QString TranslationSource::plural(int key, qint64 n) const {
+    return renderPlural(key, QString::number(n), [&](const PluralFormSet& supplied) {
+        return PluralResolver::choose(locale_.languageCode(), n, supplied);
+    });
+}
+
 QString TranslationSource::plural(int key, double n) const {
-    const auto& def = definition(key);
-    if (def.kind != TranslationKind::plural) {
-        return {};
-    }
-    PluralFormSet supplied{};
-    for (size_t i = 0; i < def.forms.size(); ++i) {
-        supplied[i] = def.forms[i].has_value();
-    }
-    const QString count = QString::number(n, 'g', QLocale::FloatingPointShortest);
-    const auto category = PluralResolver::chooseFractional(locale_.languageCode(), supplied);
-    if (!category) {
-        return count;
-    }
-    return render(*def.forms[static_cast<size_t>(*category)], {count});
+    return renderPlural(key, QString::number(n, 'g', QLocale::FloatingPointShortest),
+                        [&](const PluralFormSet& supplied) {
+                            return PluralResolver::chooseFractional(locale_.languageCode(),
+                                                                    supplied);
+                        });
 }
 
 TextSpan TranslationSource::rich(int key, const std::vector<SpanBuilder>& links) const {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/localization/AppLocale.h"
 #include "core/localization/LocaleTable.h"
+#include "core/localization/PluralCategory.h"
 #include "core/localization/SpanBuilder.h"
 #include "core/localization/TextSpan.h"
 
@@ -41,6 +44,11 @@ class TranslationSource {
   private:
     QString render(const std::vector<TranslationPiece>& pieces,
                    const std::vector<QString>& values) const;
+    // The plural entry's form that `choose` picks among the supplied ones,
+    // with `count` in it; `count` alone when none is picked.
+    QString renderPlural(
+        int key, const QString& count,
+        const std::function<std::optional<PluralCategory>(const PluralFormSet&)>& choose) const;
 
     AppLocale locale_;
     std::shared_ptr<const LocaleTable> own_;

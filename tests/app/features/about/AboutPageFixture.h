@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QObject>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "app/features/settings/widget/SettingsPagesFixture.h"
 #include "core/app_info/AppInfoProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
-#include "core/notification/InAppNotificationControllerProvider.h"
 #include "features/about/widget/AboutPageModel.h"
 #include "features/app_update/data/AppUpdateRepositoryProvider.h"
 #include "features/app_update/notifier/AppUpdateNotifierProvider.h"
@@ -51,15 +49,7 @@ class AboutPageFixture : public SettingsPagesFixture {
         runTask(holders->future(appInfoProvider));
         runTask(holders->future(appDirectoriesProvider));
         // The fresh container has its own toast overlay.
-        receiver = std::make_unique<QObject>();
-        QObject::connect(holders->read(inAppNotificationControllerProvider).get(),
-                         &InAppNotificationController::toastRequested, receiver.get(),
-                         [this](const Toast& toast) { toasts << toast.message; });
-    }
-
-    void TearDown() override {
-        receiver.reset();
-        SettingsPagesFixture::TearDown();
+        recorded.watchToasts(*holders);
     }
 
     QStringList titles(const PreferencePageModel& page) {
@@ -80,7 +70,6 @@ class AboutPageFixture : public SettingsPagesFixture {
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     QTemporaryDir workDir;
     AppInfoEntity info;
-    std::unique_ptr<QObject> receiver;
 };
 
 }  // namespace velqor::testing

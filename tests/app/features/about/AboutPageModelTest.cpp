@@ -30,7 +30,7 @@ TEST_F(AboutPageModelTest, ANewerReleaseOpensTheDialogWhoseUpdateNowOpensThePage
     ASSERT_TRUE(processEventsUntil([&] { return !launcher->launched.isEmpty(); }));
     EXPECT_EQ(launcher->launched, (QList<QUrl>{QUrl("https://r.example/9")}));
     EXPECT_FALSE(dialog.isFinished()) << "the dialog stays open";
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(recorded.toasts.isEmpty());
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests.front().target, "/repos/owner/repo/releases");
 }
@@ -48,12 +48,12 @@ TEST_F(AboutPageModelTest, OtherAnswersBecomeToasts) {
          "Unexpected error"},
     };
     for (const auto& [name, answer, toast] : cases) {
-        toasts.clear();
+        recorded.toasts.clear();
         reply = answer;
         auto page = this->page<AboutPageModel>();
         page->tile("Check for update")->tap();
-        ASSERT_TRUE(processEventsUntil([&] { return !toasts.isEmpty(); })) << name;
-        EXPECT_EQ(toasts, QStringList{toast}) << name;
+        ASSERT_TRUE(processEventsUntil([&] { return !recorded.toasts.isEmpty(); })) << name;
+        EXPECT_EQ(recorded.toasts, QStringList{toast}) << name;
         EXPECT_TRUE(window.shown.empty()) << name;
     }
 }
@@ -78,7 +78,7 @@ TEST_F(AboutPageModelTest, LeavingBeforeTheCheckEndsShowsNothing) {
     processEventsFor(50);
     EXPECT_TRUE(holders->read(appUpdateNotifierProvider).is<AppUpdateState::Available>());
     EXPECT_TRUE(window.shown.empty());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(recorded.toasts.isEmpty());
 }
 
 TEST_F(AboutPageModelTest, ASecondTapDuringACheckStartsASecondCheck) {
@@ -116,7 +116,7 @@ TEST_F(AboutPageModelTest, CopiesTheBannerAndOpensTheWorkingDirectory) {
     EXPECT_EQ(launcher->launched, (QList<QUrl>{QUrl::fromLocalFile(workDir.path())}));
     EXPECT_EQ(launcher->launched.front().scheme(), "file");
     EXPECT_EQ(server.connections, 0);
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(recorded.toasts.isEmpty());
 }
 
 }  // namespace

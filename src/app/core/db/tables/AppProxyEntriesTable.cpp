@@ -1,5 +1,6 @@
 #include "core/db/tables/AppProxyEntriesTable.h"
 
+#include "core/db/tables/RowMapping.h"
 #include "core/db/tables/TableCheck.h"
 
 namespace velqor {
@@ -27,10 +28,7 @@ const TableSchema& AppProxyEntriesTable::schema() {
 
 tl::expected<AppProxyEntry, DbError> AppProxyEntriesTable::map(const DbRow& row,
                                                                const QString& prefix) {
-    auto col = [&prefix](const char* column) {
-        const QString n = QString::fromLatin1(column);
-        return prefix.isEmpty() ? n : prefix + QLatin1Char('.') + n;
-    };
+    auto col = [&prefix](const char* column) { return rowmapping::column(prefix, column); };
     auto modeName = row.text(col("mode"));
     if (!modeName) {
         return tl::make_unexpected(modeName.error());
@@ -54,16 +52,7 @@ tl::expected<AppProxyEntry, DbError> AppProxyEntriesTable::map(const DbRow& row,
 
 tl::expected<std::vector<AppProxyEntry>, DbError> AppProxyEntriesTable::mapAll(
     const std::vector<DbRow>& rows, const QString& prefix) {
-    std::vector<AppProxyEntry> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) {
-        auto entry = map(row, prefix);
-        if (!entry) {
-            return tl::make_unexpected(entry.error());
-        }
-        out.push_back(*std::move(entry));
-    }
-    return out;
+    return rowmapping::mapAll<AppProxyEntry>(rows, prefix, &AppProxyEntriesTable::map);
 }
 
 tl::expected<void, DbError> AppProxyEntriesTable::validate(const AppProxyEntriesCompanion& c,

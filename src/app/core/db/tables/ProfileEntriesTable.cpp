@@ -1,5 +1,6 @@
 #include "core/db/tables/ProfileEntriesTable.h"
 
+#include "core/db/tables/RowMapping.h"
 #include "core/db/tables/TableCheck.h"
 
 namespace velqor {
@@ -49,10 +50,7 @@ const TableSchema& ProfileEntriesTable::schema() {
 
 tl::expected<ProfileEntry, DbError> ProfileEntriesTable::map(const DbRow& row,
                                                              const QString& prefix) {
-    auto col = [&prefix](const char* column) {
-        const QString n = QString::fromLatin1(column);
-        return prefix.isEmpty() ? n : prefix + QLatin1Char('.') + n;
-    };
+    auto col = [&prefix](const char* column) { return rowmapping::column(prefix, column); };
     ProfileEntry e;
     DbError error;
     bool ok = true;
@@ -102,16 +100,7 @@ tl::expected<ProfileEntry, DbError> ProfileEntriesTable::map(const DbRow& row,
 
 tl::expected<std::vector<ProfileEntry>, DbError> ProfileEntriesTable::mapAll(
     const std::vector<DbRow>& rows, const QString& prefix) {
-    std::vector<ProfileEntry> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) {
-        auto entry = map(row, prefix);
-        if (!entry) {
-            return tl::make_unexpected(entry.error());
-        }
-        out.push_back(*std::move(entry));
-    }
-    return out;
+    return rowmapping::mapAll<ProfileEntry>(rows, prefix, &ProfileEntriesTable::map);
 }
 
 tl::expected<void, DbError> ProfileEntriesTable::validate(const ProfileEntriesCompanion& c,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/AutoStartIntent.h"
 #include "core/preferences/PreferenceRow.h"
+#include "features/auto_start/model/AutoStartIntent.h"
 
 namespace velqor {
 

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <optional>
 
-#include "core/model/PerAppProxyMode.h"
 #include "core/model/Region.h"
 #include "core/preferences/PreferenceRow.h"
+#include "features/per_app_proxy/model/PerAppProxyMode.h"
 
 namespace velqor {
 

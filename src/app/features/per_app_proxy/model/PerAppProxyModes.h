@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/model/AppProxyMode.h"
-#include "core/model/PerAppProxyMode.h"
+#include "features/per_app_proxy/model/PerAppProxyMode.h"
 
 namespace velqor {
 

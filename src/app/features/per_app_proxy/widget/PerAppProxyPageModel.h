@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "core/async/Subscription.h"
-#include "core/model/PerAppProxyMode.h"
 #include "core/model/Region.h"
 #include "core/widget/PageModel.h"
 #include "features/per_app_proxy/model/AppPackageInfo.h"
+#include "features/per_app_proxy/model/PerAppProxyMode.h"
 #include "features/per_app_proxy/notifier/PerAppProxy.h"
 
 namespace velqor {

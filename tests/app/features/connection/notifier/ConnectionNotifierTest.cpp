@@ -180,8 +180,8 @@ TEST_F(ConnectionNotifierTest, TunnelModeWithTheHelperDeclinedConnectsThroughThe
     EXPECT_EQ(helper->calls, QStringList{"ensure"});  // no tunnel raised
     EXPECT_EQ(platform.plain->values.value("service-mode"),
               platform::PreferenceValue(QStringLiteral("system-proxy")));
-    EXPECT_EQ(toasts, QStringList{"Full-VPN mode needs your password. Connecting via "
-                                  "System-proxy instead."});
+    EXPECT_EQ(recorded.toasts, QStringList{"Full-VPN mode needs your password. Connecting via "
+                                           "System-proxy instead."});
     EXPECT_TRUE(lines(kConnectionLogger, LoggerLevel::warning)
                     .contains("elevated TUN helper unavailable (authorization declined?); falling "
                               "back to system-proxy"));
@@ -200,7 +200,7 @@ TEST_F(ConnectionNotifierTest, TunnelModeRaisesTheTunnelOnTheAppliedMixedPort) {
     runTask(connection().toggleConnection());
     ASSERT_TRUE(processEventsUntil([&] { return helper->calls.size() == 2; }));
     EXPECT_EQ(helper->calls, QStringList({"ensure", "activate 23456 gvisor true"}));
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(recorded.toasts.isEmpty());
 }
 
 TEST_F(ConnectionNotifierTest, ATunnelThatCannotBeRaisedReconnectsThroughTheSystemProxy) {
@@ -212,8 +212,9 @@ TEST_F(ConnectionNotifierTest, ATunnelThatCannotBeRaisedReconnectsThroughTheSyst
     runTask(connection().toggleConnection());
     ASSERT_TRUE(processEventsUntil([&] { return repository->calls.size() == 3; }));
     EXPECT_EQ(repository->calls, QStringList({"connect a true", "disconnect", "connect a true"}));
-    EXPECT_EQ(toasts, QStringList{"Couldn't start full-VPN mode. Connecting via System-proxy "
-                                  "instead."});
+    EXPECT_EQ(recorded.toasts,
+              QStringList{"Couldn't start full-VPN mode. Connecting via System-proxy "
+                          "instead."});
     EXPECT_EQ(holders->read(ConfigOptions::serviceMode), ServiceMode::systemProxy);
     EXPECT_EQ(state().value(), ConnectionStatus::connected());
 }
@@ -226,8 +227,9 @@ TEST_F(ConnectionNotifierTest, APrivilegeFailureFallsBackOnlyInTunnelMode) {
     repository->report(ConnectionStatus::disconnected());
     runTask(connection().toggleConnection());
     ASSERT_TRUE(processEventsUntil([&] { return repository->calls.size() == 2; }));
-    EXPECT_EQ(toasts, QStringList{"Full-VPN mode needs admin rights on this device. Connecting "
-                                  "via System-proxy instead."});
+    EXPECT_EQ(recorded.toasts,
+              QStringList{"Full-VPN mode needs admin rights on this device. Connecting "
+                          "via System-proxy instead."});
     EXPECT_TRUE(dialogs().alerts.empty());
     EXPECT_EQ(holders->read(ConfigOptions::serviceMode), ServiceMode::systemProxy);
     ASSERT_TRUE(
@@ -277,7 +279,7 @@ TEST_F(ConnectionNotifierTest, EachTunnelFallBackHasItsWarningAndToast) {
         setMode(ServiceMode::tun);
         repository->report(ConnectionStatus::disconnected());
         const auto warningsBefore = lines(kConnectionLogger, LoggerLevel::warning).size();
-        toasts.clear();
+        recorded.toasts.clear();
         const auto connectsBefore = repository->calls.count("connect a true");
         c.arrange();
         runTask(connection().toggleConnection());
@@ -285,7 +287,7 @@ TEST_F(ConnectionNotifierTest, EachTunnelFallBackHasItsWarningAndToast) {
             return repository->calls.count("connect a true") == connectsBefore + c.connects &&
                    state().value() == ConnectionStatus::connected();
         }));
-        EXPECT_EQ(toasts, QStringList{c.toast});
+        EXPECT_EQ(recorded.toasts, QStringList{c.toast});
         const auto warnings = lines(kConnectionLogger, LoggerLevel::warning).mid(warningsBefore);
         ASSERT_FALSE(warnings.isEmpty());
         EXPECT_EQ(warnings.first(), c.warning);

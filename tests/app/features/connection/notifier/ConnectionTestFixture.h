@@ -4,11 +4,10 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/analytics/ErrorReporterProvider.h"
-#include "core/logger/LogRoot.h"
-#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
@@ -25,8 +24,8 @@
 #include "support/FakeMacosTunHelperService.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/LogAndToastRecorder.h"
 #include "support/ProfileValues.h"
-#include "support/RecordingLogPrinter.h"
 #include "support/RunTask.h"
 
 namespace velqor::testing {
@@ -43,21 +42,13 @@ class RecordingErrorReporter : public ErrorReporter {
 class ConnectionTestFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousThreshold_ = LogRoot::threshold();
-        previousPrinter_ = LogRoot::printer();
-        LogRoot::configure(LoggerLevel::all, printer);
         ASSERT_TRUE(runTask(holders->future(preferencesStoreProvider)));
-        toastConnection_ =
-            QObject::connect(holders->read(inAppNotificationControllerProvider).get(),
-                             &InAppNotificationController::toastRequested,
-                             [this](const Toast& toast) { toasts << toast.message; });
+        recorded.watchToasts(*holders);
     }
 
     void TearDown() override {
-        QObject::disconnect(toastConnection_);
         subscriptions.clear();
         holders.reset();
-        LogRoot::configure(previousThreshold_, previousPrinter_);
     }
 
     std::vector<Override> overrides() {
@@ -96,30 +87,18 @@ class ConnectionTestFixture : public ::testing::Test {
         repository->report(ConnectionStatus::connected());
     }
 
-    // The messages logged on `logger` at `level`, oldest first.
-    QStringList lines(const QString& logger, LoggerLevel level) const {
-        QStringList result;
-        for (const auto& record : printer->records) {
-            if (record.loggerName == logger && record.level == level) {
-                result << record.message;
-            }
-        }
-        return result;
-    }
-    QStringList lines(const QString& logger) const {
-        QStringList result;
-        for (const auto& record : printer->records) {
-            if (record.loggerName == logger) {
-                result << record.message;
-            }
-        }
-        return result;
+    // The messages logged on `logger` (at `level` when given), oldest first.
+    QStringList lines(const QString& logger,
+                      std::optional<LoggerLevel> level = std::nullopt) const {
+        return recorded.lines(logger, level);
     }
 
     static ProfileEntity profile(const QString& id) {
         return testing::localProfile(id, QStringLiteral("Profile ") + id);
     }
 
+    // Records the log and the toasts; declared first, it outlives the holders.
+    LogAndToastRecorder recorded;
     FakePlatformRegistry platform;
     // The options re-apply's clock.
     std::chrono::microseconds now{std::chrono::seconds(1000)};
@@ -131,16 +110,9 @@ class ConnectionTestFixture : public ::testing::Test {
     std::shared_ptr<FakeMacosTunHelperService> helper =
         std::make_shared<FakeMacosTunHelperService>();
     std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
-    std::shared_ptr<RecordingLogPrinter> printer = std::make_shared<RecordingLogPrinter>();
     std::unique_ptr<ProviderContainer> holders = std::make_unique<ProviderContainer>(
         overrides(), std::vector<ProviderObserver*>{}, &scheduler);
     std::vector<Subscription> subscriptions;
-    QStringList toasts;
-
-  private:
-    LoggerLevel previousThreshold_ = LoggerLevel::all;
-    std::shared_ptr<LogPrinter> previousPrinter_;
-    QMetaObject::Connection toastConnection_;
 };
 
 }  // namespace velqor::testing

@@ -4,9 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/logger/LogRoot.h"
 #include "core/model/Failures.h"
-#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/Holders.h"
 #include "core/state/ProviderObserver.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
@@ -16,8 +14,8 @@
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/LogAndToastRecorder.h"
 #include "support/ProfileValues.h"
-#include "support/RecordingLogPrinter.h"
 #include "support/RecordingProfileRepository.h"
 #include "support/RunTask.h"
 
@@ -53,9 +51,6 @@ class ValueRecorder : public ProviderObserver {
 class ProfileDetailsNotifierTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousThreshold_ = LogRoot::threshold();
-        previousPrinter_ = LogRoot::printer();
-        LogRoot::configure(LoggerLevel::all, printer);
         repository->profiles.insert(kId, testing::remoteProfile(kId, QStringLiteral("Sub")));
         repository->generated.insert(kId, QString::fromUtf8(kGenerated));
         holders = std::make_unique<ProviderContainer>(
@@ -67,18 +62,13 @@ class ProfileDetailsNotifierTest : public ::testing::Test {
                     [] { return std::make_unique<testing::FakeDialogNotifier>(); }),
             },
             std::vector<ProviderObserver*>{&observer}, &scheduler);
-        toastConnection_ =
-            QObject::connect(holders->read(inAppNotificationControllerProvider).get(),
-                             &InAppNotificationController::toastRequested,
-                             [this](const Toast& toast) { toasts << toast.message; });
+        recorded.watchToasts(*holders);
     }
     void TearDown() override {
-        QObject::disconnect(toastConnection_);
         watch.cancel();
         holders.reset();
-        LogRoot::configure(previousThreshold_, previousPrinter_);
         // The document never reaches a log line or an observer.
-        for (const auto& record : printer->records) {
+        for (const auto& record : recorded.printer->records) {
             EXPECT_FALSE(record.message.contains(QStringLiteral("secret")))
                 << record.message.toStdString();
             EXPECT_FALSE(record.error && record.error->text.contains(QStringLiteral("secret")))
@@ -93,37 +83,25 @@ class ProfileDetailsNotifierTest : public ::testing::Test {
     ProfileDetailsNotifier& open(const QString& id = QString::fromLatin1(kId)) {
         watch = holders->subscribe(profileDetailsNotifierProvider(id));
         auto& holder = holders->notifier(profileDetailsNotifierProvider(id));
-        EXPECT_TRUE(processEventsUntil(
-            [&] { return !holder.state().isLoading(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return !holder.state().isLoading(); }));
         return holder;
     }
     testing::FakeDialogNotifier& dialogs() {
         return static_cast<testing::FakeDialogNotifier&>(holders->notifier(dialogNotifierProvider));
     }
     QStringList lines(LoggerLevel level) const {
-        QStringList found;
-        for (const auto& record : printer->records) {
-            if (record.level == level &&
-                record.loggerName == QLatin1String("ProfileDetailsNotifier")) {
-                found << record.message;
-            }
-        }
-        return found;
+        return recorded.lines(QStringLiteral("ProfileDetailsNotifier"), level);
     }
 
+    // Records the log and the toasts; declared first, it outlives the holders.
+    testing::LogAndToastRecorder recorded;
     testing::FakePlatformRegistry platform;
     testing::FakeTimerScheduler scheduler;
     ValueRecorder observer;
     std::shared_ptr<testing::RecordingProfileRepository> repository =
         std::make_shared<testing::RecordingProfileRepository>();
-    std::shared_ptr<testing::RecordingLogPrinter> printer =
-        std::make_shared<testing::RecordingLogPrinter>();
     std::unique_ptr<ProviderContainer> holders;
     Subscription watch;
-    QStringList toasts;
-    QMetaObject::Connection toastConnection_;
-    LoggerLevel previousThreshold_ = LoggerLevel::all;
-    std::shared_ptr<LogPrinter> previousPrinter_;
 };
 
 // What the page opens with: the core's configuration reduced; when the core
@@ -154,7 +132,7 @@ TEST_F(ProfileDetailsNotifierTest, OpensTheReducedDocumentOrFallsBackToTheStored
                   QStringLiteral("vless://secret-uuid@a.example:443"), true, true},
          }) {
         SCOPED_TRACE(c.what);
-        printer->records.clear();
+        recorded.printer->records.clear();
         repository->generation = c.generation;
         repository->raw.clear();
         if (c.raw) {
@@ -210,7 +188,7 @@ TEST_F(ProfileDetailsNotifierTest, ASaveHandsTheReducedDocumentWithTheEdits) {
     EXPECT_EQ(repository->saves[0].profile.userOverride(),
               (UserOverride{.name = QStringLiteral("Renamed"), .updateInterval = 30}));
     EXPECT_EQ(repository->saves[0].profile.id(), QString::fromLatin1(kId));
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("Profile updated successfully")});
+    EXPECT_EQ(recorded.toasts, QStringList{QStringLiteral("Profile updated successfully")});
     EXPECT_TRUE(dialogs().alerts.empty());
     // The fields the save started with are back; the save no longer runs.
     EXPECT_FALSE(holder.details()->isSaving());
@@ -253,7 +231,7 @@ TEST_F(ProfileDetailsNotifierTest, AFailedSaveAlertsAndKeepsTheEditsWhileEditsWa
     ASSERT_TRUE(processEventsUntil([&] { return running->has_value(); }));
 
     EXPECT_FALSE(**running);
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(recorded.toasts.isEmpty());
     EXPECT_FALSE(holder.isSaving());
     EXPECT_TRUE(holder.details()->isDetailsChanged);
     EXPECT_EQ(holder.currentUserOverride().name, QStringLiteral("Mine"));

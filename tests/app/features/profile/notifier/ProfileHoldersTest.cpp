@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "core/directories/AppDirectoriesProvider.h"
-#include "core/logger/LogRoot.h"
 #include "core/model/Failures.h"
-#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
@@ -27,7 +25,7 @@
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/ForwardingProfileDataSource.h"
-#include "support/RecordingLogPrinter.h"
+#include "support/LogAndToastRecorder.h"
 #include "support/RunTask.h"
 #include "support/ScriptedProfileCore.h"
 #include "support/ScriptedProfileParser.h"
@@ -70,25 +68,17 @@ class ProfileHoldersTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        previousThreshold_ = LogRoot::threshold();
-        previousPrinter_ = LogRoot::printer();
-        LogRoot::configure(LoggerLevel::all, printer);
         platform.registry.publish<platform::Clipboard>(clipboard);
         holders = std::make_unique<ProviderContainer>(overrides(), std::vector<ProviderObserver*>{},
                                                       &scheduler);
         ASSERT_TRUE(runTask(holders->future(preferencesStoreProvider)));
         ASSERT_TRUE(runTask(holders->future(profileRepositoryProvider)));
-        toastConnection_ =
-            QObject::connect(holders->read(inAppNotificationControllerProvider).get(),
-                             &InAppNotificationController::toastRequested,
-                             [this](const Toast& toast) { toasts << toast.message; });
+        recorded.watchToasts(*holders);
     }
 
     void TearDown() override {
-        QObject::disconnect(toastConnection_);
         subscriptions.clear();
         holders.reset();
-        LogRoot::configure(previousThreshold_, previousPrinter_);
     }
 
     std::vector<Override> overrides() {
@@ -150,16 +140,10 @@ class ProfileHoldersTest : public ::testing::Test {
     testing::FakeDialogNotifier& dialogs() {
         return static_cast<testing::FakeDialogNotifier&>(holders->notifier(dialogNotifierProvider));
     }
-    QStringList lines(const QString& logger) const {
-        QStringList result;
-        for (const auto& record : printer->records) {
-            if (record.loggerName == logger) {
-                result << record.message;
-            }
-        }
-        return result;
-    }
+    QStringList lines(const QString& logger) const { return recorded.lines(logger); }
 
+    // Records the log and the toasts; declared first, it outlives the holders.
+    testing::LogAndToastRecorder recorded;
     QTemporaryDir dir;
     testing::FakePlatformRegistry platform;
     std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
@@ -168,16 +152,8 @@ class ProfileHoldersTest : public ::testing::Test {
     testing::ScriptedProfileParser parser;
     std::shared_ptr<ReconnectRecordingRepository> connection =
         std::make_shared<ReconnectRecordingRepository>();
-    std::shared_ptr<testing::RecordingLogPrinter> printer =
-        std::make_shared<testing::RecordingLogPrinter>();
     std::unique_ptr<ProviderContainer> holders;
     std::vector<Subscription> subscriptions;
-    QStringList toasts;
-
-  private:
-    LoggerLevel previousThreshold_ = LoggerLevel::all;
-    std::shared_ptr<LogPrinter> previousPrinter_;
-    QMetaObject::Connection toastConnection_;
 };
 
 const QString kHolderLink = QStringLiteral("https://sub.example.com/s?token=1");
@@ -261,7 +237,7 @@ TEST_F(ProfileHoldersTest, DeletingTheActiveProfileDisconnectsFirst) {
     const auto from = connection->calls.indexOf("disconnect");
     ASSERT_GE(from, 0);
     EXPECT_EQ(connection->calls.indexOf("delete row " + active), from + 1);
-    EXPECT_EQ(toasts,
+    EXPECT_EQ(recorded.toasts,
               QStringList({"Profile deleted successfully", "Profile deleted successfully"}));
     EXPECT_TRUE(
         lines("ProfilesNotifier").contains("successfully deleted profile, was active? [true]"));
@@ -278,7 +254,7 @@ TEST_F(ProfileHoldersTest, SelectingAndExportingGoThroughTheRepository) {
 
     runTask(list.exportConfigToClipboard(activeProfile()));
     EXPECT_EQ(clipboard->content, core.generated);
-    EXPECT_EQ(toasts.last(), "Added to clipboard successfully");
+    EXPECT_EQ(recorded.toasts.last(), "Added to clipboard successfully");
 
     core.generateMode = testing::ScriptedProfileCore::Mode::fails;
     EXPECT_THROW(runTask(list.exportConfigToClipboard(activeProfile())), FailureException);
@@ -299,7 +275,7 @@ TEST_F(ProfileHoldersTest, UpdatingTheActiveProfileReconnectsWithItsRefreshedVal
     EXPECT_EQ(connection->reconnected[0].profileOverride(),
               QStringLiteral("{\"enable-fragment\":true}"));
     EXPECT_TRUE(holders->read(updateProfileNotifierProvider(id)).isData());
-    EXPECT_EQ(toasts.last(), "Profile updated successfully");
+    EXPECT_EQ(recorded.toasts.last(), "Profile updated successfully");
 }
 
 TEST_F(ProfileHoldersTest, OneUpdateAtATimeAndAFailureShowsItsAlert) {
