@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,10 @@
 // worker, mapped the rows to profile values there (only the changed ones;
 // the others come from the previous run) and delivered the list on this
 // thread. Reported per iteration (write, re-run with mapping, delivery);
-// "rerunMs" is the part from the write's commit to the delivery.
+// "rerunMs" is the part from the write's commit to the delivery;
+// "workerCpuMs" and "uiCpuMs" are the CPU time the database worker and this
+// (the UI) thread spent in one iteration, which a loaded machine does not
+// inflate the way it does the wall-clock figures.
 // Target: at most 20 ms at 5,000 rows, growing no faster than the row count.
 namespace {
 
@@ -53,6 +58,13 @@ velqor::ProfileEntriesCompanion sampleRow(int n) {
     return ProfileEntityMapper::toInsertEntry(profile);
 }
 
+// The CPU time a thread has used so far, in nanoseconds.
+double cpuNs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
 void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
     using namespace velqor;
     ensureApplication();
@@ -76,6 +88,18 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
+    clockid_t workerClock = CLOCK_THREAD_CPUTIME_ID;
+    bool clocked = false;
+    db->post(
+        [&workerClock](DbConnection&) -> tl::expected<void, DbError> {
+            pthread_getcpuclockid(pthread_self(), &workerClock);
+            return {};
+        },
+        [&clocked](tl::expected<void, DbError>) { clocked = true; });
+    while (!clocked) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
     ProfileDao dao(db);
     auto stream = dao.watchAllProfiles(ProfilesSort::lastUpdate, SortMode::descending);
     int deliveries = 0;
@@ -93,8 +117,12 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
     }
 
     double rerunNs = 0;
+    double workerNs = 0;
+    double uiNs = 0;
     int round = 0;
     for (auto _ : state) {
+        const double workerBefore = cpuNs(workerClock);
+        const double uiBefore = cpuNs(CLOCK_THREAD_CPUTIME_ID);
         const int wanted = deliveries + 1;
         qint64 committedAt = 0;
         const QString name = QStringLiteral("Renamed %1").arg(++round);
@@ -107,6 +135,8 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
         while (deliveries < wanted) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        workerNs += cpuNs(workerClock) - workerBefore;
+        uiNs += cpuNs(CLOCK_THREAD_CPUTIME_ID) - uiBefore;
         if (committedAt > 0) {
             rerunNs += static_cast<double>(deliveredAt - committedAt);
         }
@@ -117,6 +147,10 @@ void ProfileWatchAllAfterOneWrite(benchmark::State& state) {
     }
     state.counters["rerunMs"] =
         benchmark::Counter(rerunNs / 1e6 / static_cast<double>(state.iterations()));
+    state.counters["workerCpuMs"] =
+        benchmark::Counter(workerNs / 1e6 / static_cast<double>(state.iterations()));
+    state.counters["uiCpuMs"] =
+        benchmark::Counter(uiNs / 1e6 / static_cast<double>(state.iterations()));
     state.SetComplexityN(rows);
 }
 

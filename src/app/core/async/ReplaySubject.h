@@ -30,6 +30,12 @@ class ReplaySubject : public Stream<T> {
     ReplaySubject() = default;
 
     void remember(const T& item) override { latest_ = item; }
+    // A listener that adds another item while this one is handed out makes
+    // the later listeners get the newer item, the one kept.
+    const T& keep(T&& item) override {
+        latest_ = std::move(item);
+        return *latest_;
+    }
     void replayTo(Listener& listener) override {
         if (latest_ && listener.onData) {
             Stream<T>::call([&] { listener.onData(*latest_); });

@@ -77,6 +77,20 @@ class Stream : public StreamBase {
         });
     }
 
+    // The same, handing the item over: a stream that keeps its latest item
+    // (ReplaySubject) keeps this one without copying it.
+    void add(T&& item) {
+        if (isClosed()) {
+            return;
+        }
+        const T& kept = keep(std::move(item));
+        dispatch([&](Listener& listener) {
+            if (listener.onData) {
+                listener.onData(kept);
+            }
+        });
+    }
+
     void addError(const AnyError& error) {
         if (isClosed()) {
             return;
@@ -131,6 +145,9 @@ class Stream : public StreamBase {
     // Hooks for ReplaySubject: an item is being added; a listener has just
     // started (or came after the end).
     virtual void remember(const T&) {}
+    // The same for an item handed over; answers the item to hand out, the
+    // kept one or `item` itself.
+    virtual const T& keep(T&& item) { return item; }
     virtual void replayTo(Listener&) {}
 
     template <class F>

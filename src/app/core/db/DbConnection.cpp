@@ -63,6 +63,9 @@ DbConnection::~DbConnection() {
 }
 
 void DbConnection::close() {
+    // What is read after the next opening may differ in any row.
+    changes_.noteAll();
+    dataVersion_.reset();
     if (db_ != nullptr) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -84,8 +87,9 @@ tl::expected<void, DbError> DbConnection::ensureOpen() {
     } else if (openReport_->keptFile.isEmpty()) {
         openReport_.reset();
     }
-    // What opening wrote is no change anyone watches for.
+    // What opening wrote is no change anyone watches for; a reader starts over.
     committedWrites_.clear();
+    changes_.noteAll();
     return opened;
 }
 
@@ -135,6 +139,8 @@ tl::expected<void, DbError> DbConnection::openHandle() {
     // A double-quoted name that is no column must be an error, not a text value.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_set_authorizer(db_, &DbConnection::authorize, this);
+    sqlite3_update_hook(db_, &DbConnection::rowChanged, this);
+    sqlite3_rollback_hook(db_, &DbConnection::rolledBack, this);
     return {};
 }
 
@@ -181,7 +187,18 @@ tl::expected<QString, DbError> DbConnection::setAside() {
 
 int DbConnection::authorize(void* self, int action, const char* a, const char* b, const char*,
                             const char*) {
+    auto* connection = static_cast<DbConnection*>(self);
     const char* table = nullptr;
+    // Rows may change without a row change being reported: a rollback (to a
+    // savepoint too: SQLite reports only the rollback of a transaction) or a
+    // change of a table's layout. Noted when the statement is prepared, which
+    // is right before it runs.
+    const bool rollback = a != nullptr && std::strcmp(a, "ROLLBACK") == 0;
+    if (((action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) && rollback) ||
+        action == SQLITE_ALTER_TABLE || action == SQLITE_DROP_TABLE ||
+        action == SQLITE_DROP_TEMP_TABLE) {
+        connection->changes_.noteAll();
+    }
     switch (action) {
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
@@ -197,9 +214,36 @@ int DbConnection::authorize(void* self, int action, const char* a, const char* b
             break;
     }
     if (table != nullptr && std::strncmp(table, "sqlite_", 7) != 0) {
-        static_cast<DbConnection*>(self)->statementWrites_.insert(QString::fromUtf8(table));
+        connection->statementWrites_.insert(QString::fromUtf8(table));
     }
     return SQLITE_OK;
+}
+
+void DbConnection::rowChanged(void* self, int, const char*, const char* table, long long rowid) {
+    static_cast<DbConnection*>(self)->changes_.noteRow(QString::fromUtf8(table), rowid);
+}
+
+void DbConnection::rolledBack(void* self) {
+    static_cast<DbConnection*>(self)->changes_.noteAll();
+}
+
+bool DbConnection::autocommit() const {
+    return db_ == nullptr || sqlite3_get_autocommit(db_) != 0;
+}
+
+tl::expected<void, DbError> DbConnection::noteOutsideChanges() {
+    auto rows = select(QStringLiteral("PRAGMA data_version;"));
+    if (!rows) {
+        return tl::make_unexpected(rows.error());
+    }
+    const auto version = rows->empty() ? std::nullopt : rows->front().at(0).integer();
+    if (version != dataVersion_) {
+        if (dataVersion_) {
+            changes_.noteAll();
+        }
+        dataVersion_ = version;
+    }
+    return {};
 }
 
 tl::expected<std::vector<DbRow>, DbError> DbConnection::run(const QString& sql,
@@ -364,6 +408,7 @@ void DbConnection::rollbackTransaction() {
         return;
     }
     const size_t depth = savedWrites_.size() - 1;
+    changes_.noteAll();
     // The writes are forgotten first: what ends the transaction must not report them.
     if (depth == 0) {
         transactionWrites_.clear();

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/db/DbChangeLog.h"
 #include "core/db/DbError.h"
 #include "core/db/DbInsertable.h"
 #include "core/db/DbOpenReport.h"
@@ -125,6 +126,16 @@ class DbConnection {
     }
 
     bool inTransaction() const { return !savedWrites_.empty(); }
+    // Whether no transaction is open, whoever began it (SQL of its own too).
+    bool autocommit() const;
+
+    // The rows this connection changed, for readers that keep what they read
+    // (DbRowMemo). Rows changed by another connection are noted as a change
+    // of everything, once noteOutsideChanges() has seen their commit.
+    const DbChangeLog& changes() const { return changes_; }
+    // Notes a commit by another connection since the last call (PRAGMA
+    // data_version). Inside a transaction, what it notes holds until the end.
+    tl::expected<void, DbError> noteOutsideChanges();
 
     // Whether the table has a column of that name (PRAGMA table_info).
     tl::expected<bool, DbError> columnExists(const QString& table, const QString& column);
@@ -156,6 +167,9 @@ class DbConnection {
 
     static int authorize(void* self, int action, const char* a, const char* b, const char* c,
                          const char* d);
+    static void rowChanged(void* self, int action, const char* database, const char* table,
+                           long long rowid);
+    static void rolledBack(void* self);
 
     QString filePath_;
     QString tempDirectory_;
@@ -166,6 +180,9 @@ class DbConnection {
     QSet<QString> transactionWrites_;
     std::vector<QSet<QString>> savedWrites_;  // one per open transaction level
     QSet<QString> committedWrites_;
+
+    DbChangeLog changes_;
+    std::optional<qint64> dataVersion_;  // the latest PRAGMA data_version read
 };
 
 }  // namespace velqor

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <tl/expected.hpp>
+#include <utility>
 
 #include "core/db/Db.h"
 #include "core/db/DbConnection.h"
@@ -28,6 +29,9 @@ class DbWatch : public DbWatchBase {
 
     const std::optional<T>& value() const { return value_; }
     const std::optional<DbError>& error() const { return error_; }
+    // Moves the latest successful result out (value() is empty after it), for
+    // a listener that hands it on rather than copying a large result.
+    std::optional<T> takeValue() { return std::exchange(value_, std::nullopt); }
 
   protected:
     bool runQuery() override {

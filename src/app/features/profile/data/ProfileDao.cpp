@@ -26,14 +26,16 @@ StreamPtr<T> watched(Db& db, Query query, bool distinct) {
     auto watch = db.watch({ProfileEntriesTable::name()}, std::move(query));
     auto* raw = watch.get();
     ReplaySubject<T>* target = out.get();
+    // The result is handed on, not copied: a list can be large.
     QObject::connect(raw, &DbWatchBase::updated, out.get(), [raw, target, distinct] {
-        if (!raw->value()) {
+        auto value = raw->takeValue();
+        if (!value) {
             return;
         }
-        if (distinct && target->value() && *target->value() == *raw->value()) {
+        if (distinct && target->value() && *target->value() == *value) {
             return;
         }
-        target->add(*raw->value());
+        target->add(std::move(*value));
     });
     QObject::connect(raw, &DbWatchBase::failed, out.get(), [target](const DbError& error) {
         target->addError(AnyError::of(ErrorKind::other, error.toString()));
@@ -53,22 +55,23 @@ struct SortValue {
     double real = 0;
     QByteArray bytes;
 
-    static SortValue of(const DbRawRow& row, int index) {
+    static SortValue of(const SqlValue* value) {
         SortValue v;
-        if (row.isText(index)) {
-            v.rank = Rank::text;
-            v.bytes = row.utf8(index).toByteArray();
+        if (value == nullptr) {
             return v;
         }
-        const SqlValue value = row.value(index);
-        if (const auto n = value.integer()) {
+        const auto& storage = value->storage();
+        if (const auto* n = std::get_if<qint64>(&storage)) {
             v.rank = Rank::number;
             v.integral = true;
             v.integer = *n;
-        } else if (const auto r = value.real()) {
+        } else if (const auto* r = std::get_if<double>(&storage)) {
             v.rank = Rank::number;
             v.real = *r;
-        } else if (const auto b = value.blob()) {
+        } else if (const auto* t = std::get_if<QString>(&storage)) {
+            v.rank = Rank::text;
+            v.bytes = t->toUtf8();
+        } else if (const auto* b = std::get_if<QByteArray>(&storage)) {
             v.rank = Rank::blob;
             v.bytes = *b;
         }
@@ -102,56 +105,72 @@ struct SortValue {
     }
 };
 
-// The list order: active first, then usable, then the key in the direction.
-// Rows equal in all three keep the order the table gave them.
-struct SortKeys {
+// A mapped row of the list with the three values it is ordered by: active
+// first, then usable, then the key in the direction.
+template <typename T>
+struct Listed {
     SortValue active;
     SortValue usable;
     SortValue key;
+    T value;
 };
 
-// The watched query of the list: every row with its three sort values (the
-// last columns of ProfileDao::watchAllSql), mapped through `memo`, then put in
-// order here rather than by SQLite, whose sorter would copy every column of
-// every row. The reference time is bound once: a row that expires while
-// watched keeps its place.
+// Maps a row of the list statement (ProfileDao::watchAllColumns).
+template <typename T, typename MapRow>
+auto listedRow(MapRow map) {
+    return [map](const DbRow& row) -> tl::expected<Listed<T>, DbError> {
+        auto value = map(row);
+        if (!value) {
+            return tl::make_unexpected(value.error());
+        }
+        return Listed<T>{SortValue::of(row.find(QStringLiteral("sort_active"))),
+                         SortValue::of(row.find(QStringLiteral("sort_usable"))),
+                         SortValue::of(row.find(QStringLiteral("sort_key"))), *std::move(value)};
+    };
+}
+
+// The watched query of the list: every row read and mapped through `memo`
+// (only the rows that changed since the last run), then put in order here
+// rather than by SQLite, whose sorter would copy every column of every row.
+// Rows equal in all three keys keep the table's (rowid) order. The
+// reference time is bound once, in the memo's statement: a row that
+// expires while watched keeps its place.
 template <typename T>
-auto sortedQuery(std::shared_ptr<DbRowMemo<T>> memo, QString sql, SortMode mode) {
-    const double reference = ProfileDao::julianDay(QDateTime::currentDateTimeUtc());
-    return [memo, sql, reference, mode](DbConnection& c) -> tl::expected<std::vector<T>, DbError> {
-        std::vector<SortKeys> keys;
-        auto values = memo->select(c, sql, {reference}, [&keys](const DbRawRow& row) {
-            const int last = row.size() - 1;
-            keys.push_back(SortKeys{SortValue::of(row, last - 2), SortValue::of(row, last - 1),
-                                    SortValue::of(row, last)});
-        });
-        if (!values) {
-            return tl::make_unexpected(values.error());
+auto sortedQuery(std::shared_ptr<DbRowMemo<Listed<T>>> memo, SortMode mode) {
+    return [memo, mode](DbConnection& c) -> tl::expected<std::vector<T>, DbError> {
+        auto rows = memo->select(c);
+        if (!rows) {
+            return tl::make_unexpected(rows.error());
         }
-        std::vector<size_t> order(values->size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            order[i] = i;
-        }
+        auto& order = *rows;
         const bool ascending = mode == SortMode::ascending;
-        std::stable_sort(order.begin(), order.end(), [&keys, ascending](size_t a, size_t b) {
-            const SortKeys& x = keys[a];
-            const SortKeys& y = keys[b];
-            if (const int c = SortValue::compare(x.active, y.active); c != 0) {
+        std::stable_sort(order.begin(), order.end(), [ascending](const auto& x, const auto& y) {
+            if (const int c = SortValue::compare(x->active, y->active); c != 0) {
                 return c > 0;
             }
-            if (const int c = SortValue::compare(x.usable, y.usable); c != 0) {
+            if (const int c = SortValue::compare(x->usable, y->usable); c != 0) {
                 return c > 0;
             }
-            const int c = SortValue::compare(x.key, y.key);
+            const int c = SortValue::compare(x->key, y->key);
             return ascending ? c < 0 : c > 0;
         });
         std::vector<T> sorted;
         sorted.reserve(order.size());
-        for (const size_t i : order) {
-            sorted.push_back(std::move((*values)[i]));
+        for (const auto& row : order) {
+            sorted.push_back(row->value);
         }
         return sorted;
     };
+}
+
+// The list of the given order, each row mapped by `map`.
+template <typename T, typename MapRow>
+StreamPtr<std::vector<T>> watchedList(Db& db, ProfilesSort sort, SortMode mode, MapRow map) {
+    const double reference = ProfileDao::julianDay(QDateTime::currentDateTimeUtc());
+    auto memo = std::make_shared<DbRowMemo<Listed<T>>>(
+        ProfileEntriesTable::name(), QStringLiteral("id"), ProfileDao::watchAllColumns(sort),
+        SqlParams{reference}, listedRow<T>(std::move(map)));
+    return watched<std::vector<T>>(db, sortedQuery<T>(std::move(memo), mode), false);
 }
 
 // The first row the statement selects, or none.
@@ -208,8 +227,8 @@ QString ProfileDao::sortColumns(ProfilesSort sort) {
         .arg(key);
 }
 
-QString ProfileDao::watchAllSql(ProfilesSort sort) {
-    return QStringLiteral("SELECT *, %1 FROM profile_entries").arg(sortColumns(sort));
+QString ProfileDao::watchAllColumns(ProfilesSort sort) {
+    return QStringLiteral("*, ") + sortColumns(sort);
 }
 
 double ProfileDao::julianDay(const QDateTime& instant) {
@@ -219,17 +238,14 @@ double ProfileDao::julianDay(const QDateTime& instant) {
 }
 
 StreamPtr<std::vector<ProfileEntry>> ProfileDao::watchAll(ProfilesSort sort, SortMode mode) {
-    // A re-run maps only the rows that changed since the last one.
-    auto memo = std::make_shared<DbRowMemo<ProfileEntry>>(
-        QStringLiteral("id"), [](const DbRow& row) { return ProfileEntriesTable::map(row); });
-    return profiledao::watched<std::vector<ProfileEntry>>(
-        *db_, profiledao::sortedQuery(memo, watchAllSql(sort), mode), false);
+    return profiledao::watchedList<ProfileEntry>(
+        *db_, sort, mode, [](const DbRow& row) { return ProfileEntriesTable::map(row); });
 }
 
 StreamPtr<std::vector<ProfileEntity>> ProfileDao::watchAllProfiles(ProfilesSort sort,
                                                                    SortMode mode) {
-    auto memo = std::make_shared<DbRowMemo<ProfileEntity>>(
-        QStringLiteral("id"), [](const DbRow& row) -> tl::expected<ProfileEntity, DbError> {
+    return profiledao::watchedList<ProfileEntity>(
+        *db_, sort, mode, [](const DbRow& row) -> tl::expected<ProfileEntity, DbError> {
             auto entry = ProfileEntriesTable::map(row);
             if (!entry) {
                 return tl::make_unexpected(entry.error());
@@ -241,8 +257,6 @@ StreamPtr<std::vector<ProfileEntity>> ProfileDao::watchAllProfiles(ProfilesSort 
             }
             return *std::move(profile);
         });
-    return profiledao::watched<std::vector<ProfileEntity>>(
-        *db_, profiledao::sortedQuery(memo, watchAllSql(sort), mode), false);
 }
 
 StreamPtr<std::optional<ProfileEntry>> ProfileDao::watchActiveProfile() {

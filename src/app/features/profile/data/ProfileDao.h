@@ -39,9 +39,9 @@ class ProfileDao : public ProfileDataSource, private InfraLogger<ProfileDao> {
     // flag, the usable flag and the key; the reference time is their one
     // parameter (a Julian day number).
     static QString sortColumns(ProfilesSort sort);
-    // The watchAll statement: every column of every row, then the three sort
+    // The select list of the watchAll rows: every column, then the three sort
     // values (the order itself is applied after the rows are read).
-    static QString watchAllSql(ProfilesSort sort);
+    static QString watchAllColumns(ProfilesSort sort);
     // The Julian day number SQLite's julianday() gives for that instant.
     static double julianDay(const QDateTime& instant);
 

@@ -1,6 +1,7 @@
 #include "features/profile/model/ProfileEntity.h"
 
 #include <QHash>
+#include <type_traits>
 
 namespace velqor {
 
@@ -25,19 +26,25 @@ ProfileEntity ProfileEntity::withUserOverride(std::optional<UserOverride> userOv
 }
 
 ProfileEntity ProfileEntity::withOptions(std::optional<ProfileOptions> options) const {
-    ProfileEntity copy = *this;
-    if (auto* r = std::get_if<RemoteProfileEntity>(&copy.value_)) {
-        r->options = std::move(options);
+    if (remote() == nullptr) {
+        return *this;
     }
-    return copy;
+    return changed([&](auto& p) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p)>, RemoteProfileEntity>) {
+            p.options = std::move(options);
+        }
+    });
 }
 
 ProfileEntity ProfileEntity::withSubInfo(std::optional<SubscriptionInfo> subInfo) const {
-    ProfileEntity copy = *this;
-    if (auto* r = std::get_if<RemoteProfileEntity>(&copy.value_)) {
-        r->subInfo = std::move(subInfo);
+    if (remote() == nullptr) {
+        return *this;
     }
-    return copy;
+    return changed([&](auto& p) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p)>, RemoteProfileEntity>) {
+            p.subInfo = std::move(subInfo);
+        }
+    });
 }
 
 size_t qHash(const ProfileEntity& profile, size_t seed) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -16,22 +17,35 @@ namespace velqor {
 // and a local (pasted) profile. The fields both have are read directly; the
 // rest through match() or remote(). An immutable value: copies with changes
 // exist for the fields the program changes (never id, active or url).
+//
+// Copies share the one immutable value, so a copy costs no more than a
+// pointer's: lists of thousands of profiles are handed between threads and
+// kept by several holders. There is no moved-from state (a move copies).
 class ProfileEntity {
   public:
     using Variant = std::variant<RemoteProfileEntity, LocalProfileEntity>;
 
-    ProfileEntity(RemoteProfileEntity remote) : value_(std::move(remote)) {}
-    ProfileEntity(LocalProfileEntity local) : value_(std::move(local)) {}
+    ProfileEntity(RemoteProfileEntity remote)
+        : value_(std::make_shared<const Variant>(std::move(remote))) {}
+    ProfileEntity(LocalProfileEntity local)
+        : value_(std::make_shared<const Variant>(std::move(local))) {}
+    ProfileEntity(const ProfileEntity&) = default;
+    ProfileEntity& operator=(const ProfileEntity&) = default;
+    ~ProfileEntity() = default;
 
-    const Variant& asVariant() const { return value_; }
+    const Variant& asVariant() const { return *value_; }
     ProfileType type() const {
-        return std::holds_alternative<RemoteProfileEntity>(value_) ? ProfileType::remote
-                                                                   : ProfileType::local;
+        return std::holds_alternative<RemoteProfileEntity>(*value_) ? ProfileType::remote
+                                                                    : ProfileType::local;
     }
     // The remote variant, or null for a local profile.
-    const RemoteProfileEntity* remote() const { return std::get_if<RemoteProfileEntity>(&value_); }
+    const RemoteProfileEntity* remote() const {
+        return std::get_if<RemoteProfileEntity>(value_.get());
+    }
     // The local variant, or null for a remote profile.
-    const LocalProfileEntity* local() const { return std::get_if<LocalProfileEntity>(&value_); }
+    const LocalProfileEntity* local() const {
+        return std::get_if<LocalProfileEntity>(value_.get());
+    }
 
     // Calls onRemote or onLocal with the variant; answers what it answers.
     template <typename OnRemote, typename OnLocal>
@@ -74,10 +88,12 @@ class ProfileEntity {
 
     // The variant's text form ("ProfileEntity.remote(...)"); links redacted.
     QString toString() const {
-        return std::visit([](const auto& p) { return p.toString(); }, value_);
+        return std::visit([](const auto& p) { return p.toString(); }, *value_);
     }
 
-    friend bool operator==(const ProfileEntity&, const ProfileEntity&) = default;
+    friend bool operator==(const ProfileEntity& a, const ProfileEntity& b) {
+        return a.value_ == b.value_ || *a.value_ == *b.value_;
+    }
 
   private:
     template <typename T>
@@ -88,14 +104,18 @@ class ProfileEntity {
         return local()->*onLocal;
     }
 
+    explicit ProfileEntity(Variant value)
+        : value_(std::make_shared<const Variant>(std::move(value))) {}
+
+    // A new value: this one with `change` applied to its variant.
     template <typename F>
     ProfileEntity changed(F change) const {
-        ProfileEntity copy = *this;
-        std::visit(change, copy.value_);
-        return copy;
+        Variant copy = *value_;
+        std::visit(change, copy);
+        return ProfileEntity(std::move(copy));
     }
 
-    Variant value_;
+    std::shared_ptr<const Variant> value_;  // never null
 };
 
 size_t qHash(const ProfileEntity& profile, size_t seed = 0);
