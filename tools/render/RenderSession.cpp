@@ -112,7 +112,14 @@ bool RenderSession::start() {
 }
 
 bool RenderSession::goNamed(const QString& name, const QVariantMap& params) {
-    container_->notifier(appRouterProvider).goNamed(name, params);
+    auto& router = container_->notifier(appRouterProvider);
+    // Some routes exist only in some states (the profile routes once a
+    // profile is stored): the router's configuration follows them.
+    if (!waitUntil([&] { return router.config().findByName(name) != nullptr; })) {
+        qCritical("there is no route named %s", qPrintable(name));
+        return false;
+    }
+    router.goNamed(name, params);
     const QString frame = QStringLiteral("page:") + name;
     if (!waitUntil([&] { return shown(frame); })) {
         qCritical("the page of %s did not show (at %s)", qPrintable(name),

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <stdexcept>
+#include <vector>
 
 #include "core/db/DbProvider.h"
 #include "core/db/tables/ProfileEntriesCompanion.h"
@@ -32,12 +33,8 @@ ProfileEntriesCompanion sampleSubscription(int n, bool active, const QString& na
     return row;
 }
 
-}  // namespace
-
-QCoro::Task<void> storeSampleProfiles(ProviderContainer& container) {
-    co_await container.future(appDirectoriesProvider);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::vector<ProfileEntriesCompanion> rows{
+std::vector<ProfileEntriesCompanion> sampleRows(const QDateTime& now) {
+    return {
         sampleSubscription(1, true, QStringLiteral("Velqor Premium"), 12 * kGiB, 9 * kGiB,
                            100 * kGiB, now.addDays(23).addSecs(3600)),
         sampleSubscription(2, false, QStringLiteral("Monthly 50 GB"), 30 * kGiB, 20 * kGiB,
@@ -51,12 +48,29 @@ QCoro::Task<void> storeSampleProfiles(ProviderContainer& container) {
                            SubscriptionInfo::noExpiry()),
         sampleRow(5, ProfileType::local, false, QStringLiteral("Pasted server")),
     };
+}
+
+}  // namespace
+
+QCoro::Task<void> storeSampleProfiles(ProviderContainer& container) {
+    co_await container.future(appDirectoriesProvider);
     auto db = container.read(dbProvider);
-    for (const auto& row : rows) {
-        const auto inserted = co_await db->run([row](DbConnection& c) { return c.insert(row); });
-        if (!inserted) {
-            throw std::runtime_error(inserted.error().toString().toStdString());
+    // The job is started first and awaited after, as the data-access objects
+    // do: GCC 12 destroys a lambda argument twice when the call that takes it
+    // sits inside the co_await expression and the lambda holds a const copy
+    // (the rows' strings were freed while still in use).
+    auto task = db->transaction([rows = sampleRows(QDateTime::currentDateTimeUtc())](
+                                    DbConnection& c) -> tl::expected<void, DbError> {
+        for (const auto& row : rows) {
+            if (auto inserted = c.insert(row); !inserted) {
+                return tl::make_unexpected(inserted.error());
+            }
         }
+        return {};
+    });
+    const auto stored = co_await task;
+    if (!stored) {
+        throw std::runtime_error(stored.error().toString().toStdString());
     }
 }
 

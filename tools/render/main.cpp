@@ -15,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -127,6 +128,34 @@ std::map<QString, std::function<void(RenderSession&)>> dialogOpeners() {
                       "render");
     };
     return openers;
+}
+
+// The first visible item of that name in the window's item tree (the tiles
+// of a list view are found only this way).
+QQuickItem* shownItemBelow(QQuickItem* root, const QString& name) {
+    if (root == nullptr || !root->isVisible()) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = shownItemBelow(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* shownItem(const QString& name) {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+            if (QQuickItem* found = shownItemBelow(quick->contentItem(), name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void showSampleToasts(RenderSession& session) {
@@ -245,15 +274,28 @@ int main(int argc, char** argv) {
         }
     }
     if (parser.isSet(QStringLiteral("menu"))) {
-        auto* button =
-            qobject_cast<QQuickItem*>(session.find(QStringLiteral("profileActionButton")));
+        // The tiles show once the list has loaded.
+        QQuickItem* button = nullptr;
+        session.waitUntil([&] {
+            button = shownItem(QStringLiteral("profileActionButton"));
+            return button != nullptr;
+        });
         // The button sits in the anchor of its AdaptiveMenu.
-        QObject* menu = button && button->parentItem() && button->parentItem()->parentItem()
-                            ? button->parentItem()->parentItem()->property("menu").value<QObject*>()
-                            : nullptr;
-        if (menu == nullptr || !QMetaObject::invokeMethod(button, "clicked") ||
-            !session.waitUntil([&] { return menu->property("opened").toBool(); })) {
-            qCritical("the profile menu did not open");
+        QObject* menu = nullptr;
+        for (QQuickItem* at = button; at != nullptr && menu == nullptr; at = at->parentItem()) {
+            menu = at->property("menu").value<QObject*>();
+        }
+        if (menu == nullptr) {
+            qCritical("no profile menu found (button: %s)", button ? "found" : "none");
+            return 1;
+        }
+        if (!QMetaObject::invokeMethod(button, "clicked")) {
+            qCritical("the profile menu button cannot be clicked");
+            return 1;
+        }
+        if (!session.waitUntil([&] { return menu->property("opened").toBool(); })) {
+            qCritical("the profile menu did not open (visible: %d)",
+                      menu->property("visible").toBool());
             return 1;
         }
     }

@@ -103,6 +103,7 @@ Page {
         leftPadding: 16
         rightPadding: 20
         highlighted: true
+        Material.background: Theme.colors.primary
         Material.elevation: 6
         text: Strings.tr.t("pages.profiles.add")
         contentItem: RowLayout {
@@ -111,14 +112,14 @@ Page {
                 text: "add"
                 font.family: "Material Icons"
                 font.pixelSize: 24
-                color: addButton.Material.foreground
+                color: Theme.colors.onPrimary
             }
             Label {
                 text: addButton.text
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: addButton.Material.foreground
+                color: Theme.colors.onPrimary
             }
         }
         onClicked: vm.addProfile()
