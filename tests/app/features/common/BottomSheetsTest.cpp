@@ -152,12 +152,29 @@ TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     auto& sheet = window.shownLast<AddProfileSheetModel>();
     EXPECT_EQ(sheet.url(), QString("https://sub.example/a"));
     EXPECT_TRUE(sheet.scrollControlled());
+    // It reaches the add-profile holders: options first, the free switch off.
+    EXPECT_FALSE(sheet.adding());
+    EXPECT_FALSE(sheet.manual());
+    EXPECT_FALSE(sheet.freeOn());
+    sheet.goManual();
+    sheet.setFreeSwitch(true);
+    EXPECT_TRUE(sheet.manual());
+    EXPECT_TRUE(sheet.freeOn());
+    ASSERT_TRUE(processEventsUntil([&] { return sheet.freeStatus() == "empty"; }));
     sheet.close();
     EXPECT_TRUE(runTask(task));
+    // Those holders went with the sheet: the next one starts afresh.
+    auto again = SharedTask<void>(sheets().showAddProfile());
+    auto& next = window.shownLast<AddProfileSheetModel>();
+    EXPECT_EQ(next.url(), std::nullopt);
+    EXPECT_FALSE(next.manual());
+    EXPECT_FALSE(next.freeOn());
+    next.dismiss();
+    EXPECT_TRUE(runTask(again));
 
     // The router's opener and the per-app page's hook reach these sheets.
     container.read(addProfileSheetOpenerProvider)(QStringLiteral("sing-box://import?url=x"));
-    ASSERT_TRUE(processEventsUntil([&] { return window.shown.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window.shown.size() == 3; }));
     EXPECT_EQ(window.shownLast<AddProfileSheetModel>().url(), QString("sing-box://import?url=x"));
     window.shownLast<AddProfileSheetModel>().dismiss();
 

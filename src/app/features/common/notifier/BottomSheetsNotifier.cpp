@@ -18,7 +18,10 @@ QCoro::Task<std::optional<std::any>> BottomSheetsNotifier::show(
 }
 
 QCoro::Task<void> BottomSheetsNotifier::showAddProfile(std::optional<QString> url) {
-    co_await show(std::make_shared<AddProfileSheetModel>(std::move(url)));
+    auto& container = ref().container();
+    auto translations = container.read(translationsProvider).value();
+    co_await show(std::make_shared<AddProfileSheetModel>(container, std::move(url),
+                                                         translations ? *translations : nullptr));
 }
 
 QCoro::Task<void> BottomSheetsNotifier::showAutoAppsSelection(AppProxyMode mode) {
