@@ -8,6 +8,8 @@
 #include "core/async/Completer.h"
 #include "core/db/Db.h"
 #include "core/db/DbProvider.h"
+#include "core/localization/Translations.h"
+#include "core/localization/TranslationsProvider.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/notification/Toast.h"
 #include "core/preferences/PreferencesStoreProvider.h"
@@ -185,6 +187,28 @@ TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     EXPECT_FALSE(auto_.scrollControlled());
     auto_.dismiss();
     EXPECT_TRUE(runTask(hook));
+}
+
+TEST_F(BottomSheetsTest, SheetsShareTheStringsWithoutTakingThemAway) {
+    // Each sheet holds the app's strings while it is open and hands them
+    // back when it goes: the count of their owners ends where it began.
+    mountWindow();
+    const std::shared_ptr<const Translations> strings =
+        runTask(container.future(translationsProvider));
+    ASSERT_TRUE(strings);
+    const long owners = strings.use_count();
+    for (int round = 0; round < 3; ++round) {
+        auto add =
+            SharedTask<void>(sheets().showAddProfile(QStringLiteral("https://sub.example/a")));
+        EXPECT_GT(strings.use_count(), owners);
+        window.shownLast<AddProfileSheetModel>().dismiss();
+        EXPECT_TRUE(runTask(add));
+        auto pick = SharedTask<void>(sheets().showAutoAppsSelection(AppProxyMode::include));
+        window.shownLast<AutoAppsSelectionSheetModel>().dismiss();
+        EXPECT_TRUE(runTask(pick));
+        processEventsUntil([] { return false; }, 20);
+        ASSERT_EQ(strings.use_count(), owners) << "round " << round;
+    }
 }
 
 TEST_F(BottomSheetsTest, OpeningWithoutARegionRunsOneSelectionAndTheRegionNotFoundToast) {
