@@ -13,6 +13,7 @@
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/notification/InAppNotificationController.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/notification/Toast.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
@@ -107,7 +108,10 @@ class AddProfileSheetViewTest : public ::testing::Test {
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
         runTask(holders.future(appInfoProvider));
         runTask(holders.read(tavrinCoreServiceProvider)->init());
-        QObject::connect(&notifications, &InAppNotificationController::toastRequested, &context,
+        // As start-up does: the window shows the toasts of the app's own
+        // notification controller.
+        notifications = holders.read(inAppNotificationControllerProvider).get();
+        QObject::connect(notifications, &InAppNotificationController::toastRequested, &context,
                          [this](const Toast& toast) { toasts << toast.message; });
     }
 
@@ -126,7 +130,7 @@ class AddProfileSheetViewTest : public ::testing::Test {
             return steps;
         };
         root = std::make_unique<RootView>(std::move(services));
-        root->setNotificationController(&notifications);
+        root->setNotificationController(notifications);
         view = std::make_unique<QQuickView>();
         view->resize(868, 668);
         root->mount(*view);
@@ -226,7 +230,7 @@ class AddProfileSheetViewTest : public ::testing::Test {
     ProviderContainer holders{sheetOverrides(platform)};
     testing::FakeSystemAppearance appearance;
     testing::FakeAppLifecycle lifecycle;
-    InAppNotificationController notifications;
+    InAppNotificationController* notifications = nullptr;
     bool hold = false;
     LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) {
         auto reply = LoopbackHttpServer::Reply::ok("vless://id@a.example:443#A\n")

@@ -165,7 +165,9 @@ TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     ASSERT_TRUE(processEventsUntil([&] { return sheet.freeStatus() == "empty"; }));
     sheet.close();
     EXPECT_TRUE(runTask(task));
-    // Those holders went with the sheet: the next one starts afresh.
+    // Those holders went with the sheet (on the next turn of the event
+    // loop): the next one starts afresh.
+    processEventsUntil([] { return false; }, 20);
     auto again = SharedTask<void>(sheets().showAddProfile());
     auto& next = window.shownLast<AddProfileSheetModel>();
     EXPECT_EQ(next.url(), std::nullopt);
@@ -206,6 +208,8 @@ TEST_F(BottomSheetsTest, SheetsShareTheStringsWithoutTakingThemAway) {
         auto pick = SharedTask<void>(sheets().showAutoAppsSelection(AppProxyMode::include));
         window.shownLast<AutoAppsSelectionSheetModel>().dismiss();
         EXPECT_TRUE(runTask(pick));
+        // The presenter keeps what it showed; let the sheets go.
+        window.shown.clear();
         processEventsUntil([] { return false; }, 20);
         ASSERT_EQ(strings.use_count(), owners) << "round " << round;
     }

@@ -12,6 +12,7 @@
 #include "features/profile/notifier/AddProfileNotifierProvider.h"
 #include "features/profile/notifier/AddProfilePageNotifier.h"
 #include "features/profile/notifier/FreeProfilesFilteredByRegionProvider.h"
+#include "features/profile/notifier/FreeProfilesNotifier.h"
 #include "features/profile/notifier/FreeSwitchNotifier.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "support/EventLoop.h"
@@ -173,8 +174,43 @@ TEST_F(AddProfileHoldersTest, TheFreeListIsEmptyAndFollowsTheRegion) {
         },
         true);
     ASSERT_TRUE(processEventsUntil([&] { return values == 1; }));
-    runTask(container.notifier(ConfigOptions::region).update(Region::cn));
-    ASSERT_TRUE(processEventsUntil([&] { return values == 2; })) << "recomputed";
+}
+
+// A source of two free subscriptions, one for each of two regions.
+class TwoFreeProfiles : public FreeProfilesNotifier {
+  protected:
+    QCoro::Task<std::vector<FreeProfile>> build() override {
+        co_return std::vector<FreeProfile>{
+            {QStringLiteral("Iran"), QStringLiteral("https://free.example/ir"), Region::ir},
+            {QStringLiteral("China"), QStringLiteral("https://free.example/cn"), Region::cn}};
+    }
+};
+
+TEST_F(AddProfileHoldersTest, TheFreeListKeepsTheRegionsOwnAndFollowsItsChange) {
+    ProviderContainer offered{{platform.override(), freeProfilesNotifierProvider.overrideWith([] {
+                                   return std::make_unique<TwoFreeProfiles>();
+                               })},
+                              {},
+                              &clock};
+    ASSERT_TRUE(runTask(offered.future(preferencesStoreProvider)));
+    runTask(offered.notifier(ConfigOptions::region).update(Region::ir));
+    QStringList names;
+    auto listening = offered.listen(
+        freeProfilesFilteredByRegionProvider,
+        [&](const auto&, const AsyncValue<std::vector<FreeProfile>>& next) {
+            if (next.isData()) {
+                names.clear();
+                for (const auto& profile : *next.value()) {
+                    names << profile.name;
+                }
+            }
+        },
+        true);
+    ASSERT_TRUE(processEventsUntil([&] { return names == QStringList{"Iran"}; }))
+        << names.join(',').toStdString();
+    runTask(offered.notifier(ConfigOptions::region).update(Region::cn));
+    EXPECT_TRUE(processEventsUntil([&] { return names == QStringList{"China"}; }))
+        << "recomputed: " << names.join(',').toStdString();
 }
 
 TEST_F(AddProfileHoldersTest, TheAddHolderOutlivesItsLastListenerBySixtySeconds) {
