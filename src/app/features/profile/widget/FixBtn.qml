@@ -19,11 +19,11 @@ AbstractButton {
 
     background: Rectangle {
         radius: 18
-        readonly property color tint: Theme.colors.primary
+        readonly property color tint: Material.accent
         color: Qt.rgba(tint.r, tint.g, tint.b,
                        button.down ? 0.12 : button.hovered || button.visualFocus ? 0.06 : 0)
         border.width: 1
-        border.color: button.visualFocus ? Theme.colors.primary : Theme.colors.outlineVariant
+        border.color: button.visualFocus ? Material.accent : Material.dividerColor
     }
     contentItem: Item {
         Column {
@@ -37,7 +37,7 @@ AbstractButton {
                 font.family: "Material Icons"
                 font.capitalization: Font.MixedCase
                 font.pixelSize: button.mobile ? 32 : 40
-                color: Theme.colors.primary
+                color: Material.accent
             }
             Label {
                 width: parent.width
@@ -46,7 +46,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: Theme.colors.primary
+                color: Material.accent
             }
         }
     }

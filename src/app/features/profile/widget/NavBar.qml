@@ -40,7 +40,7 @@ Item {
             flat: true
             text: Strings.tr.t("common.help")
             icon.source: ""
-            Material.foreground: Theme.colors.primary
+            Material.foreground: Material.accent
             leftPadding: 12
             rightPadding: 12
             contentItem: Row {
@@ -51,13 +51,13 @@ Item {
                     font.family: "Material Icons"
                     font.capitalization: Font.MixedCase
                     font.pixelSize: 18
-                    color: Theme.colors.primary
+                    color: Material.accent
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: Strings.tr.t("common.help")
                     textFormat: Text.PlainText
-                    color: Theme.colors.primary
+                    color: Material.accent
                 }
             }
             background: Rectangle {
@@ -65,7 +65,7 @@ Item {
                 radius: 8
                 color: "transparent"
                 border.width: 1
-                border.color: Theme.colors.outlineVariant
+                border.color: Material.dividerColor
             }
             onClicked: bar.model.showHelp()
         }
