@@ -13,6 +13,13 @@ render dialog-window-closing-dark.png --dialog window-closing --mode dark
 render dialog-window-closing-fa.png --dialog window-closing --mode dark --locale fa
 render dialog-new-version-dark.png --dialog new-version --mode dark
 render dialog-disconnect-dark-fa.png --dialog disconnect --mode dark --locale fa
-render sheet-add-profile-dark-fa.png --dialog add-profile --mode dark --locale fa
 render sheet-add-profile-light.png --dialog add-profile
+render sheet-add-profile-dark.png --dialog add-profile --mode dark
+render sheet-add-profile-dark-fa.png --dialog add-profile --mode dark --locale fa
+render sheet-add-profile-manual-light.png --dialog add-profile-manual
+render sheet-add-profile-manual-dark.png --dialog add-profile-manual --mode dark
+render sheet-add-profile-manual-fa.png --dialog add-profile-manual --locale fa
+render sheet-add-profile-progress-light.png --dialog add-profile-progress
+render sheet-add-profile-progress-dark.png --dialog add-profile-progress --mode dark
+render sheet-add-profile-progress-fa.png --dialog add-profile-progress --locale fa
 echo "rendered into $out"

@@ -27,6 +27,7 @@
 #include "SampleProfileRepository.h"
 #include "SampleProfiles.h"
 #include "bootstrap/RouterInputOverrides.h"
+#include "core/async/Completer.h"
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
 #include "core/model/ActionsAtClosing.h"
@@ -43,6 +44,7 @@
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/log/data/LogRepositoryProvider.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
+#include "features/profile/notifier/AddProfilePageNotifier.h"
 #include "features/profile/notifier/HasAnyProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 
@@ -66,6 +68,13 @@ QCoro::Task<void> fillState(ProviderContainer* container, QString state) {
     } else if (state == QLatin1String("profiles")) {
         co_await storeSampleProfiles(*container);
     }
+}
+
+// A profile storage that never gets ready: an add waits on it for good.
+QCoro::Task<std::shared_ptr<ProfileRepository>> neverReadyRepository(Ref) {
+    static const Completer<void> never;
+    co_await never.future();
+    co_return std::shared_ptr<ProfileRepository>();
 }
 
 DialogHost* dialogHost(RenderSession& session) {
@@ -120,6 +129,22 @@ std::map<QString, std::function<void(RenderSession&)>> dialogOpeners() {
     openers[QStringLiteral("add-profile")] = [](RenderSession& s) {
         fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
                       "render");
+    };
+    openers[QStringLiteral("add-profile-manual")] = [](RenderSession& s) {
+        fireAndForget(s.container().notifier(bottomSheetsNotifierProvider).showAddProfile(),
+                      "render");
+        s.waitUntil([&] { return s.find(QStringLiteral("add_manually_button")) != nullptr; });
+        s.container().notifier(addProfilePageNotifierProvider).goManual();
+        s.waitUntil([&] { return s.find(QStringLiteral("addManualButton")) != nullptr; });
+    };
+    // The profile storage never gets ready here (see main), so the link the
+    // sheet adds by itself keeps it on its progress view.
+    openers[QStringLiteral("add-profile-progress")] = [](RenderSession& s) {
+        fireAndForget(s.container()
+                          .notifier(bottomSheetsNotifierProvider)
+                          .showAddProfile(QStringLiteral("https://sub.example/profile")),
+                      "render");
+        s.waitUntil([&] { return s.find(QStringLiteral("addingProfileText")) != nullptr; });
     };
     openers[QStringLiteral("auto-apps")] = [](RenderSession& s) {
         fireAndForget(s.container()
@@ -242,6 +267,9 @@ int main(int argc, char** argv) {
         // The profile routes exist once a profile is stored.
         overrides.push_back(hasAnyProfileProvider.overrideWith(
             [](Ref) -> StreamPtr<bool> { return ReplaySubject<bool>::seeded(true); }));
+    }
+    if (dialog == QLatin1String("add-profile-progress")) {
+        overrides.push_back(profileRepositoryProvider.overrideWith(&neverReadyRepository));
     }
     RenderSession session({.mode = *mode,
                            .locale = *locale,

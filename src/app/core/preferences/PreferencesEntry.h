@@ -242,10 +242,16 @@ class PreferencesEntry {
             failWrite(*state, stored.error());
             co_return false;
         }
-        const auto result = *stored ? co_await state->store->set(state->key, std::move(**stored))
-                                    : co_await state->store->remove(state->key);
-        if (!result) {
-            failWrite(*state, result.error().text);
+        // Not one conditional expression: GCC 12 mishandles the temporaries
+        // of a conditional whose branches suspend.
+        std::optional<PreferencesStore::Result> result;
+        if (*stored) {
+            result = co_await state->store->set(state->key, std::move(**stored));
+        } else {
+            result = co_await state->store->remove(state->key);
+        }
+        if (!*result) {
+            failWrite(*state, result->error().text);
             co_return false;
         }
         co_return true;

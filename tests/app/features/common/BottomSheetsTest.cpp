@@ -8,6 +8,8 @@
 #include "core/async/Completer.h"
 #include "core/db/Db.h"
 #include "core/db/DbProvider.h"
+#include "core/localization/Translations.h"
+#include "core/localization/TranslationsProvider.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/notification/Toast.h"
 #include "core/preferences/PreferencesStoreProvider.h"
@@ -152,12 +154,31 @@ TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     auto& sheet = window.shownLast<AddProfileSheetModel>();
     EXPECT_EQ(sheet.url(), QString("https://sub.example/a"));
     EXPECT_TRUE(sheet.scrollControlled());
+    // It reaches the add-profile holders: options first, the free switch off.
+    EXPECT_FALSE(sheet.adding());
+    EXPECT_FALSE(sheet.manual());
+    EXPECT_FALSE(sheet.freeOn());
+    sheet.goManual();
+    sheet.setFreeSwitch(true);
+    EXPECT_TRUE(sheet.manual());
+    EXPECT_TRUE(sheet.freeOn());
+    ASSERT_TRUE(processEventsUntil([&] { return sheet.freeStatus() == "empty"; }));
     sheet.close();
     EXPECT_TRUE(runTask(task));
+    // Those holders went with the sheet (on the next turn of the event
+    // loop): the next one starts afresh.
+    processEventsUntil([] { return false; }, 20);
+    auto again = SharedTask<void>(sheets().showAddProfile());
+    auto& next = window.shownLast<AddProfileSheetModel>();
+    EXPECT_EQ(next.url(), std::nullopt);
+    EXPECT_FALSE(next.manual());
+    EXPECT_FALSE(next.freeOn());
+    next.dismiss();
+    EXPECT_TRUE(runTask(again));
 
     // The router's opener and the per-app page's hook reach these sheets.
     container.read(addProfileSheetOpenerProvider)(QStringLiteral("sing-box://import?url=x"));
-    ASSERT_TRUE(processEventsUntil([&] { return window.shown.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window.shown.size() == 3; }));
     EXPECT_EQ(window.shownLast<AddProfileSheetModel>().url(), QString("sing-box://import?url=x"));
     window.shownLast<AddProfileSheetModel>().dismiss();
 
@@ -168,6 +189,30 @@ TEST_F(BottomSheetsTest, AddProfileSheetTakesTheLinkAndIsScrollControlled) {
     EXPECT_FALSE(auto_.scrollControlled());
     auto_.dismiss();
     EXPECT_TRUE(runTask(hook));
+}
+
+TEST_F(BottomSheetsTest, SheetsShareTheStringsWithoutTakingThemAway) {
+    // Each sheet holds the app's strings while it is open and hands them
+    // back when it goes: the count of their owners ends where it began.
+    mountWindow();
+    const std::shared_ptr<const Translations> strings =
+        runTask(container.future(translationsProvider));
+    ASSERT_TRUE(strings);
+    const long owners = strings.use_count();
+    for (int round = 0; round < 3; ++round) {
+        auto add =
+            SharedTask<void>(sheets().showAddProfile(QStringLiteral("https://sub.example/a")));
+        EXPECT_GT(strings.use_count(), owners);
+        window.shownLast<AddProfileSheetModel>().dismiss();
+        EXPECT_TRUE(runTask(add));
+        auto pick = SharedTask<void>(sheets().showAutoAppsSelection(AppProxyMode::include));
+        window.shownLast<AutoAppsSelectionSheetModel>().dismiss();
+        EXPECT_TRUE(runTask(pick));
+        // The presenter keeps what it showed; let the sheets go.
+        window.shown.clear();
+        processEventsUntil([] { return false; }, 20);
+        ASSERT_EQ(strings.use_count(), owners) << "round " << round;
+    }
 }
 
 TEST_F(BottomSheetsTest, OpeningWithoutARegionRunsOneSelectionAndTheRegionNotFoundToast) {

@@ -40,7 +40,10 @@ class ShortcutWrapperTest : public ::testing::Test {
         ASSERT_TRUE(processEventsUntil([&] { return content.view.isActive(); }));
         calls().clear();
     }
-    void TearDown() override { EXPECT_EQ(messages.warnings(), QStringList()); }
+    void TearDown() override {
+        EXPECT_TRUE(messages.warnings().isEmpty())
+            << messages.warnings().join(QLatin1Char('\n')).toStdString();
+    }
 
     QStringList& calls() { return platform.window->calls; }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -17,15 +17,29 @@ QCoro::Task<std::optional<std::any>> BottomSheetsNotifier::show(
     co_return result;
 }
 
+// GCC 12 releases a class temporary made by a conditional expression twice
+// when the expression also holds a co_await: the sheets are built in named
+// locals, and the strings' shared pointer is taken out before.
+std::shared_ptr<const Translations> BottomSheetsNotifier::currentTranslations() {
+    auto translations = ref().container().read(translationsProvider).value();
+    if (!translations) {
+        return nullptr;
+    }
+    return *translations;
+}
+
 QCoro::Task<void> BottomSheetsNotifier::showAddProfile(std::optional<QString> url) {
-    co_await show(std::make_shared<AddProfileSheetModel>(std::move(url)));
+    auto& container = ref().container();
+    auto sheet =
+        std::make_shared<AddProfileSheetModel>(container, std::move(url), currentTranslations());
+    co_await show(std::move(sheet));
 }
 
 QCoro::Task<void> BottomSheetsNotifier::showAutoAppsSelection(AppProxyMode mode) {
     auto& container = ref().container();
-    auto translations = container.read(translationsProvider).value();
-    co_await show(std::make_shared<AutoAppsSelectionSheetModel>(
-        container, mode, translations ? *translations : nullptr));
+    auto sheet =
+        std::make_shared<AutoAppsSelectionSheetModel>(container, mode, currentTranslations());
+    co_await show(std::move(sheet));
 }
 
 QCoro::Task<void> showAutoAppsSelectionSheet(QPointer<ProviderContainer> container,

@@ -15,6 +15,7 @@
 namespace velqor {
 
 class ProviderContainer;
+class Translations;
 
 // Opens every bottom sheet on the root navigator (through the current
 // element of the root navigator key, like the dialog presenter) and hands
@@ -34,6 +35,10 @@ class BottomSheetsNotifier : public Notifier<int> {
 
   protected:
     int build() override { return 0; }
+
+  private:
+    // The app's strings as they are now; none before they load.
+    std::shared_ptr<const Translations> currentTranslations();
 };
 
 // Made on demand, released when nobody holds it.

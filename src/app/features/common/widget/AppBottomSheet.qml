@@ -5,14 +5,16 @@ import Velqor.App
 
 // The base of every bottom sheet: it slides up from the lower edge of the
 // window over a dimming barrier, on a plain surface with top corners of
-// radius 32; a click outside, Escape or dragging it down dismisses it (no
-// result). A scroll-controlled sheet may take the window's full height,
-// another one at most 9/16 of it. Its content keeps above an on-screen
-// keyboard. Like AppDialog, it takes the window's theme, font and layout
-// direction through WindowLook (App.qml).
+// radius 32; a click outside, Escape or (unless it is fixed) dragging it
+// down dismisses it (no result). A scroll-controlled sheet may take the
+// window's full height, another one at most 9/16 of it. Its content keeps
+// above an on-screen keyboard. Like AppDialog, it takes the window's theme,
+// font and layout direction through WindowLook (App.qml).
 Popup {
     id: sheet
     property QtObject model
+    // Whether dragging the sheet down dismisses it.
+    property bool draggable: true
     readonly property real maxSheetHeight: parent
         ? (model && model.scrollControlled ? parent.height : parent.height * 9 / 16) : 0
     // 0 hidden below the window, 1 fully up.
@@ -56,6 +58,7 @@ Popup {
         }
         DragHandler {
             target: null
+            enabled: sheet.draggable
             xAxis.enabled: false
             onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
             onActiveChanged: {
