@@ -56,11 +56,15 @@ class RootViewDriver : protected QuickViewDriver {
         root->mount(*view);
     }
 
-    // Mounts the root view, shows its window and waits for the home page.
+    // Mounts the root view, shows and activates its window and waits for
+    // the home page.
     void showHome(ProviderContainer& holders, QSize size = wideWindow,
                   InAppNotificationController* toasts = nullptr) {
         mountRoot(holders, size, toasts);
         view->show();
+        // Keys go to the active window only.
+        view->requestActivate();
+        ASSERT_TRUE(processEventsUntil([&] { return view->isActive(); }, appearLimitMs));
         ASSERT_TRUE(
             processEventsUntil([&] { return shownItem("homePage") != nullptr; }, appearLimitMs))
             << "at " << location().toStdString() << "; " << warnings().toStdString();
@@ -109,6 +113,16 @@ class RootViewDriver : protected QuickViewDriver {
             collectShown(view->contentItem(), name, found);
         }
         return found;
+    }
+    // Whether a page stack above `item` is still moving a page (it lets no
+    // click through meanwhile).
+    static bool inTransition(QQuickItem* item) {
+        for (QQuickItem* at = item; at; at = at->parentItem()) {
+            if (at->property("busy").toBool()) {
+                return true;
+            }
+        }
+        return false;
     }
     // Clicks the centre of `item`.
     void clickItem(QQuickItem* item, int settleMs = 0) {

@@ -94,6 +94,7 @@ class ProfileDetailsEndToEndTest : public ::testing::Test, protected testing::Ro
                                        appearLimitMs))
             << location().toStdString() << "; " << warnings().toStdString();
         auto* page = shownItem("profileDetailsPage");
+        EXPECT_TRUE(processEventsUntil([&] { return page && !inTransition(page); }));
         return page ? page->findChild<ProfileDetailsPageModel*>() : nullptr;
     }
     ProfileDetailsNotifier& details(const QString& id) {
@@ -207,6 +208,7 @@ TEST_F(ProfileDetailsEndToEndTest, ANameChangeRewritesTheRowAndTheConfigurationA
         shownItem(shownItem("profileDetailsName"), QStringLiteral("customTextFormFieldInput"));
     ASSERT_NE(name, nullptr);
     clickItem(name);
+    ASSERT_TRUE(processEventsUntil([&] { return name->hasActiveFocus(); }));
     QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
     for (const char key : std::string("Renamed")) {
         QTest::keyClick(view.get(), key);
