@@ -3,14 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include "core/db/DbProvider.h"
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
-#include "features/app/widget/RootView.h"
 #include "features/connection/data/MacosTunHelperServiceProvider.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/profile/data/ProfilePathResolverProvider.h"
@@ -19,10 +17,9 @@
 #include "integration/StandInProfileConfig.h"
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
-#include "support/FakeAppLifecycle.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/FakeSystemAppearance.h"
 #include "support/QuietProfilesUpdate.h"
+#include "support/RootViewDriver.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
@@ -41,22 +38,7 @@ namespace {
 using testing::processEventsUntil;
 using testing::runTask;
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name && root->isVisible()) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-class HomeEndToEndTest : public ::testing::Test {
+class HomeEndToEndTest : public ::testing::Test, protected testing::RootViewDriver {
   protected:
     void SetUp() override {
         runTask(holders.future(appDirectoriesProvider));
@@ -68,8 +50,7 @@ class HomeEndToEndTest : public ::testing::Test {
         if (holders.read(connectionNotifierProvider).value() == ConnectionStatus::connected()) {
             runTask(holders.notifier(connectionNotifierProvider).toggleConnection());
         }
-        view.reset();
-        root.reset();
+        unmount();
     }
 
     std::vector<Override> overrides() {
@@ -95,17 +76,7 @@ class HomeEndToEndTest : public ::testing::Test {
     }
 
     void mount() {
-        RootView::Services services{holders, appearance, lifecycle};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root = std::make_unique<RootView>(std::move(services));
-        view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(868, 720);
-        root->mount(*view);
+        mountRoot(holders, QSize(868, 720));
         // The pages on their own in the root view's engine (the container,
         // theme and texts exposed by mount): the shell around them belongs to
         // the navigation and is not what this test is about.
@@ -117,7 +88,9 @@ class HomeEndToEndTest : public ::testing::Test {
         view->setSource(QUrl(QStringLiteral("qrc:/Velqor/App/") + file));
         ASSERT_TRUE(view->errors().isEmpty()) << view->errors().value(0).toString().toStdString();
     }
-    QQuickItem* item(const QString& name) { return findItem(view->rootObject(), name); }
+    QQuickItem* item(const QString& name) {
+        return shownItem(qobject_cast<QQuickItem*>(view->rootObject()), name);
+    }
     QString labelText() {
         auto* label = item(QStringLiteral("home_connection_label"));
         return label ? label->property("text").toString() : QString();
@@ -133,11 +106,7 @@ class HomeEndToEndTest : public ::testing::Test {
     }
 
     testing::FakePlatformRegistry platform;
-    testing::FakeSystemAppearance appearance;
-    testing::FakeAppLifecycle lifecycle;
     ProviderContainer holders{overrides()};
-    std::unique_ptr<RootView> root;
-    std::unique_ptr<QQuickView> view;
 };
 
 TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbounds) {
@@ -150,8 +119,7 @@ TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbou
 
     auto* button = item(QStringLiteral("home_connection_button"));
     ASSERT_NE(button, nullptr);
-    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    clickItem(button);
 
     ASSERT_TRUE(processEventsUntil(
         [&] {
@@ -165,8 +133,7 @@ TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbou
     ASSERT_TRUE(processEventsUntil(
         [&] { return (delay = item(QStringLiteral("activeProxyDelay"))) != nullptr; }, 10000));
     EXPECT_EQ(labelText(), "Connecting...");
-    const QPointF delayCentre = delay->mapToScene(QPointF(delay->width() / 2, delay->height() / 2));
-    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, delayCentre.toPoint());
+    clickItem(delay);
     ASSERT_TRUE(processEventsUntil([&] { return labelText() == "Connected"; }, 20000))
         << labelText().toStdString();
     ASSERT_TRUE(processEventsUntil(

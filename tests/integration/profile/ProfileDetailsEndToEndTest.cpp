@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -19,49 +18,31 @@
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/Holders.h"
-#include "features/app/widget/RootView.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
 #include "features/profile/notifier/ProfileDetailsNotifierProvider.h"
 #include "features/profile/widget/ProfileDetailsPageModel.h"
 #include "support/EventLoop.h"
-#include "support/FakeAppLifecycle.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/FakeSystemAppearance.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
+#include "support/RootViewDriver.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // The profile details page in the application's window, offscreen, over the
 // stand-in core library on this run's core port and a subscription served
-// on a loopback port: the page opens through the router by its route name
-// with the profile's id (as the profiles page's "Edit" does), saves through
-// the real repository and the core, and closes.
+// on a loopback port, reached as a user reaches it: from the home page of a
+// wide window to the profiles page, then the tile's menu and its "Edit". The
+// page saves through the real repository and the core, and closes.
 
 namespace velqor {
 namespace {
 
 using testing::LoopbackHttpServer;
-using testing::processEventsFor;
 using testing::processEventsUntil;
 using testing::runTask;
 
-QQuickItem* findShown(QQuickItem* root, const QString& name) {
-    if (root == nullptr || !root->isVisible()) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findShown(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-class ProfileDetailsEndToEndTest : public ::testing::Test {
+class ProfileDetailsEndToEndTest : public ::testing::Test, protected testing::RootViewDriver {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.isListening());
@@ -81,58 +62,57 @@ class ProfileDetailsEndToEndTest : public ::testing::Test {
     }
     void TearDown() override {
         QObject::disconnect(toastConnection_);
-        view.reset();
-        root.reset();
+        unmount();
         LogRoot::configure(previousThreshold_, previousPrinter_);
     }
 
-    void mount() {
-        RootView::Services services{holders, appearance, lifecycle};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root = std::make_unique<RootView>(std::move(services));
-        root->setNotificationController(holders.read(inAppNotificationControllerProvider).get());
-        view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(868, 900);
-        root->mount(*view);
-        view->show();
-        ASSERT_TRUE(processEventsUntil([&] { return item("homePage") != nullptr; }, 15000))
-            << router().location().toStdString();
-    }
-    AppRouterNotifier& router() { return holders.notifier(appRouterProvider); }
-    QQuickItem* item(const QString& name) { return findShown(view->contentItem(), name); }
-    QQuickItem* item(const char* name) { return item(QString::fromLatin1(name)); }
-
-    // Opens the details page of `id` as "Edit" does and waits for its form.
-    ProfileDetailsPageModel* openDetails(const QString& id) {
-        router().goNamed(QStringLiteral("profiles"));
-        EXPECT_TRUE(processEventsUntil([&] { return item("page:profiles") != nullptr; }, 15000));
-        router().pushNamed(QStringLiteral("profileDetails"), {{QStringLiteral("id"), id}});
-        EXPECT_TRUE(
-            processEventsUntil([&] { return item("profileDetailsList") != nullptr; }, 15000))
-            << router().location().toStdString();
-        auto* page = item("profileDetailsPage");
+    // From the home page of a wide window to the profiles page, then the
+    // menu of the only tile and its "Edit"; waits for the details form.
+    ProfileDetailsPageModel* openDetailsByEdit() {
+        showHome(holders);
+        if (::testing::Test::HasFatalFailure()) {
+            return nullptr;
+        }
+        click(QStringLiteral("profilesButton"));
+        EXPECT_TRUE(processEventsUntil([&] { return shownItems("profileTile").size() == 1; },
+                                       appearLimitMs))
+            << location().toStdString();
+        auto* tile = shownItems(QStringLiteral("profileTile")).value(0);
+        if (tile == nullptr) {
+            return nullptr;
+        }
+        auto* button = shownItem(tile, QStringLiteral("profileActionButton"));
+        clickItem(button);
+        QQuickItem* edit = nullptr;
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return (edit = shownItemWithText(QStringLiteral("Edit"))) != nullptr; },
+            appearLimitMs));
+        // Once the menu has opened, the click reaches the entry.
+        settle();
+        clickItem(edit);
+        EXPECT_TRUE(processEventsUntil([&] { return shownItem("profileDetailsList") != nullptr; },
+                                       appearLimitMs))
+            << location().toStdString() << "; " << warnings().toStdString();
+        auto* page = shownItem("profileDetailsPage");
+        EXPECT_TRUE(processEventsUntil([&] { return page && !inTransition(page); }));
         return page ? page->findChild<ProfileDetailsPageModel*>() : nullptr;
     }
     ProfileDetailsNotifier& details(const QString& id) {
         return holders.notifier(profileDetailsNotifierProvider(id));
     }
     void clickSave() {
-        auto* save = item("profileDetailsSave");
+        auto* save = shownItem("profileDetailsSave");
         ASSERT_NE(save, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return save->isEnabled(); }));
-        const QPointF centre = save->mapToScene(QPointF(save->width() / 2, save->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        clickItem(save);
     }
+    // The page closes on the profiles page after its toast.
     void waitClosed() {
-        ASSERT_TRUE(
-            processEventsUntil([&] { return item("profileDetailsPage") == nullptr; }, 15000))
-            << router().location().toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return shownItem("profileDetailsPage") == nullptr; },
+                                       appearLimitMs))
+            << location().toStdString();
         EXPECT_TRUE(toasts.contains(QStringLiteral("Profile saved successfully")));
+        EXPECT_EQ(location(), QStringLiteral("/profiles"));
     }
 
     std::map<QString, QString> row(const QString& id) {
@@ -188,8 +168,6 @@ class ProfileDetailsEndToEndTest : public ::testing::Test {
     }
 
     testing::FakePlatformRegistry platform;
-    testing::FakeSystemAppearance appearance;
-    testing::FakeAppLifecycle lifecycle;
     ProviderContainer holders{[this] {
         // As start-up does: the profile routes follow the stored profiles.
         auto overrides = RouterInputOverrides::all();
@@ -210,32 +188,32 @@ class ProfileDetailsEndToEndTest : public ::testing::Test {
     std::shared_ptr<LogPrinter> previousPrinter_;
     QMetaObject::Connection toastConnection_;
     QStringList toasts;
-    std::unique_ptr<RootView> root;
-    std::unique_ptr<QQuickView> view;
 };
 
-TEST_F(ProfileDetailsEndToEndTest,
-       DISABLED_ANameChangeRewritesTheRowAndTheConfigurationAndClosesThePage) {
+TEST_F(ProfileDetailsEndToEndTest, ANameChangeRewritesTheRowAndTheConfigurationAndClosesThePage) {
     const auto added =
         runTask(repository->upsertRemote(server.url("/sub.txt").toString())(), 20000);
     ASSERT_TRUE(added) << added.error().toString().toStdString();
     const QString id = activeId();
     ASSERT_FALSE(id.isEmpty());
-    mount();
 
-    auto* page = openDetails(id);
+    auto* page = openDetailsByEdit();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->profileId(), id);
     const QString reduced = details(id).details()->configContent;
     EXPECT_TRUE(reduced.startsWith(QStringLiteral("{\"outbounds\": [")));
     EXPECT_FALSE(reduced.contains(QStringLiteral("\"route\"")));
 
-    auto* name = item("customTextFormFieldInput");
+    auto* name =
+        shownItem(shownItem("profileDetailsName"), QStringLiteral("customTextFormFieldInput"));
     ASSERT_NE(name, nullptr);
-    name->forceActiveFocus();
+    clickItem(name);
+    ASSERT_TRUE(processEventsUntil([&] { return name->hasActiveFocus(); }));
     QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
     for (const char key : std::string("Renamed")) {
         QTest::keyClick(view.get(), key);
     }
+    ASSERT_TRUE(processEventsUntil([&] { return page->canSave(); }));
     clickSave();
     waitClosed();
 
@@ -246,14 +224,20 @@ TEST_F(ProfileDetailsEndToEndTest,
     const QByteArray file = readFile(configs + "/" + id + ".json");
     EXPECT_EQ(file, coreParse(reduced));
     EXPECT_FALSE(file.contains("\"route\""));
-    // The page's holder goes with it.
+    // The profiles page shows the new name, and the page's holder went with
+    // the page.
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto tiles = shownItems(QStringLiteral("profileTile"));
+        return tiles.size() == 1 && tiles.front()->property("name") == QStringLiteral("Renamed");
+    }));
     EXPECT_TRUE(
         processEventsUntil([&] { return !holders.exists(profileDetailsNotifierProvider(id)); }));
 }
 
 // A profile without a user override keeps its name and gets none when only
-// its document changes: a pasted profile named "VLESS" stays "VLESS".
-TEST_F(ProfileDetailsEndToEndTest, DISABLED_AJsonOnlySaveKeepsThePastedName) {
+// its document changes: a pasted profile named "VLESS" stays "VLESS". The
+// last edit comes right before "Save", before the editor has reported it.
+TEST_F(ProfileDetailsEndToEndTest, AJsonOnlySaveKeepsThePastedName) {
     const auto added = runTask(
         repository->addLocal(
             QStringLiteral("vless://6e1c8a4f-93d2-4b7e-8c05-d2a9f61b3e70@a.example:443#VLESS"))(),
@@ -261,9 +245,9 @@ TEST_F(ProfileDetailsEndToEndTest, DISABLED_AJsonOnlySaveKeepsThePastedName) {
     ASSERT_TRUE(added) << added.error().toString().toStdString();
     const QString id = activeId();
     const QString nameBefore = row(id).at("name");
-    mount();
+    ASSERT_EQ(nameBefore, QStringLiteral("VLESS"));
 
-    auto* page = openDetails(id);
+    auto* page = openDetailsByEdit();
     ASSERT_NE(page, nullptr);
     auto* editor = page->editor();
     ASSERT_NE(editor, nullptr);
@@ -278,7 +262,6 @@ TEST_F(ProfileDetailsEndToEndTest, DISABLED_AJsonOnlySaveKeepsThePastedName) {
     };
     editTag(QStringLiteral("first-tag"));
     ASSERT_TRUE(processEventsUntil([&] { return page->canSave(); }));
-    // "Save" right after another edit, before the editor reported it.
     editTag(QStringLiteral("edited-tag"));
     clickSave();
     waitClosed();
@@ -286,8 +269,7 @@ TEST_F(ProfileDetailsEndToEndTest, DISABLED_AJsonOnlySaveKeepsThePastedName) {
     EXPECT_TRUE(logLines().contains(
         QStringLiteral("Updaing profile content with \"userOverride\" == null")));
     const auto stored = row(id);
-    EXPECT_EQ(stored.at("name"), nameBefore);
-    EXPECT_EQ(nameBefore, QStringLiteral("VLESS"));
+    EXPECT_EQ(stored.at("name"), QStringLiteral("VLESS"));
     EXPECT_EQ(stored.at("user_override"), QStringLiteral("NULL"));
     EXPECT_TRUE(readFile(configs + "/" + id + ".json").contains("edited-tag"));
 }

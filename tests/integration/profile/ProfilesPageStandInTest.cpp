@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 #include <map>
 
@@ -16,7 +15,6 @@
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/Holders.h"
-#include "features/app/widget/RootView.h"
 #include "features/common/widget/ConfirmationDialogModel.h"
 #include "features/common/widget/DialogHost.h"
 #include "features/common/widget/QrCodeDialogModel.h"
@@ -25,16 +23,15 @@
 #include "features/profile/widget/ProfileTileModel.h"
 #include "features/profile/widget/ProfilesPageModel.h"
 #include "support/EventLoop.h"
-#include "support/FakeAppLifecycle.h"
 #include "support/FakeClipboard.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/FakeSystemAppearance.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
+#include "support/RootViewDriver.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
-// The profiles page as the router shows it in a wide window, over the
+// The profiles page of a wide window, reached from the home page, over the
 // stand-in core and a loopback subscription server: the tiles, their menus
 // and the page's actions, as a user drives them.
 
@@ -45,34 +42,7 @@ using testing::LoopbackHttpServer;
 using testing::processEventsUntil;
 using testing::runTask;
 
-QQuickItem* findShownItem(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible()) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (auto* child : root->childItems()) {
-        if (auto* found = findShownItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-void collectShownItems(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-    if (!root || !root->isVisible()) {
-        return;
-    }
-    if (root->objectName() == name) {
-        found << root;
-    }
-    for (auto* child : root->childItems()) {
-        collectShownItems(child, name, found);
-    }
-}
-
-class ProfilesPageStandInTest : public ::testing::Test {
+class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootViewDriver {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.isListening());
@@ -91,8 +61,7 @@ class ProfilesPageStandInTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        view.reset();
-        root.reset();
+        unmount();
         LogRoot::configure(previousThreshold_, previousPrinter_);
     }
 
@@ -129,55 +98,30 @@ class ProfilesPageStandInTest : public ::testing::Test {
         return rows ? static_cast<qsizetype>(rows->size()) : -1;
     }
 
-    // The root view in a wide window, on the profiles page.
+    // The root view in a wide window, from the home page to the profiles
+    // page by its button.
     void openPage(int tiles) {
-        RootView::Services services{holders, appearance, lifecycle};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root = std::make_unique<RootView>(std::move(services));
-        view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1100, 760);
-        root->mount(*view);
-        view->show();
-        ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("homePage")); }, 15000));
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return router().config().findByName(QStringLiteral("profiles")) != nullptr; },
-            10000));
-        router().goNamed(QStringLiteral("profiles"));
-        ASSERT_TRUE(processEventsUntil([&] { return tilesShown() == tiles; }, 15000))
-            << tilesShown();
-        page = findShownItem(view->contentItem(), QStringLiteral("profilesPage"))
-                   ->findChild<ProfilesPageModel*>();
+        showHome(holders);
+        ASSERT_FALSE(HasFatalFailure());
+        click(QStringLiteral("profilesButton"));
+        ASSERT_TRUE(processEventsUntil([&] { return tilesShown() == tiles; }, appearLimitMs))
+            << tilesShown() << " at " << location().toStdString();
+        page = shownItem("profilesPage")->findChild<ProfilesPageModel*>();
         ASSERT_NE(page, nullptr);
     }
 
     AppRouterNotifier& router() { return holders.notifier(appRouterProvider); }
-    bool shown(const QString& name) { return findShownItem(view->contentItem(), name) != nullptr; }
-    int tilesShown() {
-        QList<QQuickItem*> found;
-        collectShownItems(view->contentItem(), QStringLiteral("profileTile"), found);
-        return static_cast<int>(found.size());
-    }
+    bool shown(const QString& name) { return shownItem(name) != nullptr; }
+    int tilesShown() { return static_cast<int>(shownItems(QStringLiteral("profileTile")).size()); }
     QQuickItem* tile(const QString& name) {
-        QList<QQuickItem*> found;
-        collectShownItems(view->contentItem(), QStringLiteral("profileTile"), found);
-        for (auto* item : found) {
+        for (auto* item : shownItems(QStringLiteral("profileTile"))) {
             if (item->property("name").toString() == name) {
                 return item;
             }
         }
         return nullptr;
     }
-    QQuickItem* part(QQuickItem* tile, const QString& name) { return findShownItem(tile, name); }
-    void click(QQuickItem* item) {
-        ASSERT_NE(item, nullptr);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    QQuickItem* part(QQuickItem* tile, const QString& name) { return shownItem(tile, name); }
     QString idOf(const QString& name) {
         auto* item = tile(name);
         return item ? item->property("profileId").toString() : QString();
@@ -186,8 +130,7 @@ class ProfilesPageStandInTest : public ::testing::Test {
     // The menu of the tile named `name`, opened by its button: the titles of
     // its entries, the submenu's after a "/".
     std::map<QString, int> openMenu(const QString& name) {
-        auto* button = part(tile(name), QStringLiteral("profileActionButton"));
-        click(button);
+        clickItem(part(tile(name), QStringLiteral("profileActionButton")));
         std::map<QString, int> entries;
         for (const auto& value : page->menu()->entries()) {
             const auto entry = value.toMap();
@@ -212,8 +155,7 @@ class ProfilesPageStandInTest : public ::testing::Test {
         M* model = nullptr;
         processEventsUntil(
             [&] {
-                auto* host = qobject_cast<DialogHost*>(
-                    findShownItem(view->contentItem(), QStringLiteral("dialogHost")));
+                auto* host = qobject_cast<DialogHost*>(shownItem("dialogHost"));
                 if (!host) {
                     host = view->rootObject()->findChild<DialogHost*>();
                 }
@@ -237,8 +179,6 @@ class ProfilesPageStandInTest : public ::testing::Test {
 
     testing::FakePlatformRegistry platform;
     std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
-    testing::FakeSystemAppearance appearance;
-    testing::FakeAppLifecycle lifecycle;
     std::shared_ptr<testing::RecordingLogPrinter> printer =
         std::make_shared<testing::RecordingLogPrinter>();
     ProviderContainer holders{overrides()};
@@ -247,8 +187,6 @@ class ProfilesPageStandInTest : public ::testing::Test {
             "vless://id@a.example:443#A\ntrojan://pw@b.example:443#B\n");
     }};
     std::shared_ptr<ProfileRepository> repository;
-    std::unique_ptr<RootView> root;
-    std::unique_ptr<QQuickView> view;
     ProfilesPageModel* page = nullptr;
     QObject toastCatcher;
     QStringList toasts;
@@ -282,7 +220,7 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
     auto* menu = button->parentItem()->parentItem()->property("menu").value<QObject*>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return menu->property("opened").toBool(); }));
-    click(button);
+    clickItem(button);
     ASSERT_TRUE(processEventsUntil([&] { return !menu->property("visible").toBool(); }));
 
     choose(entries, QStringLiteral("Share/JSON to clipboard"));
@@ -330,7 +268,7 @@ TEST_F(ProfilesPageStandInTest, UpdateAndUpdateSubscriptionsAskTheServer) {
     // A forced check refreshes the subscription although its interval has
     // not passed.
     const auto afterUpdate = server.requests.size();
-    click(findShownItem(view->contentItem(), QStringLiteral("updateSubscriptionsButton")));
+    clickItem(shownItem("updateSubscriptionsButton"));
     ASSERT_TRUE(processEventsUntil([&] { return server.requests.size() > afterUpdate; }, 20000));
 }
 
@@ -345,7 +283,7 @@ TEST_F(ProfilesPageStandInTest, TwoQuickTapsOnATileMakeOneSelection) {
     auto* tileModel = other->findChild<ProfileTileModel*>();
     ASSERT_NE(tileModel, nullptr);
 
-    click(part(other, QStringLiteral("profileSelectArea")));
+    clickItem(part(other, QStringLiteral("profileSelectArea")));
     tileModel->select();
     EXPECT_EQ(router().location(), "/home");
     ASSERT_TRUE(processEventsUntil([&] { return !tileModel->selecting(); }, 15000));

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Velqor.App
 
 // The home page (route "home"): title bar with the drawer's menu button and
-// the way to the proxies page, notice banner, usage card, mode toggle,
+// the ways to the profiles page (wide windows with a stored profile) and to
+// the proxies page, notice banner, usage card, mode toggle,
 // connection button, delay indicator and the active-proxy card, on the
 // faint background image. Its state is HomePageModel's.
 Page {
@@ -75,6 +76,19 @@ Page {
             }
             Item {
                 Layout.fillWidth: true
+            }
+            // The way to the profiles page, while the router has it.
+            ToolButton {
+                objectName: "profilesButton"
+                visible: vm.canOpenProfiles
+                text: "view_list"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                Material.foreground: Theme.colors.onBackground
+                Accessible.name: Strings.tr.t("pages.profiles.viewAllProfiles")
+                ToolTip.visible: hovered
+                ToolTip.text: Strings.tr.t("pages.profiles.viewAllProfiles")
+                onClicked: vm.openProfiles()
             }
             ToolButton {
                 objectName: "proxiesButton"

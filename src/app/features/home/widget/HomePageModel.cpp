@@ -68,6 +68,19 @@ void HomePageModel::onAttach(ProviderContainer&) {
         notice_ = next;
         emit noticeChanged();
     });
+    // The router's state grows with every change, its configuration's
+    // rebuilds included.
+    follow(appRouterProvider, [this](const auto&, const int&) {
+        const bool reachable =
+            container() && container()
+                                   ->notifier(appRouterProvider)
+                                   .config()
+                                   .findByName(QStringLiteral("profiles")) != nullptr;
+        if (reachable != canOpenProfiles_) {
+            canOpenProfiles_ = reachable;
+            emit canOpenProfilesChanged();
+        }
+    });
 }
 
 QString HomePageModel::profileName() const {
@@ -157,6 +170,12 @@ void HomePageModel::openNoticeUrl() {
 void HomePageModel::openProxies() {
     if (container()) {
         container()->notifier(appRouterProvider).pushNamed(QStringLiteral("proxies"));
+    }
+}
+
+void HomePageModel::openProfiles() {
+    if (container() && canOpenProfiles_) {
+        container()->notifier(appRouterProvider).goNamed(QStringLiteral("profiles"));
     }
 }
 

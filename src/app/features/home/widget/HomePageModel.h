@@ -35,6 +35,9 @@ class HomePageModel : public PageModel {
     Q_PROPERTY(QColor noticeColor READ noticeColor NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeIcon READ noticeIcon NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeUrl READ noticeUrl NOTIFY noticeChanged)
+    // Whether the router has the profiles page now (a wide window with at
+    // least one stored profile).
+    Q_PROPERTY(bool canOpenProfiles READ canOpenProfiles NOTIFY canOpenProfilesChanged)
 
   public:
     // The time for the days left; default: now.
@@ -59,6 +62,7 @@ class HomePageModel : public PageModel {
     QColor noticeColor() const;
     QString noticeIcon() const;
     QString noticeUrl() const;
+    bool canOpenProfiles() const { return canOpenProfiles_; }
 
     // Writes "vpn-mode" (0 normal, 1 smart) and nothing else.
     Q_INVOKABLE void selectVpnMode(int mode);
@@ -67,12 +71,15 @@ class HomePageModel : public PageModel {
     Q_INVOKABLE void openNoticeUrl();
     // Puts the proxies page over the home page.
     Q_INVOKABLE void openProxies();
+    // Switches to the profiles page; nothing while the router has none.
+    Q_INVOKABLE void openProfiles();
 
   signals:
     void versionChanged();
     void profileChanged();
     void vpnModeChanged();
     void noticeChanged();
+    void canOpenProfilesChanged();
 
   protected:
     void onAttach(ProviderContainer& container) override;
@@ -84,6 +91,7 @@ class HomePageModel : public PageModel {
     int vpnMode_ = 0;
     std::optional<AppNotice> notice_;
     QString languageCode_ = QStringLiteral("en");
+    bool canOpenProfiles_ = false;
 };
 
 }  // namespace velqor

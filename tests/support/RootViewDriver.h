@@ -1,0 +1,186 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+#include <memory>
+
+#include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/router/AppRouterProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "features/app/data/FirstRunRoutine.h"
+#include "features/app/widget/RootView.h"
+#include "support/EventLoop.h"
+#include "support/FakeAppLifecycle.h"
+#include "support/FakeSystemAppearance.h"
+#include "support/MessageCapture.h"
+#include "support/QuickViewDriver.h"
+
+namespace velqor::testing {
+
+// The application's root view in a window, offscreen, as start-up mounts it
+// once its sequence is through (the introduction already seen), over the
+// test's own holders. A fixture derives from ::testing::Test and from this
+// driver, mounts the view in a test, reaches its pages by clicks (the
+// driver's find, shown and click) and calls unmount() from its TearDown:
+// the window goes first, then the view, and any Qt warning written
+// meanwhile (a QML warning or binding loop is a defect) fails the test.
+class RootViewDriver : protected QuickViewDriver {
+  protected:
+    // A wide window: the profiles branch exists while a profile is stored.
+    static constexpr QSize wideWindow{1100, 760};
+
+    // Builds the root view and its window, not yet shown. The toasts on
+    // screen come from `toasts`; by default the application's controller.
+    void mountRoot(ProviderContainer& holders, QSize size,
+                   InAppNotificationController* toasts = nullptr) {
+        holders_ = &holders;
+        RootView::Services services{holders, appearance, lifecycle};
+        services.firstRunSteps = [] {
+            FirstRunRoutine::Steps steps;
+            steps.introCompleted = [] { return true; };
+            return steps;
+        };
+        root = std::make_unique<RootView>(std::move(services));
+        root->setNotificationController(
+            toasts ? toasts : holders.read(inAppNotificationControllerProvider).get());
+        view = std::make_unique<QQuickView>();
+        view->resize(size);
+        root->mount(*view);
+    }
+
+    // Mounts the root view, shows and activates its window and waits for
+    // the home page.
+    void showHome(ProviderContainer& holders, QSize size = wideWindow,
+                  InAppNotificationController* toasts = nullptr) {
+        mountRoot(holders, size, toasts);
+        view->show();
+        // Keys go to the active window only.
+        view->requestActivate();
+        ASSERT_TRUE(processEventsUntil([&] { return view->isActive(); }, appearLimitMs));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return shownItem("homePage") != nullptr; }, appearLimitMs))
+            << "at " << location().toStdString() << "; " << warnings().toStdString();
+        settle();
+    }
+
+    // Closes the window, drops the root view and fails the test on any
+    // warning written while it was up.
+    void unmount() {
+        view.reset();
+        root.reset();
+        EXPECT_TRUE(messages.warnings().isEmpty()) << warnings().toStdString();
+        messages.clear();
+    }
+
+    QString location() {
+        return holders_ ? holders_->notifier(appRouterProvider).location() : QString();
+    }
+    QString warnings() const { return messages.warnings().join(QLatin1Char('\n')); }
+
+    // The first item named `name` that shows: it and every item above it
+    // visible (popups included).
+    QQuickItem* shownItem(const QString& name) {
+        if (!view) {
+            return nullptr;
+        }
+        if (auto* found = firstShown(view->contentItem(), name)) {
+            return found;
+        }
+        return firstShown(qobject_cast<QQuickItem*>(view->rootObject()), name);
+    }
+    QQuickItem* shownItem(const char* name) { return shownItem(QString::fromLatin1(name)); }
+    // The first item named `name` that shows under `within`.
+    static QQuickItem* shownItem(QQuickItem* within, const QString& name) {
+        return firstShown(within, name);
+    }
+    // The first item that shows with `text` as its text (a menu entry, a
+    // button), popups included.
+    QQuickItem* shownItemWithText(const QString& text) {
+        return view ? firstShownWithText(view->contentItem(), text) : nullptr;
+    }
+    // Every item named `name` that shows, in tree order.
+    QList<QQuickItem*> shownItems(const QString& name) {
+        QList<QQuickItem*> found;
+        if (view) {
+            collectShown(view->contentItem(), name, found);
+        }
+        return found;
+    }
+    // Whether a page stack above `item` is still moving a page (it lets no
+    // click through meanwhile).
+    static bool inTransition(QQuickItem* item) {
+        for (QQuickItem* at = item; at; at = at->parentItem()) {
+            if (at->property("busy").toBool()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Clicks the centre of `item`.
+    void clickItem(QQuickItem* item, int settleMs = 0) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        if (settleMs > 0) {
+            settle(settleMs);
+        }
+    }
+
+    MessageCapture messages;
+    FakeSystemAppearance appearance;
+    FakeAppLifecycle lifecycle;
+    std::unique_ptr<RootView> root;
+
+  private:
+    static QQuickItem* firstShown(QQuickItem* at, const QString& name) {
+        if (at == nullptr || !at->isVisible()) {
+            return nullptr;
+        }
+        if (at->objectName() == name) {
+            return at;
+        }
+        for (auto* child : at->childItems()) {
+            if (auto* found = firstShown(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    static QQuickItem* firstShownWithText(QQuickItem* at, const QString& text) {
+        if (at == nullptr || !at->isVisible()) {
+            return nullptr;
+        }
+        if (at->property("text").toString() == text) {
+            return at;
+        }
+        for (auto* child : at->childItems()) {
+            if (auto* found = firstShownWithText(child, text)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    static void collectShown(QQuickItem* at, const QString& name, QList<QQuickItem*>& found) {
+        if (at == nullptr || !at->isVisible()) {
+            return;
+        }
+        if (at->objectName() == name) {
+            found << at;
+        }
+        for (auto* child : at->childItems()) {
+            collectShown(child, name, found);
+        }
+    }
+
+    ProviderContainer* holders_ = nullptr;
+};
+
+}  // namespace velqor::testing
