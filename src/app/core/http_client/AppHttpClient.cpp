@@ -8,10 +8,12 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTcpSocket>
+#include <QThread>
 #include <atomic>
 
 #include "core/async/Completer.h"
 #include "core/async/Delay.h"
+#include "core/async/RunOffThread.h"
 #include "core/http_client/HttpRequestOptions.h"
 #include "core/http_client/HttpRetryPolicy.h"
 #include "core/http_client/HttpTransfer.h"
@@ -90,8 +92,30 @@ struct FileTarget {
         written += piece.size();
         return open() && file.write(piece) == piece.size();
     }
-    bool commit() { return open() && file.commit(); }
 };
+
+// Commits the body to its target on the thread pool: the flush to disk can
+// take long on a busy disk and the event loop goes on meanwhile. The
+// transfer has ended, so nothing else touches the file; it is detached from
+// this thread while the pool has it (a file needs no events), and the
+// awaiting coroutine keeps it alive. Answers the reason when the body cannot
+// be written.
+QCoro::Task<std::optional<QString>> commitOffThread(std::shared_ptr<FileTarget> target) {
+    if (!target->open()) {
+        co_return target->file.errorString();
+    }
+    target->file.moveToThread(nullptr);
+    FileTarget* const file = target.get();
+    auto commit = [file]() -> std::optional<QString> {
+        if (file->file.commit()) {
+            return std::nullopt;
+        }
+        return file->file.errorString();
+    };
+    auto failure = co_await runOffThread(std::move(commit));
+    target->file.moveToThread(QThread::currentThread());
+    co_return failure;
+}
 
 // One hop on one route: through the proxy first on the route "both", then
 // directly when the proxy could not be reached.
@@ -168,10 +192,13 @@ QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
                                         .arg(current.toString());
             co_return tl::unexpected(HttpClientError::badResponse(std::move(response), message));
         }
-        if (target && !target->commit()) {
-            co_return tl::unexpected(
-                unknownError(QStringLiteral("cannot write the download to [%1]: %2")
-                                 .arg(savePath, target->file.errorString())));
+        if (target) {
+            const auto failure = co_await commitOffThread(target);
+            if (failure) {
+                co_return tl::unexpected(
+                    unknownError(QStringLiteral("cannot write the download to [%1]: %2")
+                                     .arg(savePath, *failure)));
+            }
         }
         co_return std::move(response);
     }

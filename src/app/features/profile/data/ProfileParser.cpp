@@ -6,9 +6,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "core/async/RunOffThread.h"
 #include "core/error/AnyError.h"
 #include "core/http_client/AppHttpClient.h"
 #include "core/utils/RedactLink.h"
@@ -128,7 +130,8 @@ QString parserReadWorkFile(const QString& workFile) {
         throw ProfileParseError{QStringLiteral("profile content larger than %1 bytes")
                                     .arg(ProfileParser::kMaxBodyBytes)};
     }
-    const auto text = ProfileParser::decodeUtf8Strict(file.read(ProfileParser::kMaxBodyBytes));
+    const auto text = ProfileParser::decodeUtf8Strict(
+        file.read(std::min(file.size(), ProfileParser::kMaxBodyBytes)));
     if (!text) {
         throw ProfileParseError{QStringLiteral("profile content is not UTF-8")};
     }
@@ -215,7 +218,11 @@ tl::expected<QString, QString> parserReadBounded(const QString& path, qint64 max
     if (!file.open(QIODevice::ReadOnly)) {
         return tl::unexpected(QStringLiteral("cannot read the profile content"));
     }
-    const QByteArray bytes = file.read(maxBytes + 1);
+    // Reading asks for one byte past what the file holds now (a file that
+    // grows meanwhile is still cut at the limit): QIODevice::read sets aside
+    // the whole amount asked for, which for the limit itself is megabytes
+    // for every small link-line body.
+    const QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
     if (bytes.size() > maxBytes) {
         return tl::unexpected(QStringLiteral("profile content larger than %1 bytes").arg(maxBytes));
     }
@@ -297,12 +304,60 @@ bool parserIsLinkLine(const QString& line) {
     return line.startsWith(QLatin1String("http://")) || line.startsWith(QLatin1String("https://"));
 }
 
+// The lines of a work file about to be expanded: every line, and in `results`
+// each line that is no link line already in its final (trimmed) form.
+struct ParserExpansionLines {
+    QStringList lines;
+    std::vector<std::optional<QString>> results;
+};
+
+tl::expected<ParserExpansionLines, QString> parserReadExpansionLines(const QString& workFile,
+                                                                     qint64 maxBytes) {
+    const auto content = parserReadBounded(workFile, maxBytes);
+    if (!content) {
+        return tl::unexpected(content.error());
+    }
+    ParserExpansionLines read;
+    read.lines = content->split(QLatin1Char('\n'));
+    read.results.resize(static_cast<size_t>(read.lines.size()));
+    for (qsizetype i = 0; i < read.lines.size(); ++i) {
+        if (!parserIsLinkLine(read.lines[i])) {
+            read.results[static_cast<size_t>(i)] = read.lines[i].trimmed();
+        }
+    }
+    return read;
+}
+
+// Replaces the work file with the expanded lines; a link line that was not
+// fetched is empty. Fails when the result would pass `maxBytes` or cannot be
+// written.
+tl::expected<void, QString> parserWriteExpanded(const ParserExpansionLines& expanded,
+                                                const QString& workFile, qint64 maxBytes) {
+    QStringList result;
+    result.reserve(expanded.lines.size());
+    for (const auto& slot : expanded.results) {
+        result.append(slot.value_or(QString()));
+    }
+    const QByteArray bytes = result.join(QLatin1Char('\n')).toUtf8();
+    if (bytes.size() > maxBytes) {
+        return tl::unexpected(QStringLiteral("profile content larger than %1 bytes").arg(maxBytes));
+    }
+    QSaveFile file(workFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return tl::unexpected(QStringLiteral("cannot write the expanded profile content"));
+    }
+    return {};
+}
+
 }  // namespace
 
-// Everything runs on one event loop, so the next index and the results need no
-// lock.
+// The workers all run on one event loop, so the next index and the results
+// need no lock. Reading the lines before and writing them after happen on the
+// thread pool, on copies.
 struct ProfileParser::Expansion {
     QStringList lines;
+    // Each line's final text; lines that are no link lines have theirs from
+    // the start.
     std::vector<std::optional<QString>> results;
     qsizetype next = 0;
     int linksTaken = 0;
@@ -337,15 +392,18 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadHea
     if (!remoteHeaders) {
         co_return tl::unexpected(std::move(remoteHeaders.error()));
     }
-    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
-    if (!content) {
-        co_return tl::unexpected(parserUnexpected(content.error()));
-    }
-    auto headers = populateHeaders(*content, *remoteHeaders);
-    if (!headers) {
-        co_return tl::unexpected(std::move(headers.error()));
-    }
-    co_return std::move(*headers);
+    // Reading and scanning megabytes of content stays off the event loop.
+    auto collect = [workFile, maxBytes = limits_.maxBodyBytes,
+                    remote =
+                        std::move(*remoteHeaders)]() -> Result<PopulatedHeaders, ProfileFailure> {
+        const auto content = parserReadBounded(workFile, maxBytes);
+        if (!content) {
+            return tl::unexpected(parserUnexpected(content.error()));
+        }
+        return populateHeaders(*content, remote);
+    };
+    auto headers = co_await runOffThread(std::move(collect));
+    co_return headers;
 }
 
 QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addRemote(
@@ -362,8 +420,11 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addR
     profile.lastUpdate = QDateTime::currentDateTime();
     profile.populatedHeaders = std::move(*headers);
     profile.userOverride = std::move(userOverride);
-    co_return parsedRowValues(parse(ProfileEntity(std::move(profile)), workFile),
-                              ParsedRowForm::insert);
+    auto derive = [entity = ProfileEntity(std::move(profile)), workFile] {
+        return parsedRowValues(parse(entity, workFile), ParsedRowForm::insert);
+    };
+    auto values = co_await runOffThread(std::move(derive));
+    co_return values;
 }
 
 QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::updateRemote(
@@ -373,8 +434,11 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::upda
         co_return tl::unexpected(std::move(headers.error()));
     }
     profile.populatedHeaders = std::move(*headers);
-    co_return parsedRowValues(parse(ProfileEntity(std::move(profile)), workFile),
-                              ParsedRowForm::update);
+    auto derive = [entity = ProfileEntity(std::move(profile)), workFile] {
+        return parsedRowValues(parse(entity, workFile), ParsedRowForm::update);
+    };
+    auto values = co_await runOffThread(std::move(derive));
+    co_return values;
 }
 
 QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addLocal(
@@ -392,8 +456,12 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addL
     profile.active = true;
     profile.lastUpdate = QDateTime::currentDateTime();
     profile.populatedHeaders = std::move(*headers);
-    co_return parsedRowValues(parse(ProfileEntity(std::move(profile)), workFile),
-                              ParsedRowForm::insert);
+    // A local profile's name may come from reading the whole work file.
+    auto derive = [entity = ProfileEntity(std::move(profile)), workFile] {
+        return parsedRowValues(parse(entity, workFile), ParsedRowForm::insert);
+    };
+    auto values = co_await runOffThread(std::move(derive));
+    co_return values;
 }
 
 QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadProfile(
@@ -429,13 +497,17 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadPro
 
 QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInParallel(
     CancellationToken cancelToken, QString workFile) {
-    const auto content = parserReadBounded(workFile, limits_.maxBodyBytes);
-    if (!content) {
-        co_return tl::unexpected(parserUnexpected(content.error()));
+    // Reading, decoding and splitting the body happen off the event loop.
+    auto readLines = [workFile, maxBytes = limits_.maxBodyBytes] {
+        return parserReadExpansionLines(workFile, maxBytes);
+    };
+    auto read = co_await runOffThread(std::move(readLines));
+    if (!read) {
+        co_return tl::unexpected(parserUnexpected(read.error()));
     }
     auto expansion = std::make_shared<Expansion>();
-    expansion->lines = content->split(QLatin1Char('\n'));
-    expansion->results.resize(expansion->lines.size());
+    expansion->lines = std::move(read->lines);
+    expansion->results = std::move(read->results);
     auto forward = cancelToken.onCancel([stop = expansion->stop] { stop.cancel(); });
     auto deadline = scheduler_->schedule(limits_.expansionTime, [expansion] {
         if (!expansion->stop.isCancelled()) {
@@ -445,6 +517,8 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
         }
     });
 
+    // A cancel before any worker starts leaves the file as it is.
+    const bool started = !expansion->stop.isCancelled();
     std::vector<QCoro::Task<void>> workers;
     workers.reserve(expansionWorkers);
     for (int i = 0; i < expansionWorkers; ++i) {
@@ -460,29 +534,20 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
         co_return tl::unexpected(parserUnexpected(
             QStringLiteral("profile content larger than %1 bytes").arg(limits_.maxBodyBytes)));
     }
-    const bool anyTaken = std::any_of(expansion->results.begin(), expansion->results.end(),
-                                      [](const auto& slot) { return slot.has_value(); });
-    if (!anyTaken) {
+    if (!started) {
         co_return Result<void, ProfileFailure>();
     }
     // Lines no worker reached (the expansion stopped early): other lines
-    // stay, trimmed; a link line that was not fetched is empty.
-    QStringList result;
-    result.reserve(expansion->lines.size());
-    for (qsizetype i = 0; i < expansion->lines.size(); ++i) {
-        const auto& slot = expansion->results[i];
-        const QString& line = expansion->lines[i];
-        result.append(slot ? *slot : parserIsLinkLine(line) ? QString() : line.trimmed());
-    }
-    const QByteArray bytes = result.join(QLatin1Char('\n')).toUtf8();
-    if (bytes.size() > limits_.maxBodyBytes) {
-        co_return tl::unexpected(parserUnexpected(
-            QStringLiteral("profile content larger than %1 bytes").arg(limits_.maxBodyBytes)));
-    }
-    QSaveFile file(workFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        co_return tl::unexpected(
-            parserUnexpected(QStringLiteral("cannot write the expanded profile content")));
+    // stay, trimmed; a link line that was not fetched is empty. The workers
+    // are done, so the lines move to the thread pool for joining and the
+    // flush to disk.
+    ParserExpansionLines expanded{std::move(expansion->lines), std::move(expansion->results)};
+    auto write = [expanded = std::move(expanded), workFile, maxBytes = limits_.maxBodyBytes] {
+        return parserWriteExpanded(expanded, workFile, maxBytes);
+    };
+    auto written = co_await runOffThread(std::move(write));
+    if (!written) {
+        co_return tl::unexpected(parserUnexpected(written.error()));
     }
     co_return Result<void, ProfileFailure>();
 }
@@ -499,9 +564,8 @@ QCoro::Task<void> ProfileParser::expandLines(std::shared_ptr<Expansion> expansio
             co_return;
         }
         const QString& line = state.lines[i];
-        if (!parserIsLinkLine(line)) {
-            state.results[i] = line.trimmed();
-            state.bytes += state.results[i]->size();
+        if (const auto& done = state.results[static_cast<size_t>(i)]) {
+            state.bytes += done->size();
             continue;
         }
         if (state.linksTaken >= limits_.maxLinkLines) {
