@@ -123,4 +123,10 @@ void ProfileAddEndToEnd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ProfileAddEndToEnd)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: the stand-in core serves once per process, so the function
+// must not be called again to find an iteration count.
+BENCHMARK(ProfileAddEndToEnd)
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
