@@ -30,7 +30,6 @@
 #include "core/async/Completer.h"
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
-#include "core/model/ActionsAtClosing.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
@@ -47,6 +46,7 @@
 #include "features/profile/notifier/AddProfilePageNotifier.h"
 #include "features/profile/notifier/HasAnyProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
+#include "features/window/model/ActionsAtClosing.h"
 
 using namespace velqor;
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/model/ActionsAtClosing.h"
 #include "core/model/PresentedError.h"
 #include "core/state/Notifier.h"
 #include "core/state/NotifierProvider.h"
@@ -18,6 +17,7 @@
 #include "features/common/widget/DialogModel.h"
 #include "features/common/widget/SettingInputDialogModel.h"
 #include "features/common/widget/SettingPickerDialogModel.h"
+#include "features/window/model/ActionsAtClosing.h"
 
 namespace tvcore {
 class OutboundInfo;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/ActionsAtClosing.h"
 #include "features/common/widget/DialogModel.h"
+#include "features/window/model/ActionsAtClosing.h"
 
 namespace velqor {
 

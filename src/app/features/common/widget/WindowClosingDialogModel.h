@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "core/model/ActionsAtClosing.h"
 #include "features/common/widget/DialogModel.h"
+#include "features/window/model/ActionsAtClosing.h"
 
 namespace velqor {
 

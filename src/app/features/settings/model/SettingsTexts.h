@@ -3,9 +3,9 @@
 #include <QList>
 #include <QString>
 
-#include "core/model/ActionsAtClosing.h"
 #include "core/theme/AppThemeMode.h"
 #include "features/settings/model/ServiceMode.h"
+#include "features/window/model/ActionsAtClosing.h"
 #include "singbox/model/WarpDetourMode.h"
 
 namespace velqor {

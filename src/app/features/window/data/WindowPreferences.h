@@ -4,8 +4,8 @@
 #include <QSizeF>
 #include <optional>
 
-#include "core/model/ActionsAtClosing.h"
 #include "core/preferences/PreferenceRow.h"
+#include "features/window/model/ActionsAtClosing.h"
 
 namespace velqor {
 
