@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "support/AppProcessTest.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RefusingPort.h"
@@ -28,45 +29,17 @@ using testing::processEventsUntil;
 
 constexpr int kStartLimitMs = 20000;
 
-class DeepLinkHandOffTest : public ::testing::Test {
+class DeepLinkHandOffTest : public testing::AppProcessTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(server.isListening());
         ASSERT_NE(accountService.port(), 0);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("VELQOR_SECURE_STORE", "memory");
-        environment.insert("VELQOR_ELEVATION", "none");
-        environment.remove("VELQOR_SECURE_STORE_SEED");
+        ASSERT_NO_FATAL_FAILURE(prepare(R"({"intro_completed": true})"));
         // A signed-in start asks the account service for its session; here
         // nothing answers, so the app stays signed in with its stored token
         // and retries, and no request leaves the machine.
         environment.insert("VELQOR_ACCOUNT_SERVICE_URL",
                            QStringLiteral("http://127.0.0.1:%1").arg(accountService.port()));
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = home.filePath(QString::fromLatin1(name));
-            ASSERT_TRUE(QDir().mkpath(path));
-            QFile::setPermissions(
-                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            environment.insert(QString::fromLatin1(name), path);
-        }
-        ASSERT_TRUE(QDir().mkpath(home.filePath("XDG_CONFIG_HOME/Velqor")));
-        QFile preferences(home.filePath("XDG_CONFIG_HOME/Velqor/preferences.json"));
-        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
-        preferences.write(R"({"intro_completed": true})");
-    }
-
-    void TearDown() override {
-        for (auto* app : {second.get(), first.get()}) {
-            if (app && app->state() != QProcess::NotRunning) {
-                app->terminate();
-                if (!app->waitForFinished(5000)) {
-                    app->kill();
-                    app->waitForFinished(5000);
-                }
-            }
-        }
     }
 
     // The running instance; signed in when `token` is given, through the
@@ -79,7 +52,7 @@ class DeepLinkHandOffTest : public ::testing::Test {
                                                                    {"user_email", "u@example.com"}})
                                              .toJson(QJsonDocument::Compact)));
         }
-        first = start(own, {});
+        first = start(own);
         ASSERT_TRUE(first->waitForStarted(5000));
         ASSERT_TRUE(processEventsUntil([&] { return appLog().contains("bootstrap took ["); },
                                        kStartLimitMs))
@@ -104,21 +77,6 @@ class DeepLinkHandOffTest : public ::testing::Test {
         EXPECT_EQ(first->state(), QProcess::Running);
     }
 
-    std::unique_ptr<QProcess> start(const QProcessEnvironment& with, const QStringList& arguments) {
-        auto app = std::make_unique<QProcess>();
-        app->setProcessEnvironment(with);
-        app->setProgram(QDir(qEnvironmentVariable("VELQOR_BUILD_DIR")).filePath("velqor"));
-        app->setArguments(arguments);
-        app->setProcessChannelMode(QProcess::MergedChannels);
-        app->start();
-        return app;
-    }
-
-    QString appLog() const {
-        QFile file(home.filePath("XDG_DATA_HOME/Velqor/app.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
     // The link a browser passes for the subscription at /sub2.
     QString importLink() const {
         return QStringLiteral("sing-box://import?url=%1&name=x")
@@ -134,14 +92,10 @@ class DeepLinkHandOffTest : public ::testing::Test {
         return false;
     }
 
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     testing::RefusingPort accountService;
     LoopbackHttpServer server{[](const LoopbackHttpServer::Request&) {
         return LoopbackHttpServer::Reply::ok("vless://id@a.example:443#A\n");
     }};
-    std::unique_ptr<QProcess> first;
-    std::unique_ptr<QProcess> second;
 };
 
 TEST_F(DeepLinkHandOffTest, ALinkFromOutsideWhileSignedInIsFetchedByTheRunningInstance) {
