@@ -23,6 +23,7 @@
 #include "features/profile/widget/ProfileDetailsPageModel.h"
 #include "support/EventLoop.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/LogAndToastRecorder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RootViewDriver.h"
@@ -46,25 +47,15 @@ class ProfileDetailsEndToEndTest : public ::testing::Test, protected testing::Ro
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.isListening());
-        previousThreshold_ = LogRoot::threshold();
-        previousPrinter_ = LogRoot::printer();
-        LogRoot::configure(LoggerLevel::all, printer);
         runTask(holders.future(appDirectoriesProvider));
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
         runTask(holders.future(appInfoProvider));
         runTask(holders.read(tavrinCoreServiceProvider)->init(), 20000);
         repository = runTask(holders.future(profileRepositoryProvider));
         configs = holders.read(appDirectoriesProvider).value()->workingDir + "/configs";
-        toastConnection_ =
-            QObject::connect(holders.read(inAppNotificationControllerProvider).get(),
-                             &InAppNotificationController::toastRequested,
-                             [this](const Toast& toast) { toasts << toast.message; });
+        recorded.watchToasts(holders);
     }
-    void TearDown() override {
-        QObject::disconnect(toastConnection_);
-        unmount();
-        LogRoot::configure(previousThreshold_, previousPrinter_);
-    }
+    void TearDown() override { unmount(); }
 
     // From the home page of a wide window to the profiles page, then the
     // menu of the only tile and its "Edit"; waits for the details form.
@@ -111,7 +102,7 @@ class ProfileDetailsEndToEndTest : public ::testing::Test, protected testing::Ro
         ASSERT_TRUE(processEventsUntil([&] { return shownItem("profileDetailsPage") == nullptr; },
                                        appearLimitMs))
             << location().toStdString();
-        EXPECT_TRUE(toasts.contains(QStringLiteral("Profile saved successfully")));
+        EXPECT_TRUE(recorded.toasts.contains(QStringLiteral("Profile saved successfully")));
         EXPECT_EQ(location(), QStringLiteral("/profiles"));
     }
 
@@ -161,12 +152,14 @@ class ProfileDetailsEndToEndTest : public ::testing::Test, protected testing::Ro
     }
     QStringList logLines() const {
         QStringList lines;
-        for (const auto& record : printer->records) {
+        for (const auto& record : recorded.printer->records) {
             lines << record.message;
         }
         return lines;
     }
 
+    // Declared before the holders: it records their teardown too.
+    testing::LogAndToastRecorder recorded;
     testing::FakePlatformRegistry platform;
     ProviderContainer holders{[this] {
         // As start-up does: the profile routes follow the stored profiles.
@@ -182,12 +175,6 @@ class ProfileDetailsEndToEndTest : public ::testing::Test, protected testing::Ro
     }};
     std::shared_ptr<ProfileRepository> repository;
     QString configs;
-    std::shared_ptr<testing::RecordingLogPrinter> printer =
-        std::make_shared<testing::RecordingLogPrinter>();
-    LoggerLevel previousThreshold_ = LoggerLevel::all;
-    std::shared_ptr<LogPrinter> previousPrinter_;
-    QMetaObject::Connection toastConnection_;
-    QStringList toasts;
 };
 
 TEST_F(ProfileDetailsEndToEndTest, ANameChangeRewritesTheRowAndTheConfigurationAndClosesThePage) {

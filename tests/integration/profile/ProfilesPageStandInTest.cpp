@@ -25,6 +25,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeClipboard.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/LogAndToastRecorder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
 #include "support/RootViewDriver.h"
@@ -46,24 +47,16 @@ class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootV
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.isListening());
-        previousThreshold_ = LogRoot::threshold();
-        previousPrinter_ = LogRoot::printer();
-        LogRoot::configure(LoggerLevel::all, printer);
         platform.registry.publish<platform::Clipboard>(clipboard);
         runTask(holders.future(appDirectoriesProvider));
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
         runTask(holders.future(appInfoProvider));
         runTask(holders.read(tavrinCoreServiceProvider)->init());
         repository = runTask(holders.future(profileRepositoryProvider));
-        QObject::connect(holders.read(inAppNotificationControllerProvider).get(),
-                         &InAppNotificationController::toastRequested, &toastCatcher,
-                         [this](const Toast& toast) { toasts << toast.message; });
+        recorded.watchToasts(holders);
     }
 
-    void TearDown() override {
-        unmount();
-        LogRoot::configure(previousThreshold_, previousPrinter_);
-    }
+    void TearDown() override { unmount(); }
 
     std::vector<Override> overrides() {
         auto all = RouterInputOverrides::all();
@@ -170,17 +163,17 @@ class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootV
     }
     int selections() {
         int count = 0;
-        for (const auto& record : printer->records) {
+        for (const auto& record : recorded.printer->records) {
             count +=
                 record.message.startsWith(QStringLiteral("changing active profile to")) ? 1 : 0;
         }
         return count;
     }
 
+    // Declared before the holders: it records their teardown too.
+    testing::LogAndToastRecorder recorded;
     testing::FakePlatformRegistry platform;
     std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
-    std::shared_ptr<testing::RecordingLogPrinter> printer =
-        std::make_shared<testing::RecordingLogPrinter>();
     ProviderContainer holders{overrides()};
     LoopbackHttpServer server{[](const LoopbackHttpServer::Request&) {
         return LoopbackHttpServer::Reply::ok(
@@ -188,12 +181,6 @@ class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootV
     }};
     std::shared_ptr<ProfileRepository> repository;
     ProfilesPageModel* page = nullptr;
-    QObject toastCatcher;
-    QStringList toasts;
-
-  private:
-    LoggerLevel previousThreshold_ = LoggerLevel::all;
-    std::shared_ptr<LogPrinter> previousPrinter_;
 };
 
 TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnActions) {
@@ -227,8 +214,9 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
     ASSERT_TRUE(processEventsUntil([&] { return clipboard->content.has_value(); }, 15000));
     EXPECT_TRUE(clipboard->content->contains(QStringLiteral("\"outbounds\"")))
         << clipboard->content->left(200).toStdString();
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return toasts.contains(QStringLiteral("Added to clipboard successfully")); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return recorded.toasts.contains(QStringLiteral("Added to clipboard successfully"));
+    }));
 }
 
 TEST_F(ProfilesPageStandInTest, ShareLinksKeepThePortAndDropTheUserInformation) {
@@ -242,8 +230,9 @@ TEST_F(ProfilesPageStandInTest, ShareLinksKeepThePortAndDropTheUserInformation) 
     EXPECT_TRUE(entries.contains(QStringLiteral("Update")));
     choose(entries, QStringLiteral("Share/URL to clipboard"));
     EXPECT_EQ(clipboard->content, link);
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return toasts.contains(QStringLiteral("Added to clipboard successfully")); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return recorded.toasts.contains(QStringLiteral("Added to clipboard successfully"));
+    }));
 
     entries = openMenu(QStringLiteral("N"));
     choose(entries, QStringLiteral("Share/Show URL QR"));
@@ -262,7 +251,8 @@ TEST_F(ProfilesPageStandInTest, UpdateAndUpdateSubscriptionsAskTheServer) {
     const auto before = server.requests.size();
     choose(openMenu(QStringLiteral("sub")), QStringLiteral("Update"));
     ASSERT_TRUE(processEventsUntil(
-        [&] { return toasts.contains(QStringLiteral("Profile updated successfully")); }, 20000));
+        [&] { return recorded.toasts.contains(QStringLiteral("Profile updated successfully")); },
+        20000));
     EXPECT_EQ(server.requests.size(), before + 1);
 
     // A forced check refreshes the subscription although its interval has
@@ -318,7 +308,7 @@ TEST_F(ProfilesPageStandInTest, CancellingTheDeleteKeepsTheProfileAndDeletingThe
     ASSERT_TRUE(processEventsUntil(
         [&] { return !router().branches().contains(QStringLiteral("profiles")); }, 10000));
     EXPECT_TRUE(processEventsUntil(
-        [&] { return toasts.contains(QStringLiteral("Profile deleted successfully")); }));
+        [&] { return recorded.toasts.contains(QStringLiteral("Profile deleted successfully")); }));
 }
 
 }  // namespace
