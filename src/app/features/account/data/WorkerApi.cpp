@@ -213,8 +213,9 @@ QCoro::Task<SignInResult> signInCall(std::shared_ptr<ApiCore> core, ApiCall call
                            QString::fromStdString(token->get_ref<const std::string&>())};
 }
 
+// Nothing of the answer is read: a success without a body (204) is a sent code.
 QCoro::Task<void> codeRequestCall(std::shared_ptr<ApiCore> core, ApiCall call) {
-    requireAnswerBody(call, co_await runApiCall(core, call));
+    co_await runApiCall(core, call);
 }
 
 QCoro::Task<SessionState> sessionCall(std::shared_ptr<ApiCore> core, ApiCall call) {

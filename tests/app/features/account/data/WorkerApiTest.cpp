@@ -268,8 +268,12 @@ TEST_F(WorkerApiTest, SignInAnswersNeedATokenAndAnEmailText) {
         service.answerOnce("POST", "/auth/redeem", FakeAccountService::json(200, body));
         EXPECT_TRUE(failsOnFormat(api.authRedeem("otc"))) << body;
     }
-    service.answerOnce("POST", "/auth/email/request", Reply::ok());
-    EXPECT_TRUE(failsOnFormat(api.requestEmailOtp("user@example.com")));
+    // The code request reads nothing of its answer: no body is no failure.
+    for (const Reply& reply : {Reply::ok(), Reply::withStatus(204)}) {
+        service.answerOnce("POST", "/auth/email/request", reply);
+        EXPECT_NO_THROW(runTask(api.requestEmailOtp("user@example.com")))
+            << reply.body.toStdString();
+    }
     service.answerOnce("POST", "/session/start", Reply::ok());
     EXPECT_TRUE(failsOnFormat(api.startSession()));
     service.answerOnce("POST", "/session/start",
