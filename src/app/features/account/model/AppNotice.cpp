@@ -34,18 +34,17 @@ tl::expected<std::optional<AppNotice>, QString> AppNotice::fromJson(const Json& 
         return tl::unexpected(QStringLiteral("notice is of type [%1], not an object")
                                   .arg(platform::BoundedJson::typeName(json)));
     }
+    // Both are read (and must be texts when present) before either decides
+    // that there is no notice.
     const auto id = noticeText(json, "id");
     if (!id) {
         return tl::unexpected(id.error());
-    }
-    if (!*id) {
-        return std::nullopt;
     }
     const auto message = noticeText(json, "message");
     if (!message) {
         return tl::unexpected(message.error());
     }
-    if (!*message || (*message)->isEmpty()) {
+    if (!*id || !*message || (*message)->isEmpty()) {
         return std::nullopt;
     }
     AppNotice notice;

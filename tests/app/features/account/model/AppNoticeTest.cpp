@@ -23,7 +23,8 @@ TEST(AppNotice, FromJson) {
         {R"({"id":"n1","message":""})", "none"},
         // The first two are judged before the others are read.
         {R"({"id":"n1","message":"","severity":5})", "none"},
-        {R"({"message":5})", "none"},
+        {R"({"message":5})", "error"},
+        {R"({"id":null,"message":[]})", "error"},
         {R"({"id":5,"message":"m"})", "error"},
         {R"({"id":"n1","message":5})", "error"},
         {R"({"id":"n1","message":"m","messageFa":true})", "error"},
