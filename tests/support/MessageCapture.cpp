@@ -6,14 +6,14 @@ namespace {
 MessageCapture* active = nullptr;
 }
 
-MessageCapture::MessageCapture() {
+MessageCapture::MessageCapture() : outer_(active) {
     active = this;
     previous_ = qInstallMessageHandler(&MessageCapture::handle);
 }
 
 MessageCapture::~MessageCapture() {
     qInstallMessageHandler(previous_);
-    active = nullptr;
+    active = outer_;
 }
 
 void MessageCapture::handle(QtMsgType type, const QMessageLogContext&, const QString& message) {

@@ -6,7 +6,8 @@
 namespace velqor::testing {
 
 // Collects the Qt warning messages (qWarning and worse) written while it
-// lives; the previous message handler is restored afterwards.
+// lives; the previous message handler is restored afterwards. Captures nest:
+// an inner one takes the messages while it lives, then the outer one again.
 class MessageCapture {
   public:
     MessageCapture();
@@ -22,6 +23,7 @@ class MessageCapture {
 
     QStringList warnings_;
     QtMessageHandler previous_ = nullptr;
+    MessageCapture* outer_ = nullptr;
 };
 
 }  // namespace velqor::testing

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModelTester>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +11,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/MessageCapture.h"
+#include "support/ModelCheck.h"
 
 using namespace velqor;
 using Json = nlohmann::ordered_json;
@@ -34,7 +34,7 @@ const char* const kTwoOutbounds = R"({
 class JsonEditorModelTest : public ::testing::Test {
   protected:
     JsonEditorModel& open(const std::string& text, bool readOnly = false) {
-        tester.reset();
+        check.reset();
         editor = std::make_unique<JsonEditorModel>(
             QString::fromStdString(text),
             [this](const Json& value) {
@@ -42,13 +42,12 @@ class JsonEditorModelTest : public ::testing::Test {
                 return value.is_object() || value.is_null();
             },
             timers, clipboard, readOnly);
-        tester = std::make_unique<QAbstractItemModelTester>(
-            editor.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        check = std::make_unique<velqor::testing::ModelCheck>(editor.get());
         return *editor;
     }
 
     void TearDown() override {
-        tester.reset();
+        check.reset();
         editor.reset();
         EXPECT_TRUE(messages.warnings().isEmpty()) << messages.warnings().join('\n').toStdString();
     }
@@ -83,7 +82,7 @@ class JsonEditorModelTest : public ::testing::Test {
     velqor::testing::FakeClipboard clipboard;
     std::vector<Json> reports;
     std::unique_ptr<JsonEditorModel> editor;
-    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<velqor::testing::ModelCheck> check;
 };
 
 TEST_F(JsonEditorModelTest, StartsWithRootOutboundsAndEndpointsExpanded) {
@@ -370,7 +369,7 @@ TEST_F(JsonEditorModelTest, AnEditJustBeforeClosingIsDroppedUnlessFlushed) {
     editor->toggle(row("[config, outbounds, 1]"));
     edit("[config, outbounds, 1, tag]", false, QStringLiteral("late"));
     timers.advance(ms(400));
-    tester.reset();
+    check.reset();
     editor.reset();
     timers.advance(ms(500));
     EXPECT_TRUE(reports.empty());
