@@ -5,7 +5,7 @@
 namespace velqor {
 
 // Sends an error event to the error-reporting service. This base sends
-// nothing; the error-reporting client replaces it (errorReporterProvider).
+// nothing; errorReporterProvider gives the one over the reporting hub.
 class ErrorReporter {
   public:
     virtual ~ErrorReporter() = default;
