@@ -86,7 +86,8 @@ Item {
             background: Rectangle {
                 color: "transparent"
                 border.width: parent.activeFocus ? 1 : 0
-                border.color: "black"
+                // Black on the light theme; a black line vanishes on the dark one.
+                border.color: Theme.colors.onSurface
             }
             Component.onCompleted: text = field.wantsFocus ? field.editor.editText : field.shownText
             onTextEdited: field.editor.setEditText(text)
