@@ -15,6 +15,10 @@ Item {
     property bool rightToLeft: LayoutMirroring.enabled
     default property alias anchorContent: anchorHolder.data
     readonly property alias menu: rootMenu
+    // The entry chosen, activated once the menu has closed: closing gives
+    // the focus back to the window, which would take it from whatever the
+    // entry opens (a page whose field takes the focus, a dialog).
+    property int pendingEntry: -1
 
     implicitWidth: anchorHolder.childrenRect.width
     implicitHeight: anchorHolder.childrenRect.height
@@ -86,6 +90,12 @@ Item {
     AdaptiveMenuPopup {
         id: rootMenu
         rightToLeft: control.rightToLeft
+        onClosed: {
+            const entry = control.pendingEntry;
+            control.pendingEntry = -1;
+            if (entry >= 0 && control.model)
+                control.model.activate(entry);
+        }
     }
 
     Component {
@@ -97,7 +107,7 @@ Item {
         id: itemComponent
         MenuItem {
             property int entryId: -1
-            onTriggered: control.model.activate(entryId)
+            onTriggered: control.pendingEntry = entryId
         }
     }
 }

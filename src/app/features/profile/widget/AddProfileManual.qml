@@ -124,10 +124,23 @@ Item {
             }
         }
         Button {
+            id: addButton
             objectName: "addManualButton"
             Layout.fillWidth: true
             highlighted: true
             text: Strings.tr.t("common.add")
+            // The theme's text colour on its primary colour: the toolkit's
+            // white stays unreadable on the light primary of the dark theme.
+            contentItem: Label {
+                objectName: "addManualLabel"
+                text: addButton.text
+                textFormat: Text.PlainText
+                font: addButton.font
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                color: Theme.colors.onPrimary
+            }
             onClicked: {
                 const errors = form.model.manualErrors(nameField.text, urlField.text)
                 nameField.errorText = errors.nameError

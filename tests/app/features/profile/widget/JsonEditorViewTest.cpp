@@ -221,6 +221,62 @@ TEST_F(JsonEditorViewTest, TappingAValueTypingAndLeavingCommitsIt) {
     expectNoWarnings();
 }
 
+TEST_F(JsonEditorViewTest, ReturnEndsTheEditOfAField) {
+    show();
+    ASSERT_TRUE(processEventsUntil([&] { return rowItem("[config, outbounds, 1]") != nullptr; }));
+    tap(inRow("[config, outbounds, 1]", "jsonEditorToggle"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue"); }));
+    tap(inRow("[config, outbounds, 1, tag]", "jsonEditorValue"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* input = inRow("[config, outbounds, 1, tag]", "jsonEditorValueInput");
+        return input != nullptr && input->hasActiveFocus();
+    }));
+    QTest::keyClick(window.get(), '2');
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return editor->document()["outbounds"][1]["tag"] == "backup2"; }));
+    timers.advance(ms(500));
+    EXPECT_EQ(reports.size(), 1u);
+    expectNoWarnings();
+}
+
+// The menu closes with an animation; the key field of the member it added
+// must still hold the focus afterwards, so that typing names the member.
+TEST_F(JsonEditorViewTest, AMemberAddedFromTheMenuKeepsItsKeyFocused) {
+    show();
+    ASSERT_TRUE(processEventsUntil([&] { return rowItem("[config, outbounds, 1]") != nullptr; }));
+    tap(inRow("[config, outbounds, 1]", "jsonEditorToggle"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue"); }));
+    tap(inRow("[config, outbounds, 1]", "jsonEditorOptions"));
+    QQuickItem* boolean = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (auto* item : all(window->contentItem(), "jsonEditorMenuItem")) {
+            if (item->isVisible() &&
+                item->property("text").toString() == QStringLiteral("Boolean")) {
+                boolean = item;
+            }
+        }
+        return boolean != nullptr;
+    }));
+    processEventsFor(300);
+    tap(boolean);
+    // Past the menu's closing animation.
+    processEventsFor(600);
+    auto* input = inRow("[config, outbounds, 1, new_key_added]", "jsonEditorKeyInput");
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->hasActiveFocus());
+    for (const char key : {'u', 'd', 'p'}) {
+        QTest::keyClick(window.get(), key);
+    }
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return editor->document()["outbounds"][1].contains("udp"); }));
+    EXPECT_EQ(editor->document()["outbounds"][1]["udp"], false);
+    expectNoWarnings();
+}
+
 TEST_F(JsonEditorViewTest, MenusAndToolbarReachTheModel) {
     show();
     tap(named("jsonEditorExpandAll"));

@@ -47,6 +47,7 @@ Item {
                 ToolButton {
                     id: viewButton
                     objectName: "jsonEditorViewButton"
+                    font.capitalization: Font.MixedCase
                     text: root.editor.view + " ▾"
                     focusPolicy: Qt.NoFocus
                     Material.foreground: root.onTheme
@@ -79,6 +80,7 @@ Item {
 
                 ToolButton {
                     objectName: "jsonEditorFormat"
+                    font.capitalization: Font.MixedCase
                     visible: root.editor.view === "text"
                     text: "Format"
                     focusPolicy: Qt.NoFocus

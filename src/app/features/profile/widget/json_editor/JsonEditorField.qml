@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Velqor.App
 
 // One inline key or value field of a row: plain text until tapped, then a
-// one-line input that commits when it loses the focus.
+// one-line input that commits when it loses the focus or Return is pressed.
 Item {
     id: field
 
@@ -86,10 +86,13 @@ Item {
             background: Rectangle {
                 color: "transparent"
                 border.width: parent.activeFocus ? 1 : 0
-                border.color: "black"
+                // Black on the light theme; a black line vanishes on the dark one.
+                border.color: Theme.colors.onSurface
             }
             Component.onCompleted: text = field.wantsFocus ? field.editor.editText : field.shownText
             onTextEdited: field.editor.setEditText(text)
+            // Return ends the edit as leaving the field does.
+            onAccepted: focus = false
             onActiveFocusChanged: {
                 if (activeFocus) {
                     field.editor.beginEdit(field.row, field.isKey);

@@ -10,8 +10,19 @@ AdaptiveMenuPopup {
     id: menu
 
     property var entries: []
+    // The entry chosen, handed on once the menu has closed: closing gives
+    // the focus back to the window, which would take it from a key field
+    // that the entry opened for typing.
+    property var pending: null
 
     signal chosen(string value)
+
+    onClosed: {
+        const value = pending;
+        pending = null;
+        if (value !== null)
+            chosen(value);
+    }
 
     rightToLeft: false
     focus: false
@@ -52,7 +63,7 @@ AdaptiveMenuPopup {
                     opacity: item.modelData.kind === "label" ? 0.7 : 1
                 }
             }
-            onTriggered: menu.chosen(modelData.value)
+            onTriggered: menu.pending = modelData.value
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
