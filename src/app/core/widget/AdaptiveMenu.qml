@@ -52,10 +52,13 @@ Item {
         }
     }
 
+    // Entries are made with this item as their parent: a menu does not own
+    // what it is given, and an entry without a parent would be taken by the
+    // garbage collector while the menu still shows it.
     function fill(menu, entries) {
         for (const entry of entries) {
             if (entry.submenu) {
-                const sub = subMenuComponent.createObject(null, {
+                const sub = subMenuComponent.createObject(control, {
                     "title": entry.title,
                     "rightToLeft": control.rightToLeft
                 });
@@ -66,7 +69,7 @@ Item {
                 if (entry.icon !== "" && opener)
                     opener.icon.source = iconSource(entry.icon);
             } else {
-                const item = itemComponent.createObject(null, {
+                const item = itemComponent.createObject(control, {
                     "text": entry.title,
                     "enabled": entry.enabled,
                     "entryId": entry.id

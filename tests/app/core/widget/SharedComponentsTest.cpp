@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -7,6 +9,8 @@
 #include <memory>
 
 #include "core/theme/ThemeController.h"
+#include "core/widget/AdaptiveMenuItem.h"
+#include "core/widget/AdaptiveMenuModel.h"
 #include "platform/host/HostContext.h"
 
 extern "C" int velqorAppMain(velqor::platform::HostContext*);
@@ -97,6 +101,68 @@ TEST_F(SharedComponentsTest, AnimatedTextAnimatesOnlyOnANewText) {
     EXPECT_FALSE(text->property("animating").toBool());
     text->setProperty("text", QStringLiteral("Connecting"));
     EXPECT_TRUE(text->property("animating").toBool());
+}
+
+// The menu's entries are made in QML; a garbage collection between opening
+// and choosing must leave every one of them in place.
+TEST_F(SharedComponentsTest, MenuEntriesOutliveAGarbageCollection) {
+    AdaptiveMenuModel model;
+    model.setItems({
+        AdaptiveMenuItem(QStringLiteral("Update"), std::nullopt, AdaptiveMenuItem::action([] {})),
+        AdaptiveMenuItem(
+            QStringLiteral("Share"), std::nullopt, nullptr,
+            AdaptiveMenuItem::items({AdaptiveMenuItem(QStringLiteral("Link"), std::nullopt,
+                                                      AdaptiveMenuItem::action([] {}))})),
+    });
+    engine.rootContext()->setContextProperty(QStringLiteral("menuModel"), &model);
+    auto* scene = create(R"(
+        import QtQuick
+        import Velqor.App
+        Item {
+            function rebuild() { menu.rebuild() }
+            function count() { return menu.menu.count }
+            function entry(i) { return menu.menu.itemAt(i) }
+            function submenu(i) { return menu.menu.menuAt(i) }
+            function subEntry(i, j) { return menu.menu.menuAt(i).itemAt(j) }
+            AdaptiveMenu { id: menu; model: menuModel }
+        })");
+    ASSERT_NE(scene, nullptr);
+    const auto call = [scene](const char* name, QVariantList args = {}) {
+        QVariant result;
+        switch (args.size()) {
+            case 0:
+                QMetaObject::invokeMethod(scene, name, Q_RETURN_ARG(QVariant, result));
+                break;
+            case 1:
+                QMetaObject::invokeMethod(scene, name, Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, args[0]));
+                break;
+            default:
+                QMetaObject::invokeMethod(scene, name, Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, args[0]), Q_ARG(QVariant, args[1]));
+        }
+        return result;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        call("rebuild");
+        const QPointer<QObject> entry(call("entry", {0}).value<QObject*>());
+        const QPointer<QObject> submenu(call("submenu", {1}).value<QObject*>());
+        const QPointer<QObject> subEntry(call("subEntry", {1, 0}).value<QObject*>());
+        ASSERT_TRUE(entry && submenu && subEntry);
+
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(entry);
+        EXPECT_TRUE(submenu);
+        EXPECT_TRUE(subEntry);
+        EXPECT_EQ(call("count").toInt(), 2);
+        if (entry) {
+            EXPECT_EQ(entry->property("text").toString(), QStringLiteral("Update"));
+        }
+    }
 }
 
 }  // namespace
