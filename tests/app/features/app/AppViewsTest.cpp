@@ -356,6 +356,15 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
                                    appearLimitMs));
     EXPECT_EQ(attached(drawer(), "Material.theme").toInt(), 1);  // Material.Dark
     EXPECT_EQ(drawer()->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
+    // Right to left, the items of a section are indented from the right,
+    // the theme tile as much as the others.
+    auto contentRight = [&](const char* name) {
+        auto* item = find(QString::fromLatin1(name));
+        auto* content = item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+        return content ? content->mapToScene(QPointF(content->width(), 0)).x() : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(contentRight("drawer:contactUs"), contentRight("section:Support & Help") - 16);
+    EXPECT_DOUBLE_EQ(contentRight("themeModePrefTile"), contentRight("drawer:settings"));
     render(QStringLiteral("home-drawer-dark-fa.png"));
     key(Qt::Key_Escape);
     EXPECT_TRUE(

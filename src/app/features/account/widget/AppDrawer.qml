@@ -33,8 +33,9 @@ Drawer {
         property int indent: 0
         property color tint: Material.foreground
         Layout.fillWidth: true
-        leftPadding: 16 + indent
-        rightPadding: 16
+        // The indent sits on the side the text starts from.
+        leftPadding: mirrored ? 16 : 16 + indent
+        rightPadding: mirrored ? 16 + indent : 16
         contentItem: RowLayout {
             spacing: 24
             Label {
@@ -196,9 +197,12 @@ Drawer {
                 Section {
                     title: "Preferences"
                     iconName: "tune"
+                    // Lined up with the drawer's own items.
                     ThemeModePrefTile {
                         Layout.fillWidth: true
-                        leftPadding: 32
+                        leftPadding: mirrored ? 16 : 32
+                        rightPadding: mirrored ? 32 : 16
+                        iconGap: 24
                     }
                     DrawerItem {
                         objectName: "drawer:settings"
