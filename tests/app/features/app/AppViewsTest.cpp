@@ -377,6 +377,10 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     QObject* dialog = topDialog();
     EXPECT_EQ(attached(dialog, "Material.theme").toInt(), 1);  // Material.Dark
     EXPECT_EQ(attached(dialog, "Material.accent").value<QColor>(), root->theme()->colors().primary);
+    // The dialog's panel is raised above the page.
+    EXPECT_EQ(attached(dialog, "Material.background").value<QColor>(),
+              root->theme()->popupSurface());
+    EXPECT_NE(root->theme()->popupSurface(), root->theme()->pageBackground());
     EXPECT_EQ(dialog->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
     auto* disconnect = find(QStringLiteral("disconnectButton"));
     ASSERT_NE(disconnect, nullptr);
