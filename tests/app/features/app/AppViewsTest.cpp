@@ -189,8 +189,8 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
     mount();
     const QString normal = QStringLiteral("vpnMode:Normal");
     const QString smart = QStringLiteral("vpnMode:Smart");
-    EXPECT_TRUE(find(normal)->property("highlighted").toBool());
-    EXPECT_FALSE(find(smart)->property("highlighted").toBool());
+    EXPECT_TRUE(find(normal)->property("selected").toBool());
+    EXPECT_FALSE(find(smart)->property("selected").toBool());
     for (const auto& [segment, mode] :
          {std::pair{smart, VpnMode::smart}, std::pair{normal, VpnMode::normal}}) {
         SCOPED_TRACE(segment.toStdString());
@@ -198,12 +198,27 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
         EXPECT_TRUE(processEventsUntil(
             [&, mode = mode] { return holders.read(ConfigOptions::vpnMode) == mode; },
             appearLimitMs));
-        EXPECT_TRUE(find(segment)->property("highlighted").toBool());
-        EXPECT_EQ(find(normal)->property("highlighted").toBool(), mode == VpnMode::normal);
+        EXPECT_TRUE(find(segment)->property("selected").toBool());
+        EXPECT_EQ(find(normal)->property("selected").toBool(), mode == VpnMode::normal);
         // Labels keep their letter case.
         EXPECT_EQ(find(segment)->property("font").value<QFont>().capitalization(),
                   QFont::MixedCase);
     }
+}
+
+// The selected segment's text stays readable on its fill in the dark theme
+// too: it is filled in the primary colour with the text colour made for it.
+TEST_F(AppViewsTest, SelectedModeSegmentIsReadableInTheDark) {
+    mount(AppThemeMode::black);
+    auto* selected = find(QStringLiteral("vpnMode:Normal"));
+    ASSERT_NE(selected, nullptr);
+    ASSERT_TRUE(selected->property("selected").toBool());
+    const ColorScheme colors = root->theme()->colors();
+    auto* background = selected->property("background").value<QQuickItem*>();
+    auto* label = selected->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(background && label);
+    EXPECT_EQ(background->property("color").value<QColor>(), colors.primary);
+    EXPECT_EQ(label->property("color").value<QColor>(), colors.onPrimary);
 }
 
 // The drawer: both sections open, the signed-in e-mail in the header and
