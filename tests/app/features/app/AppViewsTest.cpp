@@ -298,8 +298,8 @@ TEST_F(AppViewsTest, UnlinkedPagesOpenByRouteName) {
     }
 }
 
-// Links open outside, or are logged and dropped when their address is not
-// absolute (the site left empty); Exit runs the window's quit sequence.
+// Links open outside; those of the site are drawn unavailable when the
+// build has no site address; Exit runs the window's quit sequence.
 TEST_F(AppViewsTest, DrawerLinksAndExit) {
     mount();
     click(QStringLiteral("drawerButton"));
@@ -308,8 +308,14 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
     EXPECT_EQ(launcher->launched.first().path(), QStringLiteral("/store/apps/details"));
     EXPECT_EQ(launcher->launched.first().query(), QStringLiteral("id=com.velqor.vpn"));
     EXPECT_TRUE(drawer()->property("opened").toBool()) << "links leave the drawer open";
+    const bool site = !BuildAddresses::site().isEmpty();
+    for (const char* item : {"drawer:contactUs", "drawer:website", "drawer:privacy", "drawer:terms",
+                             "drawer:download"}) {
+        EXPECT_EQ(find(QString::fromLatin1(item))->isEnabled(), site) << item;
+    }
+    EXPECT_TRUE(find(QStringLiteral("drawer:rateUs"))->isEnabled());
     click(QStringLiteral("drawer:contactUs"));
-    EXPECT_EQ(launcher->launched.size(), BuildAddresses::site().isEmpty() ? 1 : 2);
+    EXPECT_EQ(launcher->launched.size(), site ? 2 : 1);
 
     // A section closes on a click; Exit then comes into reach.
     click(QStringLiteral("section:Support & Help"));

@@ -33,6 +33,8 @@ Drawer {
         property int indent: 0
         property color tint: Material.foreground
         Layout.fillWidth: true
+        // A link that cannot open is drawn faded and takes no press.
+        opacity: enabled ? 1 : 0.45
         // The indent sits on the side the text starts from.
         leftPadding: mirrored ? 16 : 16 + indent
         rightPadding: mirrored ? 16 + indent : 16
@@ -162,6 +164,7 @@ Drawer {
                         text: "Contact us"
                         iconName: "contact_support"
                         indent: 16
+                        enabled: vm.canOpenLink("contactUs")
                         onClicked: vm.openLink("contactUs")
                     }
                     DrawerItem {
@@ -169,6 +172,7 @@ Drawer {
                         text: "Website"
                         iconName: "language"
                         indent: 16
+                        enabled: vm.canOpenLink("website")
                         onClicked: vm.openLink("website")
                     }
                     DrawerItem {
@@ -176,6 +180,7 @@ Drawer {
                         text: "Rate Us"
                         iconName: "thumb_up"
                         indent: 16
+                        enabled: vm.canOpenLink("rateUs")
                         onClicked: vm.openLink("rateUs")
                     }
                     DrawerItem {
@@ -183,6 +188,7 @@ Drawer {
                         text: "Privacy Policy"
                         iconName: "privacy_tip"
                         indent: 16
+                        enabled: vm.canOpenLink("privacy")
                         onClicked: vm.openLink("privacy")
                     }
                     DrawerItem {
@@ -190,6 +196,7 @@ Drawer {
                         text: "Terms of Service"
                         iconName: "description"
                         indent: 16
+                        enabled: vm.canOpenLink("terms")
                         onClicked: vm.openLink("terms")
                     }
                 }
@@ -221,6 +228,7 @@ Drawer {
                     objectName: "drawer:download"
                     text: "Download"
                     iconName: "download"
+                    enabled: vm.canOpenLink("download")
                     onClicked: vm.openLink("download")
                     Row {
                         anchors.right: parent.right
