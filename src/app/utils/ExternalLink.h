@@ -22,4 +22,10 @@ class ExternalLinkException : public std::runtime_error {
 // caller catches and logs.
 void launchExternalLink(platform::UrlLauncher* launcher, const QString& link);
 
+// Whether launchExternalLink would hand `link` to the platform: an absolute
+// address, with a host for a web address. Views draw a link that fails this
+// (a page of a site the build has none of) as unavailable instead of
+// offering a press that does nothing.
+bool isOpenableLink(const QString& link);
+
 }  // namespace velqor

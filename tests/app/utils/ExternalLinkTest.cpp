@@ -36,6 +36,8 @@ TEST(ExternalLink, OpensOnlyAbsoluteAddressesAndThrowsOtherwise) {
             threw = true;
         }
         EXPECT_EQ(threw, !c.opened);
+        // Only the platform's answer is beyond what the views can know.
+        EXPECT_EQ(isOpenableLink(QString::fromUtf8(c.link)), c.opened || !c.launcherAnswer);
         if (c.launcherAnswer) {
             EXPECT_EQ(launcher.launched.size(), c.opened ? 1 : 0);
         }

@@ -4,6 +4,21 @@
 
 namespace velqor {
 
+namespace {
+
+// A dark surface raised by its elevation: the surface tint laid over it at
+// 11 % (the third elevation level of the Material scheme).
+QColor raisedDarkSurface(const ColorScheme& scheme) {
+    constexpr double kTint = 0.11;
+    const QColor base = scheme.surface;
+    const QColor tint = scheme.surfaceTint.isValid() ? scheme.surfaceTint : scheme.primary;
+    auto mix = [&](int a, int b) { return qRound(a * (1 - kTint) + b * kTint); };
+    return QColor::fromRgb(mix(base.red(), tint.red()), mix(base.green(), tint.green()),
+                           mix(base.blue(), tint.blue()));
+}
+
+}  // namespace
+
 AppTheme AppTheme::of(AppThemeMode mode, AppLocale locale) {
     return AppTheme{.mode = mode,
                     .fontFamily = locale == AppLocale::fa ? persianFontFamily : QString()};
@@ -13,6 +28,7 @@ ThemeData AppTheme::lightTheme(const std::optional<ColorScheme>& accent) const {
     ThemeData theme;
     theme.colorScheme = accent.value_or(SeedColorSchemes::light());
     theme.pageBackground = theme.colorScheme.background;
+    theme.popupSurface = theme.colorScheme.surface;
     theme.fontFamily = fontFamily;
     return theme;
 }
@@ -22,6 +38,7 @@ ThemeData AppTheme::darkTheme(const std::optional<ColorScheme>& accent) const {
     theme.colorScheme = accent.value_or(SeedColorSchemes::dark());
     theme.pageBackground =
         mode == AppThemeMode::black ? QColor::fromRgba(0xFF000000) : theme.colorScheme.background;
+    theme.popupSurface = raisedDarkSurface(theme.colorScheme);
     theme.fontFamily = fontFamily;
     return theme;
 }

@@ -15,7 +15,8 @@ namespace velqor {
 // mode and, for `system`, by the desktop's preference. The root view maps it
 // onto Qt's Material style: `dark` selects Material.Dark, `colors.primary` is
 // the primary and accent colour, `pageBackground` the background and
-// `colors.onBackground` the foreground.
+// `colors.onBackground` the foreground; popups take `popupSurface` as their
+// background.
 class ThemeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +24,7 @@ class ThemeController : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(velqor::ColorScheme colors READ colors NOTIFY changed)
     Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY changed)
+    Q_PROPERTY(QColor popupSurface READ popupSurface NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(velqor::ConnectionButtonTheme connectionButton READ connectionButton NOTIFY changed)
     Q_PROPERTY(int transitionDuration READ transitionDuration CONSTANT)
@@ -40,6 +42,7 @@ class ThemeController : public QObject {
     bool dark() const { return current_.isDark(); }
     ColorScheme colors() const { return current_.colorScheme; }
     QColor pageBackground() const { return current_.pageBackground; }
+    QColor popupSurface() const { return current_.popupSurface; }
     QString fontFamily() const { return current_.fontFamily; }
     ConnectionButtonTheme connectionButton() const { return current_.connectionButton; }
     int transitionDuration() const { return AppTheme::transitionMs; }

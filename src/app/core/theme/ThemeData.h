@@ -9,11 +9,14 @@
 namespace velqor {
 
 // One complete theme (light or dark): its colour scheme, the page background,
-// the font family (empty: the platform's default) and the connection button's
+// the surface of dialogs, menus, sheets and the drawer (raised above the page
+// in the dark theme, so that a dialog stands out even on a black page), the
+// font family (empty: the platform's default) and the connection button's
 // colours. Material 3 components are always on.
 struct ThemeData {
     ColorScheme colorScheme;
     QColor pageBackground;
+    QColor popupSurface;
     QString fontFamily;
     bool useMaterial3 = true;
     ConnectionButtonTheme connectionButton;

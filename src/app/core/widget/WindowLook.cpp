@@ -77,6 +77,13 @@ void WindowLook::setForeground(const QColor& color) {
     }
 }
 
+void WindowLook::setPopupBackground(const QColor& color) {
+    if (popupBackground_ != color) {
+        popupBackground_ = color;
+        refresh();
+    }
+}
+
 void WindowLook::setFontFamily(const QString& family) {
     if (fontFamily_ != family) {
         fontFamily_ = family;
@@ -160,6 +167,14 @@ void WindowLook::applyToPopup(QQuickItem* popupItem) {
     if (QQmlContext* context = qmlContext(this)) {
         writeAttached(popupItem, "LayoutMirroring.enabled", rightToLeft_, context);
         writeAttached(popupItem, "LayoutMirroring.childrenInherit", true, context);
+        // Dialogs, menus, sheets and the drawer draw their panel in the
+        // style colour of the popup itself (the item's owner), which follows
+        // its background.
+        const QColor panel = popupBackground_.isValid() ? popupBackground_ : background_;
+        QObject* popup = popupItem->parent();
+        if (panel.isValid() && popup != nullptr && popup->inherits("QQuickPopup")) {
+            writeAttached(popup, "Material.background", panel, context);
+        }
     }
 }
 

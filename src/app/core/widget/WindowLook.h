@@ -14,8 +14,8 @@ namespace velqor {
 // live in the window's overlay, outside the item tree, and take the Material
 // style from the window and their font from the style's defaults. The
 // Material theme and colours go onto the window; each popup that appears in
-// the overlay gets the font family, the kept letter case and the layout
-// direction, and follows their changes while it is open.
+// the overlay gets the font family, the kept letter case, the layout
+// direction and the popup background, and follows their changes while it is open.
 //
 //   WindowLook { overlay: Overlay.overlay; dark: Theme.dark; ... }
 class WindowLook : public QQuickItem {
@@ -27,6 +27,8 @@ class WindowLook : public QQuickItem {
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY changed)
     Q_PROPERTY(QColor background READ background WRITE setBackground NOTIFY changed)
     Q_PROPERTY(QColor foreground READ foreground WRITE setForeground NOTIFY changed)
+    // The background of the popups (unset: the window's background).
+    Q_PROPERTY(QColor popupBackground READ popupBackground WRITE setPopupBackground NOTIFY changed)
     // Empty: the application's default family.
     Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
     Q_PROPERTY(bool rightToLeft READ rightToLeft WRITE setRightToLeft NOTIFY changed)
@@ -46,6 +48,8 @@ class WindowLook : public QQuickItem {
     void setBackground(const QColor& color);
     QColor foreground() const { return foreground_; }
     void setForeground(const QColor& color);
+    QColor popupBackground() const { return popupBackground_; }
+    void setPopupBackground(const QColor& color);
     QString fontFamily() const { return fontFamily_; }
     void setFontFamily(const QString& family);
     bool rightToLeft() const { return rightToLeft_; }
@@ -71,6 +75,7 @@ class WindowLook : public QQuickItem {
     QColor accent_;
     QColor background_;
     QColor foreground_;
+    QColor popupBackground_;
     QString fontFamily_;
     bool rightToLeft_ = false;
 };

@@ -47,6 +47,16 @@ TEST(AppTheme, ValuesPerModeAndLocale) {
             EXPECT_EQ(shown.colorScheme,
                       c.dark ? SeedColorSchemes::dark() : SeedColorSchemes::light());
             EXPECT_EQ(shown.pageBackground, c.background);
+            // Popups stand on the surface; in the dark theme it is raised
+            // (lighter) so that they stand out from a dark or black page.
+            if (c.dark) {
+                EXPECT_GT(shown.popupSurface.lightness(), shown.colorScheme.surface.lightness());
+                EXPECT_GT(shown.popupSurface.lightness(), shown.pageBackground.lightness());
+                EXPECT_EQ(shown.popupSurface,
+                          AppTheme::of(AppThemeMode::dark, locale).darkTheme().popupSurface);
+            } else {
+                EXPECT_EQ(shown.popupSurface, shown.colorScheme.surface);
+            }
             EXPECT_EQ(shown.fontFamily,
                       locale == AppLocale::fa ? QStringLiteral("Shabnam") : QString());
             EXPECT_TRUE(shown.useMaterial3);

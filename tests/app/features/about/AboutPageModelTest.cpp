@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/about/AboutPageFixture.h"
+#include "core/app_info/BuildAddresses.h"
 #include "features/common/widget/NewVersionDialogModel.h"
 #include "support/EventLoop.h"
 
@@ -16,6 +17,12 @@ TEST_F(AboutPageModelTest, ANewerReleaseOpensTheDialogWhoseUpdateNowOpensThePage
                                           "Terms and conditions", "Privacy policy"}));
     EXPECT_EQ(page->linksStart(), 2);
     EXPECT_EQ(page->presentVersion(), "2.1.0");
+    // The site's two pages can only open when the build has a site.
+    for (const char* link : {"Terms and conditions", "Privacy policy"}) {
+        EXPECT_EQ(page->tile(QString::fromLatin1(link))->isEnabled(),
+                  !BuildAddresses::site().isEmpty())
+            << link;
+    }
 
     auto* check = page->tile("Check for update");
     check->tap();

@@ -189,8 +189,8 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
     mount();
     const QString normal = QStringLiteral("vpnMode:Normal");
     const QString smart = QStringLiteral("vpnMode:Smart");
-    EXPECT_TRUE(find(normal)->property("highlighted").toBool());
-    EXPECT_FALSE(find(smart)->property("highlighted").toBool());
+    EXPECT_TRUE(find(normal)->property("selected").toBool());
+    EXPECT_FALSE(find(smart)->property("selected").toBool());
     for (const auto& [segment, mode] :
          {std::pair{smart, VpnMode::smart}, std::pair{normal, VpnMode::normal}}) {
         SCOPED_TRACE(segment.toStdString());
@@ -198,12 +198,27 @@ TEST_F(AppViewsTest, ModeToggleShowsAndWritesTheMode) {
         EXPECT_TRUE(processEventsUntil(
             [&, mode = mode] { return holders.read(ConfigOptions::vpnMode) == mode; },
             appearLimitMs));
-        EXPECT_TRUE(find(segment)->property("highlighted").toBool());
-        EXPECT_EQ(find(normal)->property("highlighted").toBool(), mode == VpnMode::normal);
+        EXPECT_TRUE(find(segment)->property("selected").toBool());
+        EXPECT_EQ(find(normal)->property("selected").toBool(), mode == VpnMode::normal);
         // Labels keep their letter case.
         EXPECT_EQ(find(segment)->property("font").value<QFont>().capitalization(),
                   QFont::MixedCase);
     }
+}
+
+// The selected segment's text stays readable on its fill in the dark theme
+// too: it is filled in the primary colour with the text colour made for it.
+TEST_F(AppViewsTest, SelectedModeSegmentIsReadableInTheDark) {
+    mount(AppThemeMode::black);
+    auto* selected = find(QStringLiteral("vpnMode:Normal"));
+    ASSERT_NE(selected, nullptr);
+    ASSERT_TRUE(selected->property("selected").toBool());
+    const ColorScheme colors = root->theme()->colors();
+    auto* background = selected->property("background").value<QQuickItem*>();
+    auto* label = selected->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(background && label);
+    EXPECT_EQ(background->property("color").value<QColor>(), colors.primary);
+    EXPECT_EQ(label->property("color").value<QColor>(), colors.onPrimary);
 }
 
 // The drawer: both sections open, the signed-in e-mail in the header and
@@ -283,8 +298,8 @@ TEST_F(AppViewsTest, UnlinkedPagesOpenByRouteName) {
     }
 }
 
-// Links open outside, or are logged and dropped when their address is not
-// absolute (the site left empty); Exit runs the window's quit sequence.
+// Links open outside; those of the site are drawn unavailable when the
+// build has no site address; Exit runs the window's quit sequence.
 TEST_F(AppViewsTest, DrawerLinksAndExit) {
     mount();
     click(QStringLiteral("drawerButton"));
@@ -293,8 +308,14 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
     EXPECT_EQ(launcher->launched.first().path(), QStringLiteral("/store/apps/details"));
     EXPECT_EQ(launcher->launched.first().query(), QStringLiteral("id=com.velqor.vpn"));
     EXPECT_TRUE(drawer()->property("opened").toBool()) << "links leave the drawer open";
+    const bool site = !BuildAddresses::site().isEmpty();
+    for (const char* item : {"drawer:contactUs", "drawer:website", "drawer:privacy", "drawer:terms",
+                             "drawer:download"}) {
+        EXPECT_EQ(find(QString::fromLatin1(item))->isEnabled(), site) << item;
+    }
+    EXPECT_TRUE(find(QStringLiteral("drawer:rateUs"))->isEnabled());
     click(QStringLiteral("drawer:contactUs"));
-    EXPECT_EQ(launcher->launched.size(), BuildAddresses::site().isEmpty() ? 1 : 2);
+    EXPECT_EQ(launcher->launched.size(), site ? 2 : 1);
 
     // A section closes on a click; Exit then comes into reach.
     click(QStringLiteral("section:Support & Help"));
@@ -356,6 +377,15 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
                                    appearLimitMs));
     EXPECT_EQ(attached(drawer(), "Material.theme").toInt(), 1);  // Material.Dark
     EXPECT_EQ(drawer()->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
+    // Right to left, the items of a section are indented from the right,
+    // the theme tile as much as the others.
+    auto contentRight = [&](const char* name) {
+        auto* item = find(QString::fromLatin1(name));
+        auto* content = item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
+        return content ? content->mapToScene(QPointF(content->width(), 0)).x() : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(contentRight("drawer:contactUs"), contentRight("section:Support & Help") - 16);
+    EXPECT_DOUBLE_EQ(contentRight("themeModePrefTile"), contentRight("drawer:settings"));
     render(QStringLiteral("home-drawer-dark-fa.png"));
     key(Qt::Key_Escape);
     EXPECT_TRUE(
@@ -368,6 +398,10 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     QObject* dialog = topDialog();
     EXPECT_EQ(attached(dialog, "Material.theme").toInt(), 1);  // Material.Dark
     EXPECT_EQ(attached(dialog, "Material.accent").value<QColor>(), root->theme()->colors().primary);
+    // The dialog's panel is raised above the page.
+    EXPECT_EQ(attached(dialog, "Material.background").value<QColor>(),
+              root->theme()->popupSurface());
+    EXPECT_NE(root->theme()->popupSurface(), root->theme()->pageBackground());
     EXPECT_EQ(dialog->property("font").value<QFont>().family(), QStringLiteral("Shabnam"));
     auto* disconnect = find(QStringLiteral("disconnectButton"));
     ASSERT_NE(disconnect, nullptr);

@@ -15,6 +15,7 @@
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/settings/widget/ActionTile.h"
 #include "platform/clipboard/Clipboard.h"
+#include "utils/ExternalLink.h"
 #include "utils/UriUtilsProvider.h"
 
 namespace velqor {
@@ -152,12 +153,16 @@ void AboutPageModel::buildTiles(ProviderContainer& container, const AboutTexts& 
         QStringLiteral("action"), about.openWorkingDir(), QStringLiteral("folder_open"),
         [target] { return openWorkingDir(target); }, this));
     linksStart_ = int(tiles().size());
-    add(ActionTile::makeAction(
+    auto* terms = add(ActionTile::makeAction(
         QStringLiteral("link"), about.termsAndConditions(), QStringLiteral("description"),
         [target] { return openAddress(target, sitePage("/terms")); }, this));
-    add(ActionTile::makeAction(
+    auto* privacy = add(ActionTile::makeAction(
         QStringLiteral("link"), about.privacyPolicy(), QStringLiteral("privacy_tip"),
         [target] { return openAddress(target, sitePage("/privacy")); }, this));
+    // Without a site address the two pages cannot open: drawn unavailable
+    // rather than offering a tap that does nothing.
+    terms->setEnabled(isOpenableLink(sitePage("/terms").toString()));
+    privacy->setEnabled(isOpenableLink(sitePage("/privacy").toString()));
 
     // Only changes while the page is shown reach the user.
     keep(container.listen(appUpdateNotifierProvider,

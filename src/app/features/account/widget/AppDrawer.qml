@@ -33,8 +33,11 @@ Drawer {
         property int indent: 0
         property color tint: Material.foreground
         Layout.fillWidth: true
-        leftPadding: 16 + indent
-        rightPadding: 16
+        // A link that cannot open is drawn faded and takes no press.
+        opacity: enabled ? 1 : 0.45
+        // The indent sits on the side the text starts from.
+        leftPadding: mirrored ? 16 : 16 + indent
+        rightPadding: mirrored ? 16 + indent : 16
         contentItem: RowLayout {
             spacing: 24
             Label {
@@ -161,6 +164,7 @@ Drawer {
                         text: "Contact us"
                         iconName: "contact_support"
                         indent: 16
+                        enabled: vm.canOpenLink("contactUs")
                         onClicked: vm.openLink("contactUs")
                     }
                     DrawerItem {
@@ -168,6 +172,7 @@ Drawer {
                         text: "Website"
                         iconName: "language"
                         indent: 16
+                        enabled: vm.canOpenLink("website")
                         onClicked: vm.openLink("website")
                     }
                     DrawerItem {
@@ -175,6 +180,7 @@ Drawer {
                         text: "Rate Us"
                         iconName: "thumb_up"
                         indent: 16
+                        enabled: vm.canOpenLink("rateUs")
                         onClicked: vm.openLink("rateUs")
                     }
                     DrawerItem {
@@ -182,6 +188,7 @@ Drawer {
                         text: "Privacy Policy"
                         iconName: "privacy_tip"
                         indent: 16
+                        enabled: vm.canOpenLink("privacy")
                         onClicked: vm.openLink("privacy")
                     }
                     DrawerItem {
@@ -189,6 +196,7 @@ Drawer {
                         text: "Terms of Service"
                         iconName: "description"
                         indent: 16
+                        enabled: vm.canOpenLink("terms")
                         onClicked: vm.openLink("terms")
                     }
                 }
@@ -196,9 +204,12 @@ Drawer {
                 Section {
                     title: "Preferences"
                     iconName: "tune"
+                    // Lined up with the drawer's own items.
                     ThemeModePrefTile {
                         Layout.fillWidth: true
-                        leftPadding: 32
+                        leftPadding: mirrored ? 16 : 32
+                        rightPadding: mirrored ? 32 : 16
+                        iconGap: 24
                     }
                     DrawerItem {
                         objectName: "drawer:settings"
@@ -217,6 +228,7 @@ Drawer {
                     objectName: "drawer:download"
                     text: "Download"
                     iconName: "download"
+                    enabled: vm.canOpenLink("download")
                     onClicked: vm.openLink("download")
                     Row {
                         anchors.right: parent.right

@@ -71,6 +71,10 @@ QString AppDrawerModel::linkAddress(const QString& name) const {
                 : QString();
 }
 
+bool AppDrawerModel::canOpenLink(const QString& name) const {
+    return isOpenableLink(linkAddress(name));
+}
+
 void AppDrawerModel::openLink(const QString& name) {
     if (!container()) {
         return;

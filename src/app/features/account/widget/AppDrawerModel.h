@@ -29,6 +29,9 @@ class AppDrawerModel : public PageModel {
     Q_INVOKABLE void openLink(const QString& name);
     // The address of a link ("" for an unknown name).
     Q_INVOKABLE QString linkAddress(const QString& name) const;
+    // Whether the link can open: the site's pages cannot when the build
+    // has no site address, and the view then draws them unavailable.
+    Q_INVOKABLE bool canOpenLink(const QString& name) const;
     // Navigates to the named route (the view closes the drawer first).
     Q_INVOKABLE void goToRoute(const QString& name);
     // Starts the sign-out without waiting for it (the view closes the

@@ -29,7 +29,11 @@ ColumnLayout {
         implicitHeight: 52
         topInset: 0
         bottomInset: 0
-        highlighted: true
+        // Filled in the primary colour with its own text colour: the style's
+        // highlighted button keeps white text, unreadable on the dark theme's
+        // light primary.
+        Material.background: Theme.colors.primary
+        Material.foreground: Theme.colors.onPrimary
         font.capitalization: Font.MixedCase
         font.pixelSize: 15
         font.weight: Font.DemiBold

@@ -21,9 +21,16 @@ Label {
     linkColor: Theme.colors.primary
     // Only our own fixed texts: the lead-in and the two links.
     textFormat: Text.StyledText
-    text: footer.escaped(footer.leadIn)
-          + "<a href=\"terms\"><b>Terms</b></a> and <a href=\"privacy\"><b>Privacy Policy</b></a>."
+    text: footer.escaped(footer.leadIn) + footer.link("terms", "Terms") + " and "
+          + footer.link("privacy", "Privacy Policy") + "."
     onLinkActivated: (link) => links.open(link)
+
+    // A link only where it can open (a build without a site address has
+    // none); otherwise the name in bold.
+    function link(name, label) {
+        return links.canOpen(name) ? "<a href=\"" + name + "\"><b>" + label + "</b></a>"
+                                   : "<b>" + label + "</b>"
+    }
 
     function escaped(plain) {
         return plain.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")

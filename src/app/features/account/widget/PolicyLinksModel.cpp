@@ -30,6 +30,10 @@ QString PolicyLinksModel::address(const QString& name) const {
     return QString();
 }
 
+bool PolicyLinksModel::canOpen(const QString& name) const {
+    return isOpenableLink(address(name));
+}
+
 void PolicyLinksModel::open(const QString& name) {
     if (!container_) {
         return;

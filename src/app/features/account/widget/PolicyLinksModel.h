@@ -27,6 +27,9 @@ class PolicyLinksModel : public QObject, public QQmlParserStatus {
 
     // The address of "terms" or "privacy" ("" for another name).
     Q_INVOKABLE QString address(const QString& name) const;
+    // Whether the link can open (not when the build has no site address;
+    // the footer then shows its name as plain text).
+    Q_INVOKABLE bool canOpen(const QString& name) const;
     Q_INVOKABLE void open(const QString& name);
 
     void classBegin() override {}

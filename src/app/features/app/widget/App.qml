@@ -50,6 +50,7 @@ Item {
         primary: app.primaryColor
         accent: app.primaryColor
         background: app.pageBackground
+        popupBackground: Theme.popupSurface
         foreground: app.foregroundColor
         fontFamily: Theme.fontFamily
         rightToLeft: app.rootView.rightToLeft

@@ -139,7 +139,11 @@ AppBottomSheet {
                         Button {
                             objectName: "performNowButton"
                             Layout.fillWidth: true
-                            highlighted: true
+                            // Filled in the primary colour with its own text colour: the style's
+                            // highlighted button keeps white text, unreadable on the dark theme's
+                            // light primary.
+                            Material.background: Theme.colors.primary
+                            Material.foreground: Theme.colors.onPrimary
                             enabled: !sheet.busy
                             text: Strings.tr.t("pages.settings.routing.perAppProxy.autoSelection.performNow")
                             onClicked: sheet.model.performNow()

@@ -52,7 +52,11 @@ AppDialog {
         }
         Button {
             objectName: "hideButton"
-            highlighted: true
+            // Filled in the primary colour with its own text colour: the style's
+            // highlighted button keeps white text, unreadable on the dark theme's
+            // light primary.
+            Material.background: (typeof Theme !== "undefined" && Theme) ? Theme.colors.primary : undefined
+            Material.foreground: (typeof Theme !== "undefined" && Theme) ? Theme.colors.onPrimary : undefined
             text: Strings.tr.t("common.hide")
             onClicked: dialog.model.hide()
         }

@@ -32,14 +32,20 @@ Pane {
             Label {
                 objectName: "usageTitle"
                 Layout.fillWidth: true
+                // At the start edge in either direction (a name in Latin
+                // letters would otherwise keep to the left, against the days
+                // left, right to left).
+                horizontalAlignment: Text.AlignLeft
                 text: card.model ? card.model.profileName : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.weight: Font.Medium
             }
+            // Always in the row (empty: no width): a label that turns
+            // visible while the card is being laid out was left at the
+            // row's start, over the title.
             Label {
                 objectName: "usageDaysLeft"
-                visible: text.length > 0
                 text: card.model ? card.model.daysLeft : ""
                 color: Theme.colors.onSurfaceVariant
             }

@@ -22,7 +22,11 @@ Row {
                 readonly property bool selected: !!modeToggle.model && modeToggle.model.vpnMode === index
                 text: modelData.icon + "  " + modelData.label
                 flat: !selected
-                highlighted: selected
+                // The selected segment is filled in the primary colour with
+                // its own text colour (the style's highlighted button keeps
+                // white text, unreadable on the dark theme's light primary).
+                Material.background: selected && (typeof Theme !== "undefined" && Theme) ? Theme.colors.primary : "transparent"
+                Material.foreground: !(typeof Theme !== "undefined" && Theme) ? undefined : selected ? Theme.colors.onPrimary : Theme.colors.onBackground
                 onClicked: if (modeToggle.model) modeToggle.model.selectVpnMode(index)
             }
         }

@@ -249,7 +249,9 @@ Page {
                     checkable: true
                     checked: vm.hideSystemApps
                     flat: !checked
-                    highlighted: checked
+                    // Filled while on, as the other filled buttons.
+                    Material.background: checked && (typeof Theme !== "undefined" && Theme) ? Theme.colors.primary : "transparent"
+                    Material.foreground: !(typeof Theme !== "undefined" && Theme) ? undefined : checked ? Theme.colors.onPrimary : Theme.colors.onBackground
                     onToggled: vm.hideSystemApps = checked
                 }
                 Item { Layout.fillWidth: true }
@@ -346,7 +348,11 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         visible: vm.floatingButton === 1
-        highlighted: true
+        // Filled in the primary colour with its own text colour: the style's
+        // highlighted button keeps white text, unreadable on the dark theme's
+        // light primary.
+        Material.background: (typeof Theme !== "undefined" && Theme) ? Theme.colors.primary : undefined
+        Material.foreground: (typeof Theme !== "undefined" && Theme) ? Theme.colors.onPrimary : undefined
         icon.source: page.iconBase + "arrow_upward.svg"
         onClicked: scrollToTop.restart()
     }
@@ -356,7 +362,11 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         visible: vm.floatingButton === 2
-        highlighted: true
+        // Filled in the primary colour with its own text colour: the style's
+        // highlighted button keeps white text, unreadable on the dark theme's
+        // light primary.
+        Material.background: (typeof Theme !== "undefined" && Theme) ? Theme.colors.primary : undefined
+        Material.foreground: (typeof Theme !== "undefined" && Theme) ? Theme.colors.onPrimary : undefined
         topPadding: 16
         bottomPadding: 16
         leftPadding: 20

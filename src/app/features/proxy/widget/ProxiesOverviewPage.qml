@@ -125,7 +125,11 @@ Page {
         height: 56
         text: "⚡"
         font.pixelSize: 20
-        highlighted: true
+        // Filled in the primary colour with its own text colour: the style's
+        // highlighted button keeps white text, unreadable on the dark theme's
+        // light primary.
+        Material.background: Theme.colors.primary
+        Material.foreground: Theme.colors.onPrimary
         ToolTip.visible: hovered
         ToolTip.text: Strings.tr.t("pages.proxies.testDelay")
         onClicked: if (page.overview) page.overview.urlTestFromView()

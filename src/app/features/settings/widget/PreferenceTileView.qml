@@ -8,6 +8,8 @@ import QtQuick.Layouts
 ItemDelegate {
     id: row
     property QtObject tile
+    // Space between the icon and the texts.
+    property int iconGap: 16
     readonly property bool isSwitch: tile && tile.kind === "switch"
     readonly property color errorColor: typeof Theme !== "undefined" && Theme ? Theme.colors.error : Material.color(Material.Red)
 
@@ -28,7 +30,7 @@ ItemDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: row.iconGap
 
         Label {
             Layout.preferredWidth: 24

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bootstrap/FeatureBindings.h"
+#include "core/app_info/BuildAddresses.h"
 #include "core/async/ReplaySubject.h"
 #include "core/localization/AppLocale.h"
 #include "core/preferences/LocalePreferencesProvider.h"
@@ -234,6 +235,10 @@ TEST_F(SignInViewsTest, TheEmailCodeSignsInFromAFreshStart) {
     EXPECT_FALSE(shown("sessionExpiredBox"));
     EXPECT_TRUE(shown("dataDisclosureCard"));
     EXPECT_TRUE(shown("policyAgreementFooter"));
+    // Its two pages are links only when the build has a site to open.
+    EXPECT_EQ(text("policyAgreementFooter").contains(QLatin1String("<a href=")),
+              !BuildAddresses::site().isEmpty());
+    EXPECT_TRUE(text("policyAgreementFooter").contains(QLatin1String("<b>Privacy Policy</b>")));
 
     click(QStringLiteral("emailButton"));
     EXPECT_FALSE(shown("providerButtons"));
