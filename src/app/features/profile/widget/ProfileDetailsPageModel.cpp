@@ -7,13 +7,12 @@
 #include "core/localization/TranslationsProvider.h"
 #include "core/model/ErrorPresenter.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/profile/model/IntervalText.h"
 #include "features/profile/model/ProfileContentReducer.h"
 #include "features/profile/notifier/ProfileDetailsNotifierProvider.h"
-#include "platform/clipboard/UnavailableClipboard.h"
 #include "utils/ByteFormatter.h"
 #include "utils/DateTimeFormatter.h"
 
@@ -75,12 +74,7 @@ void ProfileDetailsPageModel::attach() {
     editor_.reset();
     formShown_ = false;
     emit editorChanged();
-    if (auto* registry = container_->read(platformRegistryProvider)) {
-        clipboard_ = registry->service<platform::Clipboard>();
-    }
-    if (!clipboard_) {
-        clipboard_ = std::make_shared<platform::UnavailableClipboard>();
-    }
+    clipboard_ = platformClipboard(*container_);
     subscription_ = container_->listen(profileDetailsNotifierProvider(profileId_),
                                        [this](const auto&, const auto&) { onState(); });
     onState();
