@@ -11,7 +11,6 @@
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/profile/model/IntervalText.h"
-#include "features/profile/model/ProfileContentReducer.h"
 #include "features/profile/notifier/ProfileDetailsNotifierProvider.h"
 #include "utils/ByteFormatter.h"
 #include "utils/DateTimeFormatter.h"
@@ -99,9 +98,7 @@ void ProfileDetailsPageModel::onState() {
             const auto userOverride = state->profile.userOverride();
             initialName_ =
                 userOverride && userOverride->name ? *userOverride->name : state->profile.name();
-            if (ProfileContentReducer::decodes(state->configContent)) {
-                openEditor(state->configContent);
-            }
+            openEditor(state->configContent);
         }
         if (editor_) {
             editor_->setReadOnly(state->isSaving());
@@ -111,10 +108,12 @@ void ProfileDetailsPageModel::onState() {
 }
 
 void ProfileDetailsPageModel::openEditor(const QString& text) {
-    editor_ = std::make_unique<JsonEditorModel>(
+    editor_ = JsonEditorModel::openIfDecodes(
         text, [this](const Json& document) { return acceptEditorDocument(document); },
         container_->scheduler(), *clipboard_, saving());
-    emit editorChanged();
+    if (editor_) {
+        emit editorChanged();
+    }
 }
 
 bool ProfileDetailsPageModel::acceptEditorDocument(const Json& document) {
@@ -293,7 +292,7 @@ void ProfileDetailsPageModel::setPlainText(const QString& text) {
         return;
     }
     holder->setContent(text);
-    if (!editor_ && ProfileContentReducer::decodes(text)) {
+    if (!editor_) {
         openEditor(text);
     }
 }
