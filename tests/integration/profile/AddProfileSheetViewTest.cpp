@@ -30,6 +30,7 @@
 #include "support/FakeSystemAppearance.h"
 #include "support/FindObject.h"
 #include "support/MessageCapture.h"
+#include "support/QuietSessionLink.h"
 #include "support/RunTask.h"
 #include "support/StandInProfiles.h"
 
@@ -56,16 +57,10 @@ class HandedLinks : public platform::DeepLinkService {
     LinkHandler handler;
 };
 
-class QuietSessionLink : public AccountSessionLink {
-  public:
-    void recheckOnForeground() override {}
-    Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
-};
-
 std::vector<Override> sheetOverrides() {
     return {
         coreServiceInitProvider.overrideWithValue(nullptr),
-        accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
+        accountSessionLinkProvider.overrideWithValue(std::make_shared<testing::QuietSessionLink>()),
         connectionRepositoryProvider.overrideWithValue(
             std::make_shared<testing::FakeConnectionRepository>()),
         macosTunHelperServiceProvider.overrideWithValue(
