@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDir>
 #include <QLocale>
 #include <QSize>
 #include <QString>
@@ -30,6 +29,7 @@
 #include "support/FakeWindowManager.h"
 #include "support/QuietProfilesUpdate.h"
 #include "support/QuietSessionLink.h"
+#include "support/RenderForPeople.h"
 #include "support/RootViewDriver.h"
 #include "support/RunTask.h"
 
@@ -112,15 +112,7 @@ class RootViewOverFakes : protected RootViewDriver {
 
     QObject* drawer() { return find<QObject>(QStringLiteral("appDrawer")); }
 
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        settle(600);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(view->grabWindow().save(QDir(dir).filePath(name)));
-    }
+    void render(const QString& name) { renderForPeople(*view, name, 600); }
 
     FakePlatformRegistry platform;
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
