@@ -187,37 +187,43 @@ void BM_ProfileDetailsReduce(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileDetailsReduce)->Unit(benchmark::kMillisecond);
 
-// What the page does once the holder has the reduced document: the check
-// that it decodes, then the editor over it.
+// What the page does with the reduced document: the editor, opened only
+// when the document decodes (one parse for both). False, with the run
+// marked failed, when it does not.
+bool openAsThePage(benchmark::State& state, const QString& reduced, BenchTimers& timers,
+                   BenchClipboard& clipboard) {
+    const auto editor = JsonEditorModel::openIfDecodes(
+        reduced, [](const Json&) { return true; }, timers, clipboard);
+    if (!editor) {
+        state.SkipWithError("the reduced document does not decode");
+        return false;
+    }
+    benchmark::DoNotOptimize(editor->rowCount());
+    return true;
+}
+
+// Once the holder has the reduced document.
 void BM_ProfileDetailsEditorLoad(benchmark::State& state) {
     BenchTimers timers;
     BenchClipboard clipboard;
     const QString reduced = *velqor::ProfileContentReducer::reduce(generatedProfile());
     for (auto _ : state) {
-        if (!velqor::ProfileContentReducer::decodes(reduced)) {
-            state.SkipWithError("the reduced document does not decode");
+        if (!openAsThePage(state, reduced, timers, clipboard)) {
             break;
         }
-        JsonEditorModel editor(
-            reduced, [](const Json&) { return true; }, timers, clipboard);
-        benchmark::DoNotOptimize(editor.rowCount());
     }
 }
 BENCHMARK(BM_ProfileDetailsEditorLoad)->Unit(benchmark::kMillisecond);
 
-// The whole opening from the generated text: reduction, check, editor.
+// The whole opening from the generated text: reduction, then the editor.
 void BM_ProfileDetailsOpen(benchmark::State& state) {
     BenchTimers timers;
     BenchClipboard clipboard;
     for (auto _ : state) {
         const QString reduced = *velqor::ProfileContentReducer::reduce(generatedProfile());
-        if (!velqor::ProfileContentReducer::decodes(reduced)) {
-            state.SkipWithError("the reduced document does not decode");
+        if (!openAsThePage(state, reduced, timers, clipboard)) {
             break;
         }
-        JsonEditorModel editor(
-            reduced, [](const Json&) { return true; }, timers, clipboard);
-        benchmark::DoNotOptimize(editor.rowCount());
     }
 }
 BENCHMARK(BM_ProfileDetailsOpen)->Unit(benchmark::kMillisecond);

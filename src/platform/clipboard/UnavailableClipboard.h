@@ -9,7 +9,7 @@ namespace velqor::platform {
 class UnavailableClipboard : public Clipboard {
   public:
     tl::expected<void, QString> setText(const QString&) override {
-        return tl::make_unexpected(QStringLiteral("no clipboard service"));
+        return tl::make_unexpected(QStringLiteral("no platform service for the clipboard"));
     }
     std::optional<QString> text() override { return std::nullopt; }
 };

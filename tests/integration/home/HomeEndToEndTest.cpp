@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include "support/EventLoop.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/QuietProfilesUpdate.h"
+#include "support/RenderForPeople.h"
 #include "support/RootViewDriver.h"
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
@@ -95,15 +95,7 @@ class HomeEndToEndTest : public ::testing::Test, protected testing::RootViewDriv
         auto* label = item(QStringLiteral("home_connection_label"));
         return label ? label->property("text").toString() : QString();
     }
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        processEventsUntil([] { return false; }, 1200);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(view->grabWindow().save(QDir(dir).filePath(name)));
-    }
+    void render(const QString& name) { testing::renderForPeople(*view, name, 1200); }
 
     testing::FakePlatformRegistry platform;
     ProviderContainer holders{overrides()};

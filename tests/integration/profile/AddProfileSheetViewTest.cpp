@@ -6,22 +6,14 @@
 #include <memory>
 
 #include "bootstrap/FeatureBindings.h"
-#include "core/app_info/AppInfoProvider.h"
-#include "core/app_info/EnvironmentProvider.h"
 #include "core/async/FireAndForget.h"
 #include "core/async/ReplaySubject.h"
-#include "core/db/DbProvider.h"
-#include "core/directories/AppDirectoriesProvider.h"
 #include "core/notification/InAppNotificationController.h"
-#include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/notification/Toast.h"
-#include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
 #include "features/app/data/CoreServiceInitProvider.h"
 #include "features/app/notifier/AccountSessionLinkProvider.h"
 #include "features/app/widget/RootView.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
-#include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/common/widget/AddProfileSheetModel.h"
 #include "features/common/widget/DialogHost.h"
 #include "features/connection/data/MacosTunHelperServiceProvider.h"
@@ -33,16 +25,14 @@
 #include "support/FakeAppLifecycle.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeConnectionRepository.h"
-#include "support/FakeDialogNotifier.h"
 #include "support/FakeMacosTunHelperService.h"
-#include "support/FakePlatformRegistry.h"
 #include "support/FakeProxyRepository.h"
 #include "support/FakeSystemAppearance.h"
 #include "support/FindObject.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/MessageCapture.h"
+#include "support/QuietSessionLink.h"
 #include "support/RunTask.h"
-#include "tavrincore/TavrinCoreServiceProvider.h"
+#include "support/StandInProfiles.h"
 
 // The add-profile sheet in the signed-in root view, offscreen, clicked by
 // object name, over the real profile repository downloading from a loopback
@@ -51,7 +41,6 @@
 namespace velqor {
 namespace {
 
-using testing::LoopbackHttpServer;
 using testing::processEventsUntil;
 using testing::runTask;
 
@@ -68,51 +57,37 @@ class HandedLinks : public platform::DeepLinkService {
     LinkHandler handler;
 };
 
-class QuietSessionLink : public AccountSessionLink {
-  public:
-    void recheckOnForeground() override {}
-    Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
-};
-
-std::vector<Override> sheetOverrides(testing::FakePlatformRegistry& platform) {
-    std::vector<Override> all = featureBindings();
-    const std::vector<Override> own{
-        platform.override(),
-        environmentProvider.overrideWithValue(Environment::prod),
+std::vector<Override> sheetOverrides() {
+    return {
         coreServiceInitProvider.overrideWithValue(nullptr),
-        accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
+        accountSessionLinkProvider.overrideWithValue(std::make_shared<testing::QuietSessionLink>()),
         connectionRepositoryProvider.overrideWithValue(
             std::make_shared<testing::FakeConnectionRepository>()),
         macosTunHelperServiceProvider.overrideWithValue(
             std::make_shared<testing::FakeMacosTunHelperService>()),
         proxyRepositoryProvider.overrideWithValue(std::make_shared<testing::FakeProxyRepository>()),
-        dialogNotifierProvider.overrideWith(
-            [] { return std::make_unique<testing::FakeDialogNotifier>(); }),
     };
-    all.insert(all.end(), own.begin(), own.end());
-    return all;
 }
 
-class AddProfileSheetViewTest : public ::testing::Test {
+class AddProfileSheetViewTest : public ::testing::Test, protected testing::StandInProfiles {
   protected:
     static constexpr int appearLimitMs = 15000;
 
+    AddProfileSheetViewTest() : StandInProfiles(sheetOverrides(), featureBindings()) {
+        body = "vless://id@a.example:443#A\n";
+        headers = {{"profile-update-interval", "12"}};
+    }
+
     void SetUp() override {
-        ASSERT_TRUE(server.isListening());
         platform.registry.publish<platform::Clipboard>(clipboard);
         platform.registry.publish<platform::DeepLinkService>(links);
         platform.secure->values.insert(QStringLiteral("jwt_token"), QStringLiteral("T1"));
         platform.secure->values.insert(QStringLiteral("user_email"),
                                        QStringLiteral("user@example.com"));
-        runTask(holders.future(appDirectoriesProvider));
-        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
-        runTask(holders.future(appInfoProvider));
-        runTask(holders.read(tavrinCoreServiceProvider)->init());
+        ASSERT_TRUE(openProfiles());
         // As start-up does: the window shows the toasts of the app's own
         // notification controller.
-        notifications = holders.read(inAppNotificationControllerProvider).get();
-        QObject::connect(notifications, &InAppNotificationController::toastRequested, &context,
-                         [this](const Toast& toast) { toasts << toast.message; });
+        notifications = recordToasts();
     }
 
     void TearDown() override {
@@ -194,24 +169,6 @@ class AddProfileSheetViewTest : public ::testing::Test {
         ASSERT_NE(item, nullptr) << field.toStdString();
         item->setProperty("text", value);
     }
-    testing::FakeDialogNotifier& dialogs() {
-        return static_cast<testing::FakeDialogNotifier&>(holders.notifier(dialogNotifierProvider));
-    }
-    std::vector<std::map<QString, QString>> rows() {
-        const auto result = runTask(holders.read(dbProvider)->run([](DbConnection& c) {
-            return c.select(QStringLiteral("SELECT * FROM profile_entries ORDER BY rowid"));
-        }));
-        std::vector<std::map<QString, QString>> out;
-        for (const auto& row : result.value_or(std::vector<DbRow>{})) {
-            std::map<QString, QString> columns;
-            for (int i = 0; i < row.size(); ++i) {
-                columns[row.columns().at(i)] =
-                    row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString();
-            }
-            out.push_back(columns);
-        }
-        return out;
-    }
     // Adds through the manual form (already open) and waits for the row.
     void addManually(const QString& name, const QString& path) {
         type(QStringLiteral("nameField"), name);
@@ -224,21 +181,11 @@ class AddProfileSheetViewTest : public ::testing::Test {
     }
 
     testing::MessageCapture messages;
-    testing::FakePlatformRegistry platform;
     std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
     std::shared_ptr<HandedLinks> links = std::make_shared<HandedLinks>();
-    ProviderContainer holders{sheetOverrides(platform)};
     testing::FakeSystemAppearance appearance;
     testing::FakeAppLifecycle lifecycle;
     InAppNotificationController* notifications = nullptr;
-    bool hold = false;
-    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) {
-        auto reply = LoopbackHttpServer::Reply::ok("vless://id@a.example:443#A\n")
-                         .withHeader("profile-update-interval", "12");
-        return hold ? reply.heldAfter(4) : reply;
-    }};
-    QStringList toasts;
-    QObject context;
     std::unique_ptr<RootView> root;
     std::unique_ptr<QQuickView> view;
 };

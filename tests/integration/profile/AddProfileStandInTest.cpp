@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 
-#include "core/app_info/AppInfoProvider.h"
-#include "core/app_info/EnvironmentProvider.h"
 #include "core/async/FireAndForget.h"
-#include "core/db/DbProvider.h"
-#include "core/directories/AppDirectoriesProvider.h"
 #include "core/logger/ConsolePrinter.h"
-#include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/notification/Toast.h"
-#include "core/preferences/PreferencesStoreProvider.h"
-#include "core/state/Holders.h"
-#include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/profile/notifier/AddProfileNotifierProvider.h"
 #include "support/EventLoop.h"
-#include "support/FakeDialogNotifier.h"
-#include "support/FakePlatformRegistry.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/RunTask.h"
 #include "support/ScopedLogRecorder.h"
-#include "tavrincore/TavrinCoreServiceProvider.h"
+#include "support/StandInProfiles.h"
 
 // Adding profiles by hand end to end: the add holder over the real
 // repository and parser, downloading from a loopback server, with the
@@ -29,56 +19,20 @@
 namespace velqor {
 namespace {
 
-using testing::LoopbackHttpServer;
 using testing::processEventsUntil;
 using testing::runTask;
 
-constexpr auto kTwoLinks = "vless://id@a.example:443#A\ntrojan://pw@b.example:443#B\n";
-
-class AddProfileStandInTest : public ::testing::Test {
+class AddProfileStandInTest : public ::testing::Test, protected testing::StandInProfiles {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.isListening());
-        runTask(holders.future(appDirectoriesProvider));
-        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
-        runTask(holders.future(appInfoProvider));
-        runTask(holders.read(tavrinCoreServiceProvider)->init());
-        configs = holders.read(appDirectoriesProvider).value()->workingDir + "/configs";
-        QObject::connect(holders.read(inAppNotificationControllerProvider).get(),
-                         &InAppNotificationController::toastRequested, &context,
-                         [this](const Toast& toast) { toasts << toast.message; });
+        ASSERT_TRUE(openProfiles());
+        recordToasts();
     }
 
     AddProfileNotifier& adder() { return holders.notifier(addProfileNotifierProvider); }
-    testing::FakeDialogNotifier& dialogs() {
-        return static_cast<testing::FakeDialogNotifier&>(holders.notifier(dialogNotifierProvider));
-    }
     void paste(const QString& text) { runTask(adder().addClipboard(text), 20000); }
     AsyncValue<std::optional<std::monostate>> state() {
         return holders.read(addProfileNotifierProvider);
-    }
-
-    // Every column of every row, by column name, in insertion order.
-    std::vector<std::map<QString, QString>> rows() {
-        const auto result = runTask(holders.read(dbProvider)->run([](DbConnection& c) {
-            return c.select(QStringLiteral("SELECT * FROM profile_entries ORDER BY rowid"));
-        }));
-        EXPECT_TRUE(result);
-        std::vector<std::map<QString, QString>> out;
-        for (const auto& row : result.value_or(std::vector<DbRow>{})) {
-            std::map<QString, QString> columns;
-            for (int i = 0; i < row.size(); ++i) {
-                columns[row.columns().at(i)] =
-                    row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString();
-            }
-            out.push_back(columns);
-        }
-        return out;
-    }
-    QStringList workFiles() const {
-        return QDir(configs)
-            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
-            .filter(QStringLiteral(".tmp.json"));
     }
     QStringList alertTitles() {
         QStringList titles;
@@ -88,27 +42,7 @@ class AddProfileStandInTest : public ::testing::Test {
         return titles;
     }
 
-    testing::FakePlatformRegistry platform;
-    ProviderContainer holders{{platform.override(),
-                               environmentProvider.overrideWithValue(Environment::prod),
-                               dialogNotifierProvider.overrideWith([] {
-                                   return std::make_unique<testing::FakeDialogNotifier>();
-                               })}};
     Subscription keep = holders.subscribe(addProfileNotifierProvider);
-    QList<QPair<QByteArray, QByteArray>> headers;
-    // Held answers send their head and a few body bytes, then wait.
-    bool hold = false;
-    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request& request) {
-        if (request.target.startsWith("/missing")) {
-            return LoopbackHttpServer::Reply::withStatus(404);
-        }
-        LoopbackHttpServer::Reply reply = LoopbackHttpServer::Reply::ok(kTwoLinks);
-        reply.headers = headers;
-        return hold ? reply.heldAfter(4) : reply;
-    }};
-    QString configs;
-    QStringList toasts;
-    QObject context;
 };
 
 TEST_F(AddProfileStandInTest, ALinksNameWinsOverTheSubscriptionTitle) {

@@ -6,20 +6,9 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include "core/app_info/AppInfoProvider.h"
-#include "core/app_info/EnvironmentProvider.h"
-#include "core/db/DbProvider.h"
-#include "core/directories/AppDirectoriesProvider.h"
-#include "core/preferences/PreferencesStoreProvider.h"
-#include "core/state/Holders.h"
-#include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
-#include "support/EventLoop.h"
-#include "support/FakeDialogNotifier.h"
-#include "support/FakePlatformRegistry.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/RunTask.h"
-#include "tavrincore/TavrinCoreServiceProvider.h"
+#include "support/StandInProfiles.h"
 
 // The profile repository end to end: the real parser downloading from a
 // loopback server, the stand-in core checking and writing the profile file,
@@ -29,63 +18,21 @@
 namespace velqor {
 namespace {
 
-using testing::LoopbackHttpServer;
 using testing::runTask;
 
-class ProfileRepositoryStandInTest : public ::testing::Test {
+class ProfileRepositoryStandInTest : public ::testing::Test, protected testing::StandInProfiles {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.isListening());
-        runTask(holders.future(appDirectoriesProvider));
-        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
-        runTask(holders.future(appInfoProvider));
-        runTask(holders.read(tavrinCoreServiceProvider)->init());
+        ASSERT_TRUE(openProfiles());
         repository = runTask(holders.future(profileRepositoryProvider));
-        configs = holders.read(appDirectoriesProvider).value()->workingDir + "/configs";
     }
 
-    // Every column of every row, by column name, in insertion order.
-    std::vector<std::map<QString, QString>> rows() {
-        const auto result = runTask(holders.read(dbProvider)->run([](DbConnection& c) {
-            return c.select(QStringLiteral("SELECT * FROM profile_entries ORDER BY rowid"));
-        }));
-        EXPECT_TRUE(result);
-        std::vector<std::map<QString, QString>> out;
-        for (const auto& row : result.value_or(std::vector<DbRow>{})) {
-            std::map<QString, QString> columns;
-            for (int i = 0; i < row.size(); ++i) {
-                columns[row.columns().at(i)] =
-                    row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString();
-            }
-            out.push_back(columns);
-        }
-        return out;
-    }
-    QStringList leftovers() const {
-        return QDir(configs)
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-            .filter(QStringLiteral(".tmp.json"));
-    }
     void upsert(const QString& url) {
         const auto done = runTask(repository->upsertRemote(url)(), 20000);
         ASSERT_TRUE(done) << done.error().toString().toStdString();
     }
 
-    testing::FakePlatformRegistry platform;
-    ProviderContainer holders{{platform.override(),
-                               environmentProvider.overrideWithValue(Environment::prod),
-                               dialogNotifierProvider.overrideWith([] {
-                                   return std::make_unique<testing::FakeDialogNotifier>();
-                               })}};
-    QList<QPair<QByteArray, QByteArray>> headers;
-    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) {
-        LoopbackHttpServer::Reply reply = LoopbackHttpServer::Reply::ok(
-            "vless://id@a.example:443#A\ntrojan://pw@b.example:443#B\n");
-        reply.headers = headers;
-        return reply;
-    }};
     std::shared_ptr<ProfileRepository> repository;
-    QString configs;
 };
 
 TEST_F(ProfileRepositoryStandInTest, AddingALinkStoresOneRowAndAPrivateFile) {
@@ -107,7 +54,7 @@ TEST_F(ProfileRepositoryStandInTest, AddingALinkStoresOneRowAndAPrivateFile) {
     }
     EXPECT_EQ(row["populated_headers"], "{}");
     EXPECT_EQ(row["profile_override"], "{}");
-    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(QFileInfo(configs).permissions() & 0x0077, 0);
     const QFileInfo file(configs + "/" + id + ".json");
     ASSERT_TRUE(file.exists());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -9,53 +8,32 @@
 #include <functional>
 #include <memory>
 
-#include "bootstrap/FeatureBindings.h"
 #include "core/app_info/BuildAddresses.h"
 #include "core/async/FireAndForget.h"
-#include "core/async/ReplaySubject.h"
 #include "core/localization/AppLocale.h"
 #include "core/localization/TranslationLoadFailure.h"
 #include "core/localization/Translations.h"
 #include "core/model/PresentedError.h"
 #include "core/notification/CustomToast.h"
-#include "core/notification/InAppNotificationController.h"
 #include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/preferences/ThemePreferencesProvider.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/router/RoutingConfig.h"
 #include "core/state/Holders.h"
-#include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/notifier/AccountSessionLinkProvider.h"
-#include "features/app/widget/RootView.h"
 #include "features/common/model/LinkOpener.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/DialogHost.h"
 #include "features/common/widget/NoActiveProfileDialogModel.h"
-#include "features/connection/data/MacosTunHelperServiceProvider.h"
-#include "features/connection/notifier/ConnectionRepositoryProvider.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
-#include "features/profile/notifier/ActiveProfileProvider.h"
-#include "features/proxy/data/ProxyRepositoryProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/window/model/ActionsAtClosing.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
 #include "support/EventLoop.h"
-#include "support/FakeAppLifecycle.h"
-#include "support/FakeConnectionRepository.h"
-#include "support/FakeDisplayGeometry.h"
-#include "support/FakeMacosTunHelperService.h"
-#include "support/FakePlatformRegistry.h"
-#include "support/FakeProxyRepository.h"
-#include "support/FakeSystemAppearance.h"
 #include "support/FakeTimerScheduler.h"
-#include "support/FakeUrlLauncher.h"
-#include "support/FakeWindowManager.h"
 #include "support/FindObject.h"
-#include "support/MessageCapture.h"
-#include "support/QuickViewDriver.h"
-#include "support/QuietProfilesUpdate.h"
+#include "support/RootViewOverFakes.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
 
@@ -65,71 +43,25 @@ namespace {
 using testing::processEventsUntil;
 using testing::runTask;
 
-class QuietSessionLink : public AccountSessionLink {
-  public:
-    void recheckOnForeground() override {}
-    Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
-};
-
-// Start-up's feature bindings (the router on the real sign-in state), then
-// the test's own overrides.
-std::vector<Override> withFeatureBindings(std::vector<Override> overrides) {
-    std::vector<Override> all = featureBindings();
-    all.insert(all.end(), overrides.begin(), overrides.end());
-    return all;
-}
-
 // The whole root view in a window, offscreen, over fakes for the core, the
 // connection and the platform: what a user clicks through, signed in (a
 // token in the keychain before the start, as a later start finds it). Every
 // test fails on any QML warning (binding loops included) logged while it
 // ran.
-class AppViewsTest : public ::testing::Test, protected testing::QuickViewDriver {
+class AppViewsTest : public ::testing::Test, protected testing::RootViewOverFakes {
   protected:
     void SetUp() override {
-        platform.registry.publish<platform::UrlLauncher>(launcher);
-        platform.registry.publish<platform::WindowManager>(windows);
-        platform.registry.publish<platform::DisplayGeometry>(
-            std::make_shared<testing::FakeDisplayGeometry>());
-        platform.secure->values.insert(QStringLiteral("jwt_token"), QStringLiteral("T1"));
-        platform.secure->values.insert(QStringLiteral("user_email"),
-                                       QStringLiteral("user@example.com"));
+        publishPlatformFakes();
+        storeSignIn(QStringLiteral("T1"), QStringLiteral("user@example.com"));
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(messages.warnings().isEmpty())
-            << messages.warnings().join(QLatin1Char('\n')).toStdString();
-        view.reset();
-        root.reset();
-        QLocale::setDefault(QLocale::c());
-    }
+    void TearDown() override { unmountRoot(); }
 
     void mount(AppThemeMode mode = AppThemeMode::light, AppLocale locale = AppLocale::en) {
-        runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
-        RootView::Services services{holders, appearance, lifecycle};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root = std::make_unique<RootView>(std::move(services));
-        root->setNotificationController(&notifications);
-        view = std::make_unique<QQuickView>();
-        view->resize(868, 668);
-        root->mount(*view);
-        if (locale != AppLocale::en) {
-            runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
-        }
-        view->show();
-        ASSERT_TRUE(processEventsUntil([&] { return shown("homePage"); }, appearLimitMs))
-            << "at " << location().toStdString() << "; "
-            << messages.warnings().join(QLatin1Char('\n')).toStdString();
-        settle();
+        showRoot(holders, QSize(868, 668), QStringLiteral("homePage"), mode, locale);
     }
 
-    QString location() { return holders.notifier(appRouterProvider).location(); }
-    QObject* drawer() { return find<QObject>(QStringLiteral("appDrawer")); }
     DialogHost* host() { return find<DialogHost>(QStringLiteral("dialogHost")); }
     QObject* topDialog() {
         const auto open = host() ? host()->openDialogs() : QList<QObject*>{};
@@ -138,50 +70,15 @@ class AppViewsTest : public ::testing::Test, protected testing::QuickViewDriver 
     QVariant attached(QObject* target, const char* name) {
         return QQmlProperty(target, QString::fromLatin1(name), qmlContext(target)).read();
     }
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        settle(600);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(view->grabWindow().save(QDir(dir).filePath(name)));
-    }
-
-    testing::MessageCapture messages;
-    testing::FakePlatformRegistry platform;
-    std::shared_ptr<testing::FakeUrlLauncher> launcher =
-        std::make_shared<testing::FakeUrlLauncher>();
-    std::shared_ptr<testing::FakeWindowManager> windows =
-        std::make_shared<testing::FakeWindowManager>();
     int aborts = 0;
-    ProviderContainer holders{withFeatureBindings(
-        {platform.override(), testing::quietProfilesUpdate(),
-         coreServiceInitProvider.overrideWithValue(nullptr),
-         accountSessionLinkProvider.overrideWithValue(std::make_shared<QuietSessionLink>()),
-         connectionRepositoryProvider.overrideWithValue(
-             std::make_shared<testing::FakeConnectionRepository>()),
-         macosTunHelperServiceProvider.overrideWithValue(
-             std::make_shared<testing::FakeMacosTunHelperService>()),
-         proxyRepositoryProvider.overrideWithValue(
-             std::make_shared<testing::FakeProxyRepository>()),
-         activeProfileProvider.overrideWith([](Ref) -> StreamPtr<std::optional<ProfileEntity>> {
-             auto profiles = ReplaySubject<std::optional<ProfileEntity>>::create();
-             profiles->add(std::nullopt);
-             return profiles;
-         }),
-         windowQuitActionsProvider.overrideWith([this](Ref) {
-             WindowQuitActions actions;
-             actions.abortConnection = [this]() -> QCoro::Task<void> {
-                 ++aborts;
-                 co_return;
-             };
-             return actions;
-         })})};
-    testing::FakeSystemAppearance appearance;
-    testing::FakeAppLifecycle lifecycle;
-    InAppNotificationController notifications;
-    std::unique_ptr<RootView> root;
+    ProviderContainer holders{rootOverrides({windowQuitActionsProvider.overrideWith([this](Ref) {
+        WindowQuitActions actions;
+        actions.abortConnection = [this]() -> QCoro::Task<void> {
+            ++aborts;
+            co_return;
+        };
+        return actions;
+    })})};
 };
 
 // Exactly the stored mode's segment is selected; a click writes the mode.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -13,6 +12,7 @@
 #include "features/per_app_proxy/widget/PerAppProxyRoute.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "support/EventLoop.h"
+#include "support/RenderForPeople.h"
 
 using namespace velqor;
 using velqor::testing::drainEvents;
@@ -50,15 +50,7 @@ class PerAppProxyPageViewTest : public velqor::testing::PerAppProxyFixture {
         return item != nullptr && item->isVisible();
     }
 
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        processEventsFor(400);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(view.grabWindow().save(QDir(dir).filePath(name)));
-    }
+    void render(const QString& name) { velqor::testing::renderForPeople(view, name, 400); }
 
     Strings strings;
     QQuickView view;

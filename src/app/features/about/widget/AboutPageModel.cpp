@@ -10,11 +10,10 @@
 #include "core/model/ErrorPresenter.h"
 #include "core/notification/CustomToast.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "features/app_update/notifier/AppUpdateNotifierProvider.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/settings/widget/ActionTile.h"
-#include "platform/clipboard/Clipboard.h"
 #include "utils/ExternalLink.h"
 #include "utils/UriUtilsProvider.h"
 
@@ -121,16 +120,8 @@ void AboutPageModel::addToClipboard() {
     if (!info) {
         return;
     }
-    try {
-        if (auto* registry = holders->read(platformRegistryProvider); registry != nullptr) {
-            if (auto clipboard = registry->service<platform::Clipboard>()) {
-                // Nothing confirms the copy; a refused write changes nothing.
-                (void)clipboard->setText(info->format());
-            }
-        }
-    } catch (const std::logic_error&) {
-        // No clipboard on this platform.
-    }
+    // Nothing confirms the copy; a refused write changes nothing.
+    (void)setClipboardText(*holders, info->format());
 }
 
 void AboutPageModel::buildTiles(ProviderContainer& container, const AboutTexts& t) {

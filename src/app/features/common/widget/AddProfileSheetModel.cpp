@@ -3,11 +3,10 @@
 #include <QTimer>
 #include <chrono>
 #include <cmath>
-#include <stdexcept>
 
 #include "core/async/FireAndForget.h"
 #include "core/localization/Translations.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/router/BreakpointProviders.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/notifier/DialogNotifier.h"
@@ -17,7 +16,6 @@
 #include "features/profile/notifier/AddProfilePageNotifier.h"
 #include "features/profile/notifier/FreeProfilesFilteredByRegionProvider.h"
 #include "features/profile/notifier/FreeSwitchNotifier.h"
-#include "platform/clipboard/Clipboard.h"
 #include "platform/plugins/PluginRegistry.h"
 
 namespace velqor {
@@ -144,17 +142,7 @@ void AddProfileSheetModel::addFromClipboard() {
     if (isFinished() || !container_) {
         return;
     }
-    QString text;
-    try {
-        if (auto* registry = container_->read(platformRegistryProvider); registry != nullptr) {
-            if (auto clipboard = registry->service<platform::Clipboard>()) {
-                text = clipboard->text().value_or(QString());
-            }
-        }
-    } catch (const std::logic_error&) {
-        // No platform registry: an empty clipboard.
-    }
-    addText(text);
+    addText(clipboardTextOrEmpty(*container_));
 }
 
 void AddProfileSheetModel::goManual() {

@@ -9,13 +9,12 @@
 #include "core/localization/TranslationsProvider.h"
 #include "core/model/Failures.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/state/ProviderContainer.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
 #include "features/profile/notifier/DistinctStream.h"
 #include "features/profile/notifier/ProfilesSortNotifier.h"
-#include "platform/clipboard/Clipboard.h"
 
 namespace velqor {
 
@@ -119,14 +118,7 @@ QCoro::Task<void> ProfilesNotifier::exportConfigToClipboard(ProfileEntity profil
     if (!container) {
         co_return;
     }
-    auto* registry = container->read(platformRegistryProvider);
-    auto clipboard = registry != nullptr ? registry->service<platform::Clipboard>() : nullptr;
-    if (!clipboard) {
-        Failures::throwFailure(ProfileFailure(ProfileUnexpectedFailure{UnexpectedFailure::caught(
-            AnyError::of(ErrorKind::other, QStringLiteral("no platform service for the clipboard")),
-            StackTrace::current())}));
-    }
-    if (const auto copied = clipboard->setText(*generated); !copied) {
+    if (const auto copied = setClipboardText(*container, *generated); !copied) {
         Failures::throwFailure(ProfileFailure(ProfileUnexpectedFailure{UnexpectedFailure::caught(
             AnyError::of(ErrorKind::other, copied.error()), StackTrace::current())}));
     }

@@ -7,13 +7,11 @@
 #include "core/localization/TranslationsProvider.h"
 #include "core/model/ErrorPresenter.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/profile/model/IntervalText.h"
-#include "features/profile/model/ProfileContentReducer.h"
 #include "features/profile/notifier/ProfileDetailsNotifierProvider.h"
-#include "platform/clipboard/UnavailableClipboard.h"
 #include "utils/ByteFormatter.h"
 #include "utils/DateTimeFormatter.h"
 
@@ -75,12 +73,7 @@ void ProfileDetailsPageModel::attach() {
     editor_.reset();
     formShown_ = false;
     emit editorChanged();
-    if (auto* registry = container_->read(platformRegistryProvider)) {
-        clipboard_ = registry->service<platform::Clipboard>();
-    }
-    if (!clipboard_) {
-        clipboard_ = std::make_shared<platform::UnavailableClipboard>();
-    }
+    clipboard_ = platformClipboard(*container_);
     subscription_ = container_->listen(profileDetailsNotifierProvider(profileId_),
                                        [this](const auto&, const auto&) { onState(); });
     onState();
@@ -105,9 +98,7 @@ void ProfileDetailsPageModel::onState() {
             const auto userOverride = state->profile.userOverride();
             initialName_ =
                 userOverride && userOverride->name ? *userOverride->name : state->profile.name();
-            if (ProfileContentReducer::decodes(state->configContent)) {
-                openEditor(state->configContent);
-            }
+            openEditor(state->configContent);
         }
         if (editor_) {
             editor_->setReadOnly(state->isSaving());
@@ -117,10 +108,12 @@ void ProfileDetailsPageModel::onState() {
 }
 
 void ProfileDetailsPageModel::openEditor(const QString& text) {
-    editor_ = std::make_unique<JsonEditorModel>(
+    editor_ = JsonEditorModel::openIfDecodes(
         text, [this](const Json& document) { return acceptEditorDocument(document); },
         container_->scheduler(), *clipboard_, saving());
-    emit editorChanged();
+    if (editor_) {
+        emit editorChanged();
+    }
 }
 
 bool ProfileDetailsPageModel::acceptEditorDocument(const Json& document) {
@@ -299,7 +292,7 @@ void ProfileDetailsPageModel::setPlainText(const QString& text) {
         return;
     }
     holder->setContent(text);
-    if (!editor_ && ProfileContentReducer::decodes(text)) {
+    if (!editor_) {
         openEditor(text);
     }
 }

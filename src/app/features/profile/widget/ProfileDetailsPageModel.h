@@ -119,6 +119,7 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
     const ProfileDetailsState* details() const;
     ProfileDetailsNotifier* notifier() const;
     bool acceptEditorDocument(const nlohmann::ordered_json& document);
+    // Opens the editor over `text` when it decodes.
     void openEditor(const QString& text);
 
     QPointer<ProviderContainer> container_;

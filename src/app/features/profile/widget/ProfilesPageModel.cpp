@@ -5,7 +5,7 @@
 #include "core/localization/TranslationsProvider.h"
 #include "core/model/ErrorPresenter.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/router/BreakpointProviders.h"
 #include "core/state/ProviderContainer.h"
@@ -15,7 +15,6 @@
 #include "features/profile/notifier/ProfilesNotifierProvider.h"
 #include "features/profile/notifier/UpdateProfileNotifierProvider.h"
 #include "features/profile/widget/ProfileActionsMenu.h"
-#include "platform/clipboard/Clipboard.h"
 #include "utils/LinkParser.h"
 
 namespace velqor {
@@ -155,9 +154,7 @@ void ProfilesPageModel::copyShareLink(const QString& id) {
     if (!container() || link.isEmpty()) {
         return;
     }
-    auto* registry = container()->read(platformRegistryProvider);
-    auto clipboard = registry ? registry->service<platform::Clipboard>() : nullptr;
-    if (!clipboard || !clipboard->setText(link)) {
+    if (!setClipboardText(*container(), link)) {
         return;
     }
     container()

@@ -7,6 +7,7 @@
 #include "core/localization/Translations.h"
 #include "core/logger/Logger.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/model/TestSites.h"
@@ -15,7 +16,6 @@
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
 #include "features/proxy/notifier/ShowIpProvider.h"
 #include "features/settings/data/ConfigOptions.h"
-#include "platform/clipboard/Clipboard.h"
 #include "platform/launcher/UrlLauncher.h"
 
 namespace velqor {
@@ -126,9 +126,7 @@ void ActiveProxyFooterModel::copyProxyAddress() {
         return;
     }
     const QString address = proxyAddress();
-    auto* registry = container()->read(platformRegistryProvider);
-    auto clipboard = registry ? registry->service<platform::Clipboard>() : nullptr;
-    if (!clipboard || !clipboard->setText(address)) {
+    if (!setClipboardText(*container(), address)) {
         Logger::named(QStringLiteral("ActiveProxyFooter"))
             .warning(QStringLiteral("cannot copy the proxy address"));
         return;

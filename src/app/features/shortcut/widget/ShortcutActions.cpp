@@ -3,15 +3,13 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
-#include <stdexcept>
 
 #include "core/async/FireAndForget.h"
-#include "core/platform/PlatformRegistryProvider.h"
+#include "core/platform/PlatformClipboard.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/window/notifier/WindowNotifierProvider.h"
-#include "platform/clipboard/Clipboard.h"
 
 namespace velqor {
 
@@ -37,17 +35,8 @@ void ShortcutActions::paste() {
     if (!container_ || !container_->notifier(rootNavKeyProvider).hasElement()) {
         return;
     }
-    QString text;
-    try {
-        if (auto* registry = container_->read(platformRegistryProvider); registry != nullptr) {
-            if (auto clipboard = registry->service<platform::Clipboard>()) {
-                text = clipboard->text().value_or(QString());
-            }
-        }
-    } catch (const std::logic_error&) {
-        // No platform registry: an empty clipboard.
-    }
-    fireAndForget(showAddProfileSheet(container_, text), "paste shortcut");
+    fireAndForget(showAddProfileSheet(container_, clipboardTextOrEmpty(*container_)),
+                  "paste shortcut");
 }
 
 void ShortcutActions::activate(QQuickItem* focused) {

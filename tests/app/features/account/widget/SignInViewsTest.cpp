@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <memory>
 
-#include "bootstrap/FeatureBindings.h"
 #include "core/app_info/BuildAddresses.h"
-#include "core/async/ReplaySubject.h"
 #include "core/localization/AppLocale.h"
-#include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
-#include "core/preferences/ThemePreferencesProvider.h"
 #include "core/router/AddProfileSheetOpener.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/Holders.h"
@@ -20,30 +15,13 @@
 #include "features/account/data/RedirectSignIn.h"
 #include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/account/notifier/SessionExpiredNoticeProvider.h"
-#include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/notifier/AccountSessionLinkProvider.h"
-#include "features/app/widget/RootView.h"
-#include "features/connection/data/MacosTunHelperServiceProvider.h"
-#include "features/connection/notifier/ConnectionRepositoryProvider.h"
-#include "features/profile/notifier/ActiveProfileProvider.h"
-#include "features/proxy/data/ProxyRepositoryProvider.h"
 #include "support/AccountServiceOverride.h"
 #include "support/EventLoop.h"
 #include "support/FakeAccountService.h"
-#include "support/FakeAppLifecycle.h"
-#include "support/FakeConnectionRepository.h"
-#include "support/FakeDisplayGeometry.h"
-#include "support/FakeMacosTunHelperService.h"
-#include "support/FakePlatformRegistry.h"
-#include "support/FakeProxyRepository.h"
-#include "support/FakeSystemAppearance.h"
-#include "support/FakeUrlLauncher.h"
-#include "support/FakeWindowManager.h"
 #include "support/FindObject.h"
 #include "support/LoopbackBrowser.h"
-#include "support/MessageCapture.h"
 #include "support/QuickViewDriver.h"
-#include "support/QuietProfilesUpdate.h"
+#include "support/RootViewOverFakes.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -53,12 +31,6 @@ using testing::FakeAccountService;
 using testing::processEventsUntil;
 using testing::runTask;
 
-class SilentSessionLink : public AccountSessionLink {
-  public:
-    void recheckOnForeground() override {}
-    Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
-};
-
 // The whole root view in a window, offscreen, on the real sign-in state
 // (plugged into the router as start-up does) over the fake account service
 // and a fake keychain: the sign-in page, the e-mail code, the provider
@@ -67,44 +39,18 @@ class SilentSessionLink : public AccountSessionLink {
 //
 // With VELQOR_RENDER_DIR set (scripts/render-sign-in.sh, under xvfb) the
 // window is also written there at each stage.
-class SignInViewsTest : public ::testing::Test, protected testing::QuickViewDriver {
+class SignInViewsTest : public ::testing::Test, protected testing::RootViewOverFakes {
   protected:
     void SetUp() override {
-        platform.registry.publish<platform::UrlLauncher>(launcher);
-        platform.registry.publish<platform::WindowManager>(
-            std::make_shared<testing::FakeWindowManager>());
-        platform.registry.publish<platform::DisplayGeometry>(
-            std::make_shared<testing::FakeDisplayGeometry>());
+        publishPlatformFakes();
         service.answer("POST", "/auth/email/request", FakeAccountService::json(200, "{}"));
         ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(messages.warnings().isEmpty())
-            << messages.warnings().join(QLatin1Char('\n')).toStdString();
-        view.reset();
-        root.reset();
-        QLocale::setDefault(QLocale::c());
-    }
+    void TearDown() override { unmountRoot(); }
 
     std::vector<Override> overrides() {
-        std::vector<Override> all = featureBindings();
-        const std::vector<Override> fakes{
-            platform.override(),
-            testing::quietProfilesUpdate(),
-            coreServiceInitProvider.overrideWithValue(nullptr),
-            accountSessionLinkProvider.overrideWithValue(std::make_shared<SilentSessionLink>()),
-            connectionRepositoryProvider.overrideWithValue(
-                std::make_shared<testing::FakeConnectionRepository>()),
-            macosTunHelperServiceProvider.overrideWithValue(
-                std::make_shared<testing::FakeMacosTunHelperService>()),
-            proxyRepositoryProvider.overrideWithValue(
-                std::make_shared<testing::FakeProxyRepository>()),
-            activeProfileProvider.overrideWith([](Ref) -> StreamPtr<std::optional<ProfileEntity>> {
-                auto profiles = ReplaySubject<std::optional<ProfileEntity>>::create();
-                profiles->add(std::nullopt);
-                return profiles;
-            }),
+        return rootOverrides({
             desktopGoogleAuthProvider.overrideWith([this](Ref) {
                 return std::make_shared<DesktopGoogleAuth>(
                     DesktopGoogleAuth::Settings{QStringLiteral("google-client"),
@@ -115,40 +61,12 @@ class SignInViewsTest : public ::testing::Test, protected testing::QuickViewDriv
             }),
             addProfileSheetOpenerProvider.overrideWithValue(
                 [sheets = sheets](const QString& link) { sheets->append(link); }),
-        };
-        all.insert(all.end(), fakes.begin(), fakes.end());
-        return all;
-    }
-
-    // Signed in before the start, as a later start finds the keychain.
-    void storeSignIn(const QString& token, const std::optional<QString>& email) {
-        platform.secure->values.insert(QStringLiteral("jwt_token"), token);
-        if (email) {
-            platform.secure->values.insert(QStringLiteral("user_email"), *email);
-        }
+        });
     }
 
     void mount(const QString& waitFor, AppThemeMode mode = AppThemeMode::light,
                AppLocale locale = AppLocale::en) {
-        runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
-        RootView::Services services{holders, appearance, lifecycle};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root = std::make_unique<RootView>(std::move(services));
-        view = std::make_unique<QQuickView>();
-        view->resize(868, 760);
-        root->mount(*view);
-        if (locale != AppLocale::en) {
-            runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
-        }
-        view->show();
-        ASSERT_TRUE(processEventsUntil([&] { return shown(waitFor); }, appearLimitMs))
-            << "at " << location().toStdString() << "; "
-            << messages.warnings().join(QLatin1Char('\n')).toStdString();
-        settle();
+        showRoot(holders, QSize(868, 760), waitFor, mode, locale);
     }
 
     void click(const QString& name) { QuickViewDriver::click(name, 100); }
@@ -167,20 +85,8 @@ class SignInViewsTest : public ::testing::Test, protected testing::QuickViewDriv
         return item ? item->property("text").toString() : QString();
     }
     QString snackBar() { return shown("loginSnackBar") ? text("loginSnackBarText") : QString(); }
-    QString location() { return holders.notifier(appRouterProvider).location(); }
-    QObject* drawer() { return find<QObject>(QStringLiteral("appDrawer")); }
     bool drawerOpen() { return drawer() && drawer()->property("position").toReal() == 1; }
     bool signedIn() { return holders.notifier(authNotifierProvider).isSignedIn(); }
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        settle(600);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(view->grabWindow().save(QDir(dir).filePath(name)));
-    }
-
     // Signs in with the e-mailed code from the sign-in page.
     void signInByEmail(const QByteArray& answer) {
         service.answer("POST", "/auth/email/verify", FakeAccountService::json(200, answer));
@@ -214,17 +120,10 @@ class SignInViewsTest : public ::testing::Test, protected testing::QuickViewDriv
             200);
     }
 
-    testing::MessageCapture messages;
     FakeAccountService service;
     testing::AccountServiceOverride serviceOverride{service.baseAddress()};
-    testing::FakePlatformRegistry platform;
-    std::shared_ptr<testing::FakeUrlLauncher> launcher =
-        std::make_shared<testing::FakeUrlLauncher>();
     std::shared_ptr<QStringList> sheets = std::make_shared<QStringList>();
     ProviderContainer holders{overrides()};
-    testing::FakeSystemAppearance appearance;
-    testing::FakeAppLifecycle lifecycle;
-    std::unique_ptr<RootView> root;
 };
 
 // A fresh start with an empty keychain ends at the sign-in page; the code

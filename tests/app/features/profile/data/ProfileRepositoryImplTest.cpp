@@ -15,6 +15,7 @@
 #include "core/model/Failures.h"
 #include "features/profile/data/ProfileDao.h"
 #include "features/profile/data/ProfileRepositoryImpl.h"
+#include "support/DefaultOptionsProfileRepository.h"
 #include "support/EventLoop.h"
 #include "support/ForwardingProfileDataSource.h"
 #include "support/ProfileValues.h"
@@ -77,10 +78,8 @@ class ProfileRepositoryImplTest : public ::testing::Test {
     }
 
     std::shared_ptr<ProfileRepositoryImpl> make() {
-        auto options =
-            std::make_shared<const ConfigOptionRepository>([] { return SingboxConfigOption(); });
-        return std::make_shared<ProfileRepositoryImpl>(storage, ProfilePathResolver(dir.path()),
-                                                       core.core(), options, parser.parser());
+        return testing::defaultOptionsProfileRepository(storage, ProfilePathResolver(dir.path()),
+                                                        core.core(), parser.parser());
     }
 
     QString configs() const { return dir.filePath(QStringLiteral("configs")); }

@@ -26,6 +26,7 @@
 #include "features/settings/data/ConfigOptionRepository.h"
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/preferences/JsonFilePreferenceStore.h"
+#include "support/DefaultOptionsProfileRepository.h"
 #include "support/EventLoop.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeTimerScheduler.h"
@@ -127,11 +128,9 @@ class ForegroundProfilesUpdateTest : public ::testing::Test {
         Ref ref, ForegroundProfilesUpdateTest* test) {
         co_await ref.watchFuture(appDirectoriesProvider);
         auto parser = std::make_shared<ProfileParser>(test->client, [] { return false; });
-        auto repository = std::make_shared<ProfileRepositoryImpl>(
+        auto repository = testing::defaultOptionsProfileRepository(
             ref.watch(profileDataSourceProvider), ref.watch(profilePathResolverProvider),
-            test->core.core(),
-            std::make_shared<const ConfigOptionRepository>([] { return SingboxConfigOption(); }),
-            ProfileRepositoryImpl::Parser::of(parser));
+            test->core.core(), ProfileRepositoryImpl::Parser::of(parser));
         const auto ready = co_await repository->init()();
         EXPECT_TRUE(ready);
         co_return repository;

@@ -18,6 +18,7 @@
 #include "features/profile/notifier/ProfilesNotifierProvider.h"
 #include "features/profile/notifier/ProfilesSortNotifier.h"
 #include "features/profile/notifier/UpdateProfileNotifierProvider.h"
+#include "support/DefaultOptionsProfileRepository.h"
 #include "support/EventLoop.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeConnectionRepository.h"
@@ -99,9 +100,8 @@ class ProfileHoldersTest : public ::testing::Test {
         co_await ref.watchFuture(appDirectoriesProvider);
         auto storage = std::make_shared<DeletionReportingStorage>(
             ref.watch(profileDataSourceProvider), &test->connection->calls);
-        auto repository = std::make_shared<ProfileRepositoryImpl>(
+        auto repository = testing::defaultOptionsProfileRepository(
             storage, ref.watch(profilePathResolverProvider), test->core.core(),
-            std::make_shared<const ConfigOptionRepository>([] { return SingboxConfigOption(); }),
             test->parser.parser());
         const auto ready = co_await repository->init()();
         if (!ready) {

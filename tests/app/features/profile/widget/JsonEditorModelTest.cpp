@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "features/profile/widget/json_editor/JsonEditorModel.h"
@@ -214,6 +215,33 @@ TEST_F(JsonEditorModelTest, DocumentsDeeperThanTheSharedLimitAreRefused) {
     EXPECT_TRUE(fits.parseError());
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(fits.document(), Json::parse(nested(512)));
+}
+
+// The page's way in: text that the text constructor would show as a parse
+// error opens no editor at all; any other opens the same tree.
+TEST_F(JsonEditorModelTest, OpeningOnlyWhenTheTextDecodes) {
+    const auto nested = [](int depth) {
+        return std::string("{\"outbounds\": ") + std::string(depth - 1, '[') +
+               std::string(depth - 1, ']') + "}";
+    };
+    const std::vector<std::pair<std::string, bool>> cases{
+        {kTwoOutbounds, true}, {"[1, 2]", true},         {"null", true},
+        {nested(512), true},   {nested(513), false},     {"{\"outbounds\": [", false},
+        {"", false},           {"vless://a@b:1", false},
+    };
+    for (const auto& [text, opens] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const auto opened = JsonEditorModel::openIfDecodes(
+            QString::fromStdString(text), [](const Json&) { return true; }, timers, clipboard);
+        EXPECT_EQ(opened != nullptr, opens);
+        const auto& shown = open(text);
+        EXPECT_EQ(shown.parseError(), !opens);
+        if (opened) {
+            EXPECT_FALSE(opened->parseError());
+            EXPECT_EQ(opened->document(), shown.document());
+            EXPECT_EQ(opened->rowCount(), shown.rowCount());
+        }
+    }
 }
 
 TEST_F(JsonEditorModelTest, SearchMatchesKeysAndTextValuesOfMembersOnly) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlComponent>
@@ -21,6 +20,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/MessageCapture.h"
+#include "support/RenderForPeople.h"
 
 extern "C" int velqorAppMain(velqor::platform::HostContext*);
 
@@ -159,15 +159,7 @@ class JsonEditorViewTest : public ::testing::Test {
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        processEventsFor(500);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window->grabWindow().save(QDir(dir).filePath(name)));
-    }
+    void render(const QString& name) { velqor::testing::renderForPeople(*window, name, 500); }
 
     void expectNoWarnings() {
         EXPECT_TRUE(messages.warnings().isEmpty()) << messages.warnings().join('\n').toStdString();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,6 +26,7 @@
 #include "support/MessageCapture.h"
 #include "support/ProfileValues.h"
 #include "support/RecordingProfileRepository.h"
+#include "support/RenderForPeople.h"
 #include "support/RunTask.h"
 #include "utils/DateTimeFormatter.h"
 
@@ -123,14 +123,7 @@ class ProfileDetailsPageViewTest : public ::testing::Test {
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
-    void render(const QString& file) {
-        const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        processEventsFor(600);
-        EXPECT_TRUE(view.grabWindow().save(QDir(dir).filePath(file)));
-    }
+    void render(const QString& file) { testing::renderForPeople(view, file, 600); }
     testing::FakeDialogNotifier& dialogs() {
         return static_cast<testing::FakeDialogNotifier&>(
             container.notifier(dialogNotifierProvider));

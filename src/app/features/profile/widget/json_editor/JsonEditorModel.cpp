@@ -71,16 +71,42 @@ QVariantMap menuEntry(const QString& kind, const QString& label = {}, const QStr
 JsonEditorModel::JsonEditorModel(const QString& documentText, ChangeCallback onChanged,
                                  TimerScheduler& timers, platform::Clipboard& clipboard,
                                  bool readOnly, QObject* parent)
+    : JsonEditorModel(decode(documentText), std::move(onChanged), timers, clipboard, readOnly,
+                      parent) {}
+
+std::unique_ptr<JsonEditorModel> JsonEditorModel::openIfDecodes(const QString& documentText,
+                                                                ChangeCallback onChanged,
+                                                                TimerScheduler& timers,
+                                                                platform::Clipboard& clipboard,
+                                                                bool readOnly, QObject* parent) {
+    auto document = decode(documentText);
+    if (!document) {
+        return nullptr;
+    }
+    return std::unique_ptr<JsonEditorModel>(new JsonEditorModel(
+        std::move(document), std::move(onChanged), timers, clipboard, readOnly, parent));
+}
+
+std::optional<nlohmann::ordered_json> JsonEditorModel::decode(const QString& documentText) {
+    // Documents come from remote subscriptions: one nested beyond the shared
+    // limit is refused like text that does not parse.
+    auto parsed = platform::BoundedJson::parseOrdered(documentText.toStdString());
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return std::move(*parsed);
+}
+
+JsonEditorModel::JsonEditorModel(std::optional<nlohmann::ordered_json> document,
+                                 ChangeCallback onChanged, TimerScheduler& timers,
+                                 platform::Clipboard& clipboard, bool readOnly, QObject* parent)
     : QAbstractListModel(parent),
       onChanged_(std::move(onChanged)),
       timers_(timers),
       clipboard_(clipboard),
       readOnly_(readOnly) {
-    // Documents come from remote subscriptions: one nested beyond the shared
-    // limit is refused like text that does not parse.
-    auto parsed = platform::BoundedJson::parseOrdered(documentText.toStdString());
-    if (parsed) {
-        data_ = std::move(*parsed);
+    if (document) {
+        data_ = std::move(*document);
     } else {
         parseError_ = true;
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -83,9 +84,16 @@ class JsonEditorModel : public QAbstractListModel {
     // The key of a member just added by the menu; its key field opens empty.
     static constexpr const char* kNewKey = "new_key_added";
 
+    // Text that does not decode (not JSON, or nested beyond the shared
+    // limit) opens as an empty document with the parse error shown.
     JsonEditorModel(const QString& documentText, ChangeCallback onChanged, TimerScheduler& timers,
                     platform::Clipboard& clipboard, bool readOnly = false,
                     QObject* parent = nullptr);
+    // The editor over `documentText`, parsed once; null when it does not
+    // decode.
+    static std::unique_ptr<JsonEditorModel> openIfDecodes(
+        const QString& documentText, ChangeCallback onChanged, TimerScheduler& timers,
+        platform::Clipboard& clipboard, bool readOnly = false, QObject* parent = nullptr);
     ~JsonEditorModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -172,6 +180,12 @@ class JsonEditorModel : public QAbstractListModel {
         // it holds.
         bool fresh = false;
     };
+
+    // `document` none: the text did not decode.
+    JsonEditorModel(std::optional<nlohmann::ordered_json> document, ChangeCallback onChanged,
+                    TimerScheduler& timers, platform::Clipboard& clipboard, bool readOnly,
+                    QObject* parent);
+    static std::optional<nlohmann::ordered_json> decode(const QString& documentText);
 
     void rebuild();
     void appendRows(const nlohmann::ordered_json& value, const JsonPath& path, int depth,

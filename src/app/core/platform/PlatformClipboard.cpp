@@ -1,0 +1,34 @@
+#include "core/platform/PlatformClipboard.h"
+
+#include <stdexcept>
+
+#include "core/platform/PlatformRegistryProvider.h"
+#include "core/state/ProviderContainer.h"
+#include "platform/clipboard/UnavailableClipboard.h"
+
+namespace velqor {
+
+std::shared_ptr<platform::Clipboard> platformClipboard(ProviderContainer& container) {
+    std::shared_ptr<platform::Clipboard> clipboard;
+    try {
+        if (auto* registry = container.read(platformRegistryProvider); registry != nullptr) {
+            clipboard = registry->service<platform::Clipboard>();
+        }
+    } catch (const std::logic_error&) {
+        // No platform registry: no clipboard either.
+    }
+    if (!clipboard) {
+        clipboard = std::make_shared<platform::UnavailableClipboard>();
+    }
+    return clipboard;
+}
+
+QString clipboardTextOrEmpty(ProviderContainer& container) {
+    return platformClipboard(container)->text().value_or(QString());
+}
+
+tl::expected<void, QString> setClipboardText(ProviderContainer& container, const QString& text) {
+    return platformClipboard(container)->setText(text);
+}
+
+}  // namespace velqor
