@@ -1,7 +1,5 @@
 #include "core/platform/PlatformClipboard.h"
 
-#include <stdexcept>
-
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "platform/clipboard/UnavailableClipboard.h"
@@ -9,14 +7,7 @@
 namespace velqor {
 
 std::shared_ptr<platform::Clipboard> platformClipboard(ProviderContainer& container) {
-    std::shared_ptr<platform::Clipboard> clipboard;
-    try {
-        if (auto* registry = container.read(platformRegistryProvider); registry != nullptr) {
-            clipboard = registry->service<platform::Clipboard>();
-        }
-    } catch (const std::logic_error&) {
-        // No platform registry: no clipboard either.
-    }
+    auto clipboard = platformServiceOrNull<platform::Clipboard>(container);
     if (!clipboard) {
         clipboard = std::make_shared<platform::UnavailableClipboard>();
     }

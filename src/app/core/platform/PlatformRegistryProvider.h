@@ -19,6 +19,19 @@ inline const Provider<platform::PluginRegistry*> platformRegistryProvider{
         throw std::logic_error("override platformRegistryProvider");
     }};
 
+// The platform service published under the interface T, read through
+// `holders` (a container or a Ref); null when there is no registry or it
+// publishes none.
+template <typename T, typename Holders>
+std::shared_ptr<T> platformServiceOrNull(Holders& holders) {
+    try {
+        auto* registry = holders.read(platformRegistryProvider);
+        return registry != nullptr ? registry->template service<T>() : nullptr;
+    } catch (const std::logic_error&) {
+        return nullptr;
+    }
+}
+
 // The platform service published under the interface T; fails, naming `T`'s
 // use as `what`, when the registry has none.
 template <typename T>

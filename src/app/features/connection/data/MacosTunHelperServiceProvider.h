@@ -13,14 +13,7 @@ namespace velqor {
 // the registry publishes, else the one the environment selects); kept alive.
 inline const Provider<std::shared_ptr<MacosTunHelperService>> macosTunHelperServiceProvider{
     "macosTunHelperServiceProvider", [](Ref ref) {
-        std::shared_ptr<platform::ElevatedLauncher> launcher;
-        try {
-            if (auto* registry = ref.read(platformRegistryProvider); registry != nullptr) {
-                launcher = registry->service<platform::ElevatedLauncher>();
-            }
-        } catch (const std::logic_error&) {
-            // No registry: the launcher the environment selects.
-        }
+        auto launcher = platformServiceOrNull<platform::ElevatedLauncher>(ref);
         if (!launcher) {
             launcher = platform::ElevatedLauncherFactory::create();
         }
