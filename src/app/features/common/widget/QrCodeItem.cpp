@@ -42,7 +42,7 @@ void QrCodeItem::paint(QPainter* painter) {
     if (!code_ || code_->size() == 0) {
         return;
     }
-    const int modules = code_->size() + 2;
+    const int modules = code_->size() + 2 * quietZone;
     const qreal cell = side / modules;
     painter->setPen(Qt::NoPen);
     painter->setBrush(color_);
@@ -50,8 +50,9 @@ void QrCodeItem::paint(QPainter* painter) {
         for (int x = 0; x < code_->size(); ++x) {
             if (code_->isDark(x, y)) {
                 // Slightly overlapping cells leave no hairlines between modules.
-                painter->drawRect(QRectF(area.left() + (x + 1) * cell, area.top() + (y + 1) * cell,
-                                         cell + 0.5, cell + 0.5));
+                painter->drawRect(QRectF(area.left() + (x + quietZone) * cell,
+                                         area.top() + (y + quietZone) * cell, cell + 0.5,
+                                         cell + 0.5));
             }
         }
     }

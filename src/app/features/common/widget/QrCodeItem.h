@@ -9,8 +9,9 @@
 
 namespace velqor {
 
-// Paints the QR code of `text`, square and centred in the item, with a
-// quiet zone of one module, dark modules in `color` on `background`.
+// Paints the QR code of `text`, square and centred in the item, with the
+// standard quiet zone of four modules (scanners need it to find the code),
+// dark modules in `color` on `background`.
 // Registered for QML as Velqor.App/QrCodeItem (CommonWidgetTypes.cpp).
 class QrCodeItem : public QQuickPaintedItem {
     Q_OBJECT
@@ -31,6 +32,8 @@ class QrCodeItem : public QQuickPaintedItem {
     bool valid() const { return code_.has_value(); }
 
     void paint(QPainter* painter) override;
+
+    static constexpr int quietZone = 4;
 
   signals:
     void textChanged();
