@@ -20,11 +20,14 @@ Rectangle {
         anchors.leftMargin: 16
         spacing: 12
 
-        Label {
-            text: banner.model && banner.model.noticeIcon === "warning" ? "⚠"
-                : banner.model && banner.model.noticeIcon === "error" ? "⊘" : "✉"
-            color: "white"
-            font.pixelSize: 18
+        Image {
+            objectName: "noticeIcon"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            Layout.alignment: Qt.AlignTop
+            sourceSize: Qt.size(24, 24)
+            source: "qrc:/Velqor/App/assets/icons/notice_"
+                    + (banner.model ? banner.model.noticeIcon : "megaphone") + ".svg"
         }
         ColumnLayout {
             Layout.fillWidth: true
