@@ -6,21 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_info/AppInfoProvider.h"
-#include "core/app_info/EnvironmentProvider.h"
-#include "core/db/DbProvider.h"
 #include "core/db/converters/DateTimeTextConverter.h"
-#include "core/directories/AppDirectoriesProvider.h"
-#include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
-#include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
-#include "support/FakeDialogNotifier.h"
-#include "support/FakePlatformRegistry.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RunTask.h"
+#include "support/StandInProfiles.h"
 #include "support/TestFiles.h"
-#include "tavrincore/TavrinCoreServiceProvider.h"
 
 // Subscription bodies as servers send them, with their response headers,
 // served by a loopback server and added through the real repository: the
@@ -48,16 +40,11 @@ QList<QPair<QByteArray, QByteArray>> recordedHeaders(const QString& name) {
     return headers;
 }
 
-class RecordedSubscriptionTest : public ::testing::Test {
+class RecordedSubscriptionTest : public ::testing::Test, protected testing::StandInProfiles {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.isListening());
-        runTask(holders.future(appDirectoriesProvider));
-        ASSERT_TRUE(runTask(holders.future(preferencesStoreProvider)));
-        runTask(holders.future(appInfoProvider));
-        runTask(holders.read(tavrinCoreServiceProvider)->init());
+        ASSERT_TRUE(openProfiles());
         repository = runTask(holders.future(profileRepositoryProvider));
-        configs = holders.read(appDirectoriesProvider).value()->workingDir + "/configs";
     }
 
     // Serves the recorded body `name` (with "<name>.headers" when given) at
@@ -70,22 +57,13 @@ class RecordedSubscriptionTest : public ::testing::Test {
         const QString link = server.url(path).toString();
         const auto done = runTask(repository->upsertRemote(link)(), 20000);
         EXPECT_TRUE(done) << done.error().toString().toStdString();
-        const auto rows = runTask(holders.read(dbProvider)->run([](DbConnection& c) {
-            return c.select(QStringLiteral("SELECT * FROM profile_entries"));
-        }));
-        EXPECT_TRUE(rows);
-        std::map<QString, QString> columns;
-        for (const auto& row : rows.value_or(std::vector<DbRow>{})) {
-            if (row.at(row.columns().indexOf(QStringLiteral("url"))).toString() != link) {
-                continue;
-            }
-            for (int i = 0; i < row.size(); ++i) {
-                columns[row.columns().at(i)] =
-                    row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString();
+        for (auto& row : rows()) {
+            if (row[QStringLiteral("url")] == link) {
+                return row;
             }
         }
-        EXPECT_FALSE(columns.empty()) << "no row for " << link.toStdString();
-        return columns;
+        ADD_FAILURE() << "no row for " << link.toStdString();
+        return {};
     }
 
     // The profile file the core wrote for the row.
@@ -113,21 +91,7 @@ class RecordedSubscriptionTest : public ::testing::Test {
         return parsed ? parsed->toUTC().toString(Qt::ISODate) : QString();
     }
 
-    testing::FakePlatformRegistry platform;
-    ProviderContainer holders{{platform.override(),
-                               environmentProvider.overrideWithValue(Environment::prod),
-                               dialogNotifierProvider.overrideWith([] {
-                                   return std::make_unique<testing::FakeDialogNotifier>();
-                               })}};
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) {
-        LoopbackHttpServer::Reply reply = LoopbackHttpServer::Reply::ok(body);
-        reply.headers = headers;
-        return reply;
-    }};
     std::shared_ptr<ProfileRepository> repository;
-    QString configs;
 };
 
 const std::vector<std::pair<std::string, std::string>> sixLinkOutbounds = {

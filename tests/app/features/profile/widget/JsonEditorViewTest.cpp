@@ -159,6 +159,29 @@ class JsonEditorViewTest : public ::testing::Test {
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    // Shows the editor and opens the second outbound; true once its "tag"
+    // value shows.
+    bool showWithSecondOutboundOpen() {
+        show();
+        if (!processEventsUntil([&] { return rowItem("[config, outbounds, 1]") != nullptr; })) {
+            return false;
+        }
+        tap(inRow("[config, outbounds, 1]", "jsonEditorToggle"));
+        return processEventsUntil(
+            [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue") != nullptr; });
+    }
+
+    // Taps the value at `pathText`; its input once that holds the focus.
+    QQuickItem* editValue(const char* pathText) {
+        tap(inRow(pathText, "jsonEditorValue"));
+        QQuickItem* input = nullptr;
+        processEventsUntil([&] {
+            input = inRow(pathText, "jsonEditorValueInput");
+            return input != nullptr && input->hasActiveFocus();
+        });
+        return input != nullptr && input->hasActiveFocus() ? input : nullptr;
+    }
+
     void render(const QString& name) { velqor::testing::renderForPeople(*window, name, 500); }
 
     void expectNoWarnings() {
@@ -177,17 +200,9 @@ class JsonEditorViewTest : public ::testing::Test {
 };
 
 TEST_F(JsonEditorViewTest, TappingAValueTypingAndLeavingCommitsIt) {
-    show();
-    ASSERT_TRUE(processEventsUntil([&] { return rowItem("[config, outbounds, 1]") != nullptr; }));
-    tap(inRow("[config, outbounds, 1]", "jsonEditorToggle"));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue"); }));
-    tap(inRow("[config, outbounds, 1, tag]", "jsonEditorValue"));
-    QQuickItem* input = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        input = inRow("[config, outbounds, 1, tag]", "jsonEditorValueInput");
-        return input != nullptr && input->hasActiveFocus();
-    }));
+    ASSERT_TRUE(showWithSecondOutboundOpen());
+    auto* input = editValue("[config, outbounds, 1, tag]");
+    ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->property("text").toString(), QStringLiteral("backup"));
     for (const char key : {'-', '2', ' '}) {
         QTest::keyClick(window.get(), key);
@@ -199,11 +214,7 @@ TEST_F(JsonEditorViewTest, TappingAValueTypingAndLeavingCommitsIt) {
     EXPECT_TRUE(processEventsUntil(
         [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue"); }));
     // A field tapped and left unchanged keeps its type.
-    tap(inRow("[config, outbounds, 1, password]", "jsonEditorValue"));
-    ASSERT_TRUE(processEventsUntil([&] {
-        auto* field = inRow("[config, outbounds, 1, password]", "jsonEditorValueInput");
-        return field != nullptr && field->hasActiveFocus();
-    }));
+    ASSERT_NE(editValue("[config, outbounds, 1, password]"), nullptr);
     tap(named("jsonEditorSearch"));
     processEventsFor(50);
     EXPECT_EQ(editor->document()["outbounds"][1]["password"], "123456");
@@ -214,16 +225,8 @@ TEST_F(JsonEditorViewTest, TappingAValueTypingAndLeavingCommitsIt) {
 }
 
 TEST_F(JsonEditorViewTest, ReturnEndsTheEditOfAField) {
-    show();
-    ASSERT_TRUE(processEventsUntil([&] { return rowItem("[config, outbounds, 1]") != nullptr; }));
-    tap(inRow("[config, outbounds, 1]", "jsonEditorToggle"));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue"); }));
-    tap(inRow("[config, outbounds, 1, tag]", "jsonEditorValue"));
-    ASSERT_TRUE(processEventsUntil([&] {
-        auto* input = inRow("[config, outbounds, 1, tag]", "jsonEditorValueInput");
-        return input != nullptr && input->hasActiveFocus();
-    }));
+    ASSERT_TRUE(showWithSecondOutboundOpen());
+    ASSERT_NE(editValue("[config, outbounds, 1, tag]"), nullptr);
     QTest::keyClick(window.get(), '2');
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_TRUE(
@@ -236,11 +239,7 @@ TEST_F(JsonEditorViewTest, ReturnEndsTheEditOfAField) {
 // The menu closes with an animation; the key field of the member it added
 // must still hold the focus afterwards, so that typing names the member.
 TEST_F(JsonEditorViewTest, AMemberAddedFromTheMenuKeepsItsKeyFocused) {
-    show();
-    ASSERT_TRUE(processEventsUntil([&] { return rowItem("[config, outbounds, 1]") != nullptr; }));
-    tap(inRow("[config, outbounds, 1]", "jsonEditorToggle"));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return inRow("[config, outbounds, 1, tag]", "jsonEditorValue"); }));
+    ASSERT_TRUE(showWithSecondOutboundOpen());
     tap(inRow("[config, outbounds, 1]", "jsonEditorOptions"));
     QQuickItem* boolean = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
