@@ -22,15 +22,12 @@
 #include "features/proxy/data/ProxyRepositoryProvider.h"
 #include "platform/links/DeepLinkService.h"
 #include "support/EventLoop.h"
-#include "support/FakeAppLifecycle.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeConnectionRepository.h"
 #include "support/FakeMacosTunHelperService.h"
 #include "support/FakeProxyRepository.h"
-#include "support/FakeSystemAppearance.h"
-#include "support/FindObject.h"
-#include "support/MessageCapture.h"
 #include "support/QuietSessionLink.h"
+#include "support/RootViewDriver.h"
 #include "support/RunTask.h"
 #include "support/StandInProfiles.h"
 
@@ -69,10 +66,10 @@ std::vector<Override> sheetOverrides() {
     };
 }
 
-class AddProfileSheetViewTest : public ::testing::Test, protected testing::StandInProfiles {
+class AddProfileSheetViewTest : public ::testing::Test,
+                                protected testing::StandInProfiles,
+                                protected testing::RootViewDriver {
   protected:
-    static constexpr int appearLimitMs = 15000;
-
     AddProfileSheetViewTest() : StandInProfiles(sheetOverrides(), featureBindings()) {
         body = "vless://id@a.example:443#A\n";
         headers = {{"profile-update-interval", "12"}};
@@ -90,25 +87,10 @@ class AddProfileSheetViewTest : public ::testing::Test, protected testing::Stand
         notifications = recordToasts();
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(messages.warnings().isEmpty())
-            << messages.warnings().join(QLatin1Char('\n')).toStdString();
-        view.reset();
-        root.reset();
-    }
+    void TearDown() override { unmount(); }
 
     void mount() {
-        RootView::Services services{holders, appearance, lifecycle};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root = std::make_unique<RootView>(std::move(services));
-        root->setNotificationController(notifications);
-        view = std::make_unique<QQuickView>();
-        view->resize(868, 668);
-        root->mount(*view);
+        mountRoot(holders, QSize(868, 668), notifications);
         view->show();
         ASSERT_TRUE(processEventsUntil([&] { return shown("homePage"); }, appearLimitMs));
         settle();
@@ -119,36 +101,6 @@ class AddProfileSheetViewTest : public ::testing::Test, protected testing::Stand
         settle();
     }
 
-    template <class T = QQuickItem>
-    T* find(const QString& name) {
-        if (auto* found = testing::findObject<T>(view->contentItem(), name)) {
-            return found;
-        }
-        return testing::findObject<T>(view->rootObject(), name);
-    }
-    bool shown(const QString& name) {
-        auto* item = find(name);
-        if (!item) {
-            return false;
-        }
-        for (QQuickItem* at = item; at; at = at->parentItem()) {
-            if (!at->isVisible() || at->opacity() == 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-    void click(const QString& name) {
-        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, appearLimitMs))
-            << name.toStdString();
-        auto* item = find(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-        settle();
-    }
-    void settle(int ms = 350) {
-        processEventsUntil([] { return false; }, ms);
-    }
     QObject* sheet() {
         auto* host = find<DialogHost>(QStringLiteral("dialogHost"));
         const auto open = host ? host->openDialogs() : QList<QObject*>{};
@@ -180,14 +132,9 @@ class AddProfileSheetViewTest : public ::testing::Test, protected testing::Stand
         ASSERT_TRUE(processEventsUntil([&] { return sheet() == nullptr; }, appearLimitMs));
     }
 
-    testing::MessageCapture messages;
     std::shared_ptr<testing::FakeClipboard> clipboard = std::make_shared<testing::FakeClipboard>();
     std::shared_ptr<HandedLinks> links = std::make_shared<HandedLinks>();
-    testing::FakeSystemAppearance appearance;
-    testing::FakeAppLifecycle lifecycle;
     InAppNotificationController* notifications = nullptr;
-    std::unique_ptr<RootView> root;
-    std::unique_ptr<QQuickView> view;
 };
 
 TEST_F(AddProfileSheetViewTest, TheClipboardButtonAddsToastsAndClosesTheSheet) {
