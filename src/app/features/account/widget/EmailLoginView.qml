@@ -71,6 +71,10 @@ ColumnLayout {
             id: emailField
             objectName: "emailField"
             Layout.fillWidth: true
+            // An address reads left to right in every language: the field
+            // and its icon keep that order in a right-to-left layout too.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             leftPadding: 40
             placeholderText: "you@example.com"
             text: vm.email
