@@ -14,8 +14,13 @@ if [ -n "${VELQOR_RUN_BUILD_DIR:-}" ]; then
 else
   bash scripts/setup.sh
   source scripts/ccache-env.sh
-  cmake --preset dev >/dev/null
   build=build/dev
+  # Configure only a new tree, or one whose presets changed since: the build
+  # below configures again by itself when a CMake file or the set of sources
+  # changes.
+  if [ ! -f "$build/build.ninja" ] || [ CMakePresets.json -nt "$build/CMakeCache.txt" ]; then
+    cmake --preset dev >/dev/null
+  fi
 fi
 cmake --build "$build" --target velqor App velqor-account-service
 

@@ -20,11 +20,15 @@ packages=(
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-wqy-microhei
 )
 
+# One query for the whole list: the usual case (everything present) costs a
+# fraction of a second.
+declare -A installed=()
+while IFS='|' read -r state name; do
+  [[ "$state" == ii* ]] && installed["$name"]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev}|${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
