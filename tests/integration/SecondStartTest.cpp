@@ -20,12 +20,26 @@ class SecondStartTest : public velqor::testing::AppProcessTest {
         // Silent start: the window stays hidden (minimised without a tray).
         ASSERT_NO_FATAL_FAILURE(prepare(R"({"intro_completed": true, "silent_start": true})"));
     }
+
+    // Starts the first instance, then a second one with `arguments`.
+    void secondStartRaisesTheWindow(const QStringList& arguments);
 };
 
 // A second start while one runs hands over (here: asks for the window) and
 // ends at once with success; the first one's app.log keeps its lines, and
 // the first raises its hidden window.
 TEST_F(SecondStartTest, HandsOverRaisesTheRunningWindowAndLeavesItsLogAlone) {
+    ASSERT_NO_FATAL_FAILURE(secondStartRaisesTheWindow({}));
+}
+
+// A link handed over is handled in sight: the hidden window comes forward
+// as for a bare second start.
+TEST_F(SecondStartTest, ALinkHandedOverRaisesTheHiddenWindow) {
+    ASSERT_NO_FATAL_FAILURE(
+        secondStartRaisesTheWindow({QStringLiteral("clash://install-config?url=x")}));
+}
+
+void SecondStartTest::secondStartRaisesTheWindow(const QStringList& arguments) {
     first = start();
     ASSERT_TRUE(first->waitForStarted(5000));
     ASSERT_TRUE(velqor::testing::processEventsUntil(
@@ -34,7 +48,7 @@ TEST_F(SecondStartTest, HandsOverRaisesTheRunningWindowAndLeavesItsLogAlone) {
     const QString before = appLog();
     ASSERT_FALSE(before.contains("another start asked for the window"));
 
-    second = start();
+    second = start(arguments);
     ASSERT_TRUE(second->waitForStarted(5000));
     ASSERT_TRUE(second->waitForFinished(10000)) << "the second start must end by itself";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);

@@ -7,8 +7,8 @@ namespace velqor::platform {
 
 // How links from outside reach the running application: a link passed on
 // this process's command line, or one that a later `velqor <link>` (the
-// desktop's handler for the profile schemes) handed over. A later `velqor`
-// without a link asks for the window instead.
+// desktop's handler for the profile schemes) handed over. Every later
+// `velqor`, with a link or without, also asks for the window.
 class DeepLinkService {
   public:
     using LinkHandler = std::function<void(const QString&)>;

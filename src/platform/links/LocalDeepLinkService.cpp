@@ -69,7 +69,7 @@ void LocalDeepLinkService::acceptPending() {
             }
             socket->abort();
             if (state == HandOffLine::State::complete) {
-                receive(line->text());
+                handOff(line->text());
             }
         });
         limit->start(readLimit_);
@@ -80,11 +80,16 @@ void LocalDeepLinkService::acceptPending() {
     }
 }
 
+void LocalDeepLinkService::handOff(const QString& text) {
+    // A later start always asks for the window: a link is handled in sight.
+    if (raiseHandler_) {
+        raiseHandler_();
+    }
+    receive(text);
+}
+
 void LocalDeepLinkService::receive(const QString& text) {
     if (text.isEmpty()) {
-        if (raiseHandler_) {
-            raiseHandler_();
-        }
         return;
     }
     if (linkHandler_ && waiting_.isEmpty()) {

@@ -13,8 +13,9 @@ namespace velqor::platform {
 
 // The receiving side of the single-instance hand-off: a local socket that
 // only this user can reach, on which every later start of the application
-// writes one line. A link line goes to the link handler (kept until one is
-// set); an empty line asks for the window. A connection from another user,
+// writes one line. Every line asks for the window first (a link is handled
+// in sight); a link line then goes to the link handler (kept until one is
+// set). A connection from another user,
 // a line that is too long, has no end or is not UTF-8, or one that does not
 // arrive within `readLimit` is dropped without effect.
 class LocalDeepLinkService : public QObject, public DeepLinkService {
@@ -41,6 +42,9 @@ class LocalDeepLinkService : public QObject, public DeepLinkService {
 
   private:
     void acceptPending();
+    // A line from a later start: the window comes forward, then the link
+    // (if any) goes to the handler.
+    void handOff(const QString& text);
     void receive(const QString& text);
 
     std::shared_ptr<PeerCredentials> credentials_;

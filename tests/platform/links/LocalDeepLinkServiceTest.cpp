@@ -74,17 +74,30 @@ class LocalDeepLinkServiceTest : public ::testing::Test {
         EXPECT_TRUE(processEventsUntil([&] { return !links.isEmpty(); }));
         drainEvents();
         EXPECT_EQ(links, QStringList{QStringLiteral("clash://after")});
-        EXPECT_EQ(raised, 0);
+        EXPECT_EQ(raised, 1) << "only the good line asks for the window";
     }
 };
 
-TEST_F(LocalDeepLinkServiceTest, HandsALinkFromAnotherStartToTheHandler) {
+TEST_F(LocalDeepLinkServiceTest, ALinkFromAnotherStartRaisesTheWindowAndReachesTheHandler) {
     auto service = start();
     const QString link =
         QStringLiteral("sing-box://import?url=http%3A%2F%2F127.0.0.1%3A1%2Fsub2&name=x");
+    int raisedBeforeTheLink = -1;
+    service->setLinkHandler([&](const QString& received) {
+        raisedBeforeTheLink = raised;
+        links << received;
+    });
     EXPECT_EQ(HandOffClient::send(path, link), HandOffClient::Result::delivered);
     EXPECT_TRUE(processEventsUntil([&] { return !links.isEmpty(); }));
     EXPECT_EQ(links, QStringList{link});
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(raisedBeforeTheLink, 1) << "the window comes forward before the link is handled";
+}
+
+TEST_F(LocalDeepLinkServiceTest, ALinkOnThisStartsCommandLineDoesNotAskForTheWindow) {
+    auto service = start();
+    service->addLink(QStringLiteral("clash://own"));
+    EXPECT_TRUE(processEventsUntil([&] { return !links.isEmpty(); }));
     EXPECT_EQ(raised, 0);
 }
 
