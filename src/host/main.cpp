@@ -20,6 +20,7 @@
 #include "platform/network/LinuxNetworkInfo.h"
 #include "platform/packages/UnavailableInstalledAppLister.h"
 #include "platform/plugins/PluginRegistry.h"
+#include "platform/process/PosixTerminationSignals.h"
 
 int main(int argc, char** argv) {
     using namespace velqor;
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     registry.publish<platform::InstalledAppLister>(
         std::make_shared<platform::UnavailableInstalledAppLister>());
     registry.publish<platform::NetworkInfo>(std::make_shared<platform::LinuxNetworkInfo>());
+    // From here on SIGTERM, SIGINT and SIGHUP end the event loop, and once
+    // the window's holder is up they run the quit sequence.
+    registry.publish<platform::TerminationSignals>(
+        std::make_shared<platform::PosixTerminationSignals>());
     platform::XdgAutostartService loginItems(QCoreApplication::applicationFilePath());
 
     host::MainWindow window(registry, loginItems,

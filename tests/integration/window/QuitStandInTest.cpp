@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/state/Holders.h"
+#include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/connection/data/MacosTunHelperServiceProvider.h"
 #include "features/connection/notifier/ConnectionNotifierProvider.h"
@@ -21,6 +24,7 @@
 #include "integration/StandInProfileConfig.h"
 #include "platform/elevation/ElevatedLauncherFactory.h"
 #include "platform/network/LoopbackPorts.h"
+#include "platform/process/PosixTerminationSignals.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakeDisplayGeometry.h"
@@ -34,11 +38,11 @@
 #include "support/StandInConnection.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
-// "Quit" from the tray menu over the stand-in core library (on this run's
-// core port) and the stand-in tunnel helper (a real child process on this
-// run's helper port, launched by the connection in tunnel mode): the core
-// stops and the helper exits before the window is destroyed; one process
-// per test.
+// "Quit" from the tray menu and SIGTERM over the stand-in core library (on
+// this run's core port) and the stand-in tunnel helper (a real child process
+// on this run's helper port, launched by the connection in tunnel mode): the
+// core stops and the helper exits before the window is destroyed; a sign-out
+// stops the core before the state turns to signed out. One process per test.
 
 namespace velqor {
 namespace {
@@ -153,9 +157,17 @@ class QuitStandInTest : public ::testing::Test {
         ReplaySubject<std::optional<ProfileEntity>>::create();
     ProviderContainer holders{overrides()};
     std::vector<Subscription> keep;
+
+    void connectInTunnelMode();
+    void watchTheEnd();
+    void expectAnOrderlyEnd();
+    std::vector<std::string> coreAtDestroy;
+    QStringList helperAtDestroy;
+    int trayDestroysAtDestroy = -1;
 };
 
-TEST_F(QuitStandInTest, QuitStopsTheCoreAndTheHelperBeforeTheWindowGoes) {
+// Connects in tunnel mode: the core started, the helper raised the tunnel.
+void QuitStandInTest::connectInTunnelMode() {
     runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::tun));
     const auto profile = storedProfile(QStringLiteral("p1"));
     profiles->add(profile);
@@ -169,23 +181,24 @@ TEST_F(QuitStandInTest, QuitStopsTheCoreAndTheHelperBeforeTheWindowGoes) {
         << testing::readLines(helperRecord).join('\n').toStdString();
     ASSERT_TRUE(helperAnswers());
     EXPECT_EQ(coreCalls(), std::vector<std::string>{"Start"});
+}
 
+// Builds the window and tray holders and notes what the core, the helper
+// and the tray had seen when the window is destroyed.
+void QuitStandInTest::watchTheEnd() {
     runTask(holders.future(windowNotifierProvider));
+    keep.push_back(holders.subscribe(windowNotifierProvider));
     keep.push_back(holders.subscribe(systemTrayNotifierProvider));
     ASSERT_TRUE(runTask(holders.future(systemTrayNotifierProvider)));
     ASSERT_FALSE(tray->icon.isEmpty());
-
-    std::vector<std::string> coreAtDestroy;
-    QStringList helperAtDestroy;
-    int trayDestroysAtDestroy = -1;
     window->beforeDestroy = [&] {
         coreAtDestroy = coreCalls();
         helperAtDestroy = helperCommands();
         trayDestroysAtDestroy = tray->destroyCalls;
     };
-    runTask(holders.notifier(systemTrayNotifierProvider).handleMenuItem(QStringLiteral("quit")),
-            20000);
+}
 
+void QuitStandInTest::expectAnOrderlyEnd() {
     ASSERT_TRUE(window->destroyed);
     EXPECT_EQ(coreAtDestroy, (std::vector<std::string>{"Start", "Stop"}));
     ASSERT_FALSE(helperAtDestroy.isEmpty());
@@ -195,6 +208,54 @@ TEST_F(QuitStandInTest, QuitStopsTheCoreAndTheHelperBeforeTheWindowGoes) {
     EXPECT_EQ(trayDestroysAtDestroy, 1) << "the tray icon is removed first";
     EXPECT_EQ(tray->calls.last(), "destroy");
     EXPECT_TRUE(processEventsUntil([] { return !helperAnswers(); }, 5000));
+}
+
+TEST_F(QuitStandInTest, QuitStopsTheCoreAndTheHelperBeforeTheWindowGoes) {
+    ASSERT_NO_FATAL_FAILURE(connectInTunnelMode());
+    ASSERT_NO_FATAL_FAILURE(watchTheEnd());
+    runTask(holders.notifier(systemTrayNotifierProvider).handleMenuItem(QStringLiteral("quit")),
+            20000);
+    expectAnOrderlyEnd();
+}
+
+// A desktop log-out sends SIGTERM: the same sequence runs, started from the
+// event loop.
+TEST_F(QuitStandInTest, SigtermWhileConnectedStopsTheCoreAndTheHelperBeforeTheWindowGoes) {
+    auto terminations = std::make_shared<platform::PosixTerminationSignals>();
+    ASSERT_TRUE(terminations->isInstalled());
+    platform.registry.publish<platform::TerminationSignals>(terminations);
+    ASSERT_NO_FATAL_FAILURE(connectInTunnelMode());
+    ASSERT_NO_FATAL_FAILURE(watchTheEnd());
+
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return window->destroyed; }, 20000));
+    expectAnOrderlyEnd();
+}
+
+// Logout while connected: the core has stopped by the time the sign-in
+// state (and with it the router) turns to signed out.
+TEST_F(QuitStandInTest, SigningOutWhileConnectedStopsTheCoreBeforeTheSignInPage) {
+    platform.secure->values.insert(QStringLiteral("jwt_token"), QStringLiteral("a-token"));
+    ASSERT_TRUE(runTask(holders.future(authNotifierProvider)).signedIn);
+    ASSERT_NO_FATAL_FAILURE(connectInTunnelMode());
+
+    std::optional<std::vector<std::string>> coreAtSignOut;
+    std::optional<ConnectionStatus> statusAtSignOut;
+    keep.push_back(holders.listen(authNotifierProvider, [&](const auto&, const auto& next) {
+        if (next.value() && !next.value()->signedIn && !coreAtSignOut) {
+            coreAtSignOut = coreCalls();
+            statusAtSignOut = holders.read(connectionNotifierProvider).value();
+        }
+    }));
+    runTask(holders.notifier(authNotifierProvider).signOut(), 20000);
+
+    ASSERT_TRUE(coreAtSignOut.has_value());
+    EXPECT_EQ(*coreAtSignOut, (std::vector<std::string>{"Start", "Stop"}));
+    EXPECT_EQ(statusAtSignOut, ConnectionStatus::disconnected());
+    EXPECT_TRUE(platform.secure->values.isEmpty());
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return helperCommands().join('\n').contains("tunnel deactivate"); }, 5000))
+        << helperCommands().join('\n').toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/async/CancellationToken.h"
 #include "core/async/Delay.h"
+#include "core/async/FireAndForget.h"
 #include "core/error/AnyErrorException.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/data/AccountTokenStoreProvider.h"
@@ -14,6 +15,7 @@
 #include "features/account/data/WorkerApiException.h"
 #include "features/account/data/WorkerApiProvider.h"
 #include "features/account/notifier/SessionExpiredNoticeProvider.h"
+#include "features/window/notifier/WindowNotifier.h"
 
 namespace velqor {
 
@@ -157,9 +159,22 @@ QCoro::Task<void> AuthNotifier::verifyEmailOtp(QString email, QString code) {
     co_await self->completeSignIn(result.jwt, result.email);
 }
 
+QCoro::Task<void> AuthNotifier::disconnectFirst() {
+    QPointer<AuthNotifier> self(this);
+    ++endingSessions_;
+    co_await WindowNotifier::abortConnectionOf(ref().container());
+    if (self) {
+        --self->endingSessions_;
+    }
+}
+
 QCoro::Task<void> AuthNotifier::signOut() {
     QPointer<AuthNotifier> self(this);
     const auto tokens = ref().read(accountTokenStoreProvider);
+    co_await disconnectFirst();
+    if (!self) {
+        co_return;
+    }
     const auto cleared = co_await tokens->clear();
     if (!cleared) {
         throw tokenStoreFailure(QStringLiteral("Could not sign out"), cleared.error());
@@ -172,12 +187,20 @@ QCoro::Task<void> AuthNotifier::signOut() {
 }
 
 void AuthNotifier::handleSessionExpired() {
-    if (!isSignedIn()) {
+    if (!isSignedIn() || isEndingSession()) {
         return;
     }
     logger().warning(QStringLiteral("worker rejected the session token, signing out"));
     ref().container().notifier(sessionExpiredNoticeProvider).set(true);
-    setData(AccountAuth::signedOut());
+    fireAndForget(endExpiredSession(), "session expiry");
+}
+
+QCoro::Task<void> AuthNotifier::endExpiredSession() {
+    QPointer<AuthNotifier> self(this);
+    co_await disconnectFirst();
+    if (self) {
+        self->setData(AccountAuth::signedOut());
+    }
 }
 
 QCoro::Task<void> AuthNotifier::authenticate(QString provider, QString token) {

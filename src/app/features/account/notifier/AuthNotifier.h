@@ -54,11 +54,16 @@ class AuthNotifier : public AsyncNotifier<AccountAuth>, private InfraLogger<Auth
     QCoro::Task<void> requestEmailOtp(QString email);
     // Checks the code; signs in with the address the service answered.
     QCoro::Task<void> verifyEmailOtp(QString email, QString code);
-    // Empties the token store, then signed out. The notice keeps its value.
+    // Aborts the connection (as the quit sequence does, at most 2 s), empties
+    // the token store, then signed out. The notice keeps its value.
     QCoro::Task<void> signOut();
     // The client's expiry callback (it has emptied the token store already):
-    // while signed in, signs out and raises the notice; otherwise nothing.
+    // while signed in, raises the notice, aborts the connection as signOut
+    // does, then signed out; otherwise nothing.
     void handleSessionExpired();
+    // Whether a sign-out or an expiry is aborting the connection now (the
+    // state still says signed in).
+    bool isEndingSession() const { return endingSessions_ > 0; }
 
   protected:
     QCoro::Task<AccountAuth> build() override;
@@ -66,6 +71,11 @@ class AuthNotifier : public AsyncNotifier<AccountAuth>, private InfraLogger<Auth
   private:
     QCoro::Task<void> authenticate(QString provider, QString token);
     QCoro::Task<void> completeSignIn(QString token, QString email);
+    // Aborts the connection; isEndingSession() meanwhile.
+    QCoro::Task<void> disconnectFirst();
+    QCoro::Task<void> endExpiredSession();
+
+    int endingSessions_ = 0;
 };
 
 }  // namespace velqor

@@ -21,6 +21,9 @@ class AccountSessionLink {
     // Refreshes the session from the account service (the connection button
     // awaits it before each connect); true on success. Never throws.
     virtual QCoro::Task<bool> reverify() { co_return true; }
+    // Whether the session has ended or is ending (a refresh the service
+    // refused signs out): a connect waiting for reverify() then stops.
+    virtual bool sessionEnded() const { return false; }
     // Calls `onError` whenever the session turns to an error, while the
     // subscription lives.
     [[nodiscard]] virtual Subscription listenErrors(

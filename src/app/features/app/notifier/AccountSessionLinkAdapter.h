@@ -5,6 +5,7 @@
 #include "core/async/FireAndForget.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/notifier/AccountSessionProvider.h"
+#include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/app/data/AccountSessionLink.h"
 
 namespace velqor {
@@ -23,6 +24,14 @@ class AccountSessionLinkAdapter : public AccountSessionLink {
     }
 
     QCoro::Task<bool> reverify() override { return reverifyOn(container_); }
+
+    bool sessionEnded() const override {
+        if (!container_ || !container_->exists(authNotifierProvider)) {
+            return false;
+        }
+        const auto& auth = container_->notifier(authNotifierProvider);
+        return auth.isEndingSession() || !auth.isSignedIn();
+    }
 
     Subscription listenErrors(std::function<void(const AnyError& error)> onError) override {
         if (!container_) {

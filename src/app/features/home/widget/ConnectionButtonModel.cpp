@@ -120,10 +120,17 @@ QCoro::Task<void> ConnectionButtonModel::connectAction(QPointer<ConnectionButton
             self->setPending(false);
         }
     }));
-    if (auto link = self->container()->read(accountSessionLinkProvider)) {
+    auto link = self->container()->read(accountSessionLinkProvider);
+    if (link) {
         co_await link->reverify();
     }
     if (!self || !self->container()) {
+        co_return;
+    }
+    // The service refused the session: the sign-out that follows must not
+    // find a connection it did not see start.
+    if (link && link->sessionEnded()) {
+        self->setPending(false);
         co_return;
     }
     std::exception_ptr failure;

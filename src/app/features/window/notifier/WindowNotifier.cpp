@@ -6,6 +6,7 @@
 #include "core/async/WithTimeout.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/state/ProviderContainer.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
 #include "features/window/data/WindowPreferences.h"
 #include "features/window/model/WindowPlacement.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
@@ -50,6 +51,8 @@ QCoro::Task<bool> WindowNotifier::build() {
     auto* registry = ref.read(platformRegistryProvider);
     tray_ = registry != nullptr ? registry->service<platform::TrayManager>() : nullptr;
     links_ = registry != nullptr ? registry->service<platform::DeepLinkService>() : nullptr;
+    terminations_ =
+        registry != nullptr ? registry->service<platform::TerminationSignals>() : nullptr;
     windowManager_->ensureInitialized();
     // The guard is up before the window can first be seen.
     if (!listening_) {
@@ -67,6 +70,16 @@ QCoro::Task<bool> WindowNotifier::build() {
             }
         });
     }
+    // A request from outside to end (a desktop log-out, Ctrl+C) quits as
+    // the tray's "Quit" does.
+    if (terminations_) {
+        terminations_->setHandler([self] {
+            if (self) {
+                logger().info(QStringLiteral("asked to end by a signal, quitting"));
+                self->quit();
+            }
+        });
+    }
     co_await initWindowState();
     co_return true;
 }
@@ -74,6 +87,9 @@ QCoro::Task<bool> WindowNotifier::build() {
 WindowNotifier::~WindowNotifier() {
     if (links_) {
         links_->setRaiseHandler({});
+    }
+    if (terminations_) {
+        terminations_->setHandler({});
     }
     if (windowManager_ && listening_) {
         windowManager_->removeListener(this);
@@ -198,6 +214,15 @@ QCoro::Task<void> WindowNotifier::exit() {
         tray->destroy();
     }
     manager->destroy();
+}
+
+QCoro::Task<void> WindowNotifier::abortConnectionOf(ProviderContainer& container) {
+    if (!container.exists(connectionNotifierProvider)) {
+        co_return;
+    }
+    const WindowQuitActions actions = container.read(windowQuitActionsProvider);
+    co_await limitedStep(actions.abortConnection, kAbortConnectionLimit, &container.scheduler(),
+                         QStringLiteral("error aborting connection on sign-out"));
 }
 
 void WindowNotifier::fireOperation(QCoro::Task<void> task) {

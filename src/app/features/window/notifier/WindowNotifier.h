@@ -9,6 +9,7 @@
 #include "core/state/AsyncNotifier.h"
 #include "platform/display/DisplayGeometry.h"
 #include "platform/links/DeepLinkService.h"
+#include "platform/process/TerminationSignals.h"
 #include "platform/tray/TrayManager.h"
 #include "platform/window/WindowManager.h"
 
@@ -17,6 +18,9 @@ namespace velqor {
 // The main window: restores its size, place and maximised state at start,
 // shows and hides it, saves its geometry and runs the quit sequence. Its
 // value only tells that initialisation ended. Logs on "WindowNotifier".
+//
+// A termination signal (SIGTERM, SIGINT, SIGHUP) runs the quit sequence
+// too.
 //
 // Where the desktop has no system tray, hiding minimises instead, so that
 // the window is never out of reach.
@@ -46,6 +50,10 @@ class WindowNotifier : public AsyncNotifier<bool>,
     QCoro::Task<void> showOrHide();
     // The quit sequence: connection, helper, tray icon, window.
     QCoro::Task<void> exit();
+    // The quit sequence's first step on its own (a sign-out runs it): aborts
+    // the connection of `container`, waiting at most kAbortConnectionLimit.
+    // Nothing when no connection holder was ever built there.
+    static QCoro::Task<void> abortConnectionOf(ProviderContainer& container);
 
     Q_INVOKABLE void showWindow() { fireOperation(show(true)); }
     Q_INVOKABLE void hideWindow() { fireOperation(hide()); }
@@ -72,6 +80,7 @@ class WindowNotifier : public AsyncNotifier<bool>,
     std::shared_ptr<platform::DisplayGeometry> displays_;
     std::shared_ptr<platform::TrayManager> tray_;
     std::shared_ptr<platform::DeepLinkService> links_;
+    std::shared_ptr<platform::TerminationSignals> terminations_;
     int closeHandlers_ = 0;
     bool listening_ = false;
 };

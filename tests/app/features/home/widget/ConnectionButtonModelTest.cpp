@@ -35,6 +35,7 @@ class FakeAccountSession : public AccountSessionLink {
         co_return true;
     }
     Subscription listenErrors(std::function<void(const AnyError&)>) override { return {}; }
+    bool sessionEnded() const override { return ended; }
     void release() {
         auto open = std::move(gates);
         gates.clear();
@@ -44,6 +45,8 @@ class FakeAccountSession : public AccountSessionLink {
     }
 
     int refreshes = 0;
+    // Set by a test: the refresh met a refused session (a sign-out follows).
+    bool ended = false;
     std::vector<Completer<void>> gates;
 };
 
@@ -115,6 +118,23 @@ TEST_F(ConnectionButtonModelTest, ConnectMarksPendingRefreshesTheSessionThenTogg
     EXPECT_EQ(button->label(), "Connected");
     EXPECT_EQ(button->image(), ConnectionButtonLook::greenLogo);
     EXPECT_TRUE(button->enabled());
+}
+
+// The service refuses the session during the refresh: the sign-out that
+// follows finds nothing to stop, because the connect never starts.
+TEST_F(ConnectionButtonModelTest, AConnectWhoseRefreshEndsTheSessionDoesNotConnect) {
+    profiles->add(profile("p1"));
+    repository->report(ConnectionStatus::disconnected());
+    settle();
+    button->tap();
+    EXPECT_TRUE(button->pending());
+    session->ended = true;
+    session->release();
+    ASSERT_TRUE(processEventsUntil([&] { return !button->pending(); }));
+    settle();
+    EXPECT_FALSE(repository->calls.contains("connect p1 false"))
+        << repository->calls.join('\n').toStdString();
+    EXPECT_EQ(state().value(), ConnectionStatus::disconnected());
 }
 
 TEST_F(ConnectionButtonModelTest, PendingEndsAfter30SecondsWhenTheStateNeverMoves) {

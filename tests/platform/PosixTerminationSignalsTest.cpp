@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/process/PosixTerminationSignals.h"
+#include "support/EventLoop.h"
+
+using velqor::platform::PosixTerminationSignals;
+using velqor::testing::processEventsUntil;
+
+namespace {
+
+sighandler_t currentDisposition(int number) {
+    struct sigaction current {};
+    ::sigaction(number, nullptr, &current);
+    return current.sa_handler;
+}
+
+}  // namespace
+
+// Each signal reaches the handler on the event loop, never from inside the
+// signal handler; the defaults come back when the watcher goes.
+TEST(PosixTerminationSignals, EachSignalRunsTheHandlerOnTheEventLoop) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(currentDisposition(number), SIG_DFL);
+        {
+            PosixTerminationSignals signals;
+            ASSERT_TRUE(signals.isInstalled());
+            int handled = 0;
+            signals.setHandler([&] { ++handled; });
+            ASSERT_EQ(::raise(number), 0);
+            EXPECT_EQ(handled, 0) << "not from the signal handler";
+            EXPECT_TRUE(processEventsUntil([&] { return handled == 1; }));
+        }
+        EXPECT_EQ(currentDisposition(number), SIG_DFL);
+    }
+}
+
+// A second request while the first is being handled (the quit sequence may
+// wait for the core and the helper) ends the process at once.
+TEST(PosixTerminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PosixTerminationSignals signals;
+            bool handled = false;
+            signals.setHandler([&] { handled = true; });
+            ::raise(SIGTERM);
+            processEventsUntil([&] { return handled; });
+            if (handled) {
+                ::raise(SIGTERM);
+            }
+            processEventsUntil([] { return false; }, 2000);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
