@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QList>
 #include <QQuickItem>
 #include <QQuickView>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QVariant>
+#include <QWheelEvent>
 #include <memory>
 
 #include "core/notification/InAppNotificationControllerProvider.h"
@@ -131,6 +133,98 @@ class RootViewDriver : protected QuickViewDriver {
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         if (settleMs > 0) {
             settle(settleMs);
+        }
+    }
+
+    // Opens the home page's drawer by its button and waits until it is all
+    // out.
+    void openDrawer() {
+        click(QStringLiteral("drawerButton"));
+        auto* drawer = find<QObject>(QStringLiteral("appDrawer"));
+        ASSERT_NE(drawer, nullptr);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return drawer->property("position").toReal() == 1; }, appearLimitMs));
+    }
+    // Whether the drawer item `name` lies wholly inside the drawer's list.
+    bool inDrawerView(const QString& name) {
+        auto* list = find(QStringLiteral("drawerList"));
+        auto* item = find(name);
+        if (!list || !item || !shown(name)) {
+            return false;
+        }
+        const QRectF box = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+        return box.top() >= 0 && box.bottom() <= list->height();
+    }
+    // Turns the wheel down over the drawer's list, a notch at a time (at
+    // most `notches`), until the item `name` is wholly in view.
+    bool wheelDrawerTo(const QString& name, int notches = 20) {
+        auto* list = find(QStringLiteral("drawerList"));
+        if (!list) {
+            return false;
+        }
+        const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        for (int i = 0; i < notches && !inDrawerView(name); ++i) {
+            QWheelEvent wheel(centre, view->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view.get(), &wheel);
+            settle(50);
+        }
+        return inDrawerView(name);
+    }
+    // Opens the drawer and clicks its item `name`, turning the wheel to it
+    // first when it is out of sight.
+    void goByDrawer(const QString& name) {
+        ASSERT_NO_FATAL_FAILURE(openDrawer());
+        ASSERT_TRUE(wheelDrawerTo(name)) << name.toStdString();
+        click(name);
+    }
+
+    // The ways back from a page.
+    enum class BackBy { button, escape, altLeft, backspace, mouseBack };
+    static const char* nameOf(BackBy way) {
+        switch (way) {
+            case BackBy::button:
+                return "the title bar's back button";
+            case BackBy::escape:
+                return "Escape";
+            case BackBy::altLeft:
+                return "Alt+Left";
+            case BackBy::backspace:
+                return "Backspace";
+            case BackBy::mouseBack:
+                return "the mouse's back button";
+        }
+        return "";
+    }
+    // Makes the window the active one: keys and shortcuts go there only.
+    void activate() {
+        view->requestActivate();
+        ASSERT_TRUE(processEventsUntil([&] { return view->isActive(); }, appearLimitMs));
+    }
+    // Goes back from the page shown the way `way` says.
+    void pressBack(BackBy way) {
+        if (way != BackBy::button) {
+            ASSERT_NO_FATAL_FAILURE(activate());
+        }
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        switch (way) {
+            case BackBy::button:
+                clickItem(shownItem("backButton"), 350);
+                return;
+            case BackBy::escape:
+                key(Qt::Key_Escape);
+                return;
+            case BackBy::altLeft:
+                QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+                settle();
+                return;
+            case BackBy::backspace:
+                key(Qt::Key_Backspace);
+                return;
+            case BackBy::mouseBack:
+                QTest::mouseClick(view.get(), Qt::BackButton, Qt::NoModifier, middle);
+                settle();
+                return;
         }
     }
 

@@ -219,6 +219,27 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
     }));
 }
 
+// The page is a branch root reached from home's title bar: its own back
+// button and the usual back keys and mouse button lead home again.
+TEST_F(ProfilesPageStandInTest, EveryWayBackLeadsHome) {
+    addLocal(QStringLiteral("Pasted"));
+    openPage(1);
+    for (const auto way : {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace,
+                           BackBy::mouseBack}) {
+        SCOPED_TRACE(nameOf(way));
+        if (location() != QStringLiteral("/profiles")) {
+            click(QStringLiteral("profilesButton"));
+        }
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return shown(QStringLiteral("profilesPage")) && tilesShown() == 1; },
+            appearLimitMs));
+        pressBack(way);
+        EXPECT_EQ(location(), QStringLiteral("/home"));
+        EXPECT_TRUE(
+            processEventsUntil([&] { return shown(QStringLiteral("homePage")); }, appearLimitMs));
+    }
+}
+
 TEST_F(ProfilesPageStandInTest, ShareLinksKeepThePortAndDropTheUserInformation) {
     addLocal(QStringLiteral("Active"));
     storeRemoteRow(QStringLiteral("6f1c0b1e-2a7d-4e55-9d1e-0c6b8f3a9d21"), QStringLiteral("N"),

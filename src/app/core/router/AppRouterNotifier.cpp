@@ -150,6 +150,25 @@ void AppRouterNotifier::pop() {
     }
 }
 
+bool AppRouterNotifier::hasWayBack() const {
+    if (topLevel_ != QStringLiteral("shell")) {
+        return false;
+    }
+    if (canPop()) {
+        return true;
+    }
+    return currentBranch_ >= 0 && currentBranch_ < config_.branches.size() &&
+           config_.branches[currentBranch_] != QStringLiteral("home");
+}
+
+void AppRouterNotifier::back() {
+    if (canPop()) {
+        pop();
+    } else if (hasWayBack()) {
+        goNamed(QStringLiteral("home"));
+    }
+}
+
 void AppRouterNotifier::receiveAppLink(const QString& link) {
     if (link.isEmpty()) {
         return;

@@ -35,6 +35,7 @@ class AppRouterNotifier : public Notifier<int> {
     Q_PROPERTY(QStringList branches READ branches NOTIFY configChanged)
     Q_PROPERTY(int configRevision READ configRevision NOTIFY configChanged)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY stateChanged)
+    Q_PROPERTY(bool hasWayBack READ hasWayBack NOTIFY stateChanged)
 
   public:
     QString location() const { return location_; }
@@ -61,6 +62,13 @@ class AppRouterNotifier : public Notifier<int> {
     // Goes back one page; on a page that refuses it (the settings root),
     // goes to "home" instead.
     Q_INVOKABLE void pop();
+    // Whether the page shown has a way back: a page above its branch's root,
+    // or the root of any branch but home (back leads home from there).
+    bool hasWayBack() const;
+    // The way back of the page shown (title bar's back button, Escape,
+    // Alt+Left, Backspace, the mouse's back button): pops the page, or goes
+    // home from a branch root; nothing without a way back.
+    Q_INVOKABLE void back();
 
     // A link from the operating system: it waits as the one pending link
     // (replacing an older one) and the redirect runs again.

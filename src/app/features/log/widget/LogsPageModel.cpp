@@ -13,7 +13,7 @@ namespace velqor {
 
 void LogsPageModel::componentComplete() {
     setContainer(ProviderContainer::of(this));
-    const bool canGoBack = container_ && container_->notifier(appRouterProvider).canPop();
+    const bool canGoBack = container_ && container_->notifier(appRouterProvider).hasWayBack();
     if (canGoBack != canGoBack_) {
         canGoBack_ = canGoBack;
         emit canGoBackChanged();
@@ -59,10 +59,7 @@ void LogsPageModel::back() {
     if (!container_) {
         return;
     }
-    auto& router = container_->notifier(appRouterProvider);
-    if (router.canPop()) {
-        router.pop();
-    }
+    container_->notifier(appRouterProvider).back();
 }
 
 }  // namespace velqor

@@ -16,8 +16,8 @@ class LogsPageModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    // Whether the page was pushed over another one (the narrow layout's
-    // settings), so that a back button leads there.
+    // Whether the page has a way back: pushed over the settings (narrow
+    // layout), or the logs branch's root (wide), whose back leads home.
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
 
   public:

@@ -24,9 +24,19 @@ Page {
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: 4
             anchors.rightMargin: 8
 
+            ToolButton {
+                objectName: "backButton"
+                text: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
+                font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
+                font.pixelSize: 24
+                ToolTip.visible: hovered
+                ToolTip.text: qsTranslate("QPlatformTheme", "Back")
+                onClicked: vm.back()
+            }
             Label {
                 Layout.fillWidth: true
                 text: Strings.tr.t("pages.profiles.title")

@@ -182,6 +182,12 @@ void ProfilesPageModel::copyConfig(const QString& id) {
                   "ProfileActionsMenu.jsonToClipboard");
 }
 
+void ProfilesPageModel::back() {
+    if (container()) {
+        container()->notifier(appRouterProvider).back();
+    }
+}
+
 void ProfilesPageModel::edit(const QString& id) {
     if (!container() || !profileOf(id)) {
         return;

@@ -53,6 +53,8 @@ class ProfilesPageModel : public PageModel {
     Q_INVOKABLE void updateSubscriptions();
     Q_INVOKABLE void sort();
     Q_INVOKABLE void addProfile();
+    // The title bar's back: home (the page is the profiles branch's root).
+    Q_INVOKABLE void back();
     // Fills `menu` with the entries of the tile of `id`.
     Q_INVOKABLE void prepareMenu(const QString& id);
 

@@ -6,6 +6,7 @@
 
 #include "core/async/FireAndForget.h"
 #include "core/platform/PlatformClipboard.h"
+#include "core/router/AppRouterProvider.h"
 #include "core/router/RootNavKey.h"
 #include "core/state/ProviderContainer.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
@@ -28,6 +29,12 @@ void ShortcutActions::attach(ProviderContainer& container) {
 void ShortcutActions::closeWindow() {
     if (container_) {
         fireAndForget(container_->notifier(windowNotifierProvider).hide(), "hide shortcut");
+    }
+}
+
+void ShortcutActions::back() {
+    if (container_) {
+        container_->notifier(appRouterProvider).back();
     }
 }
 

@@ -33,6 +33,8 @@ class ShortcutActions : public QObject, public QQmlParserStatus {
     // Opens the add-profile sheet with the clipboard's text ("" when it holds
     // none), not waiting for it; nothing while no content is on screen.
     Q_INVOKABLE void paste();
+    // The shown page's way back (AppRouterNotifier::back).
+    Q_INVOKABLE void back();
     // Presses `focused` when it is a button (a button, switch, check box or
     // menu row), as its own activation key would.
     Q_INVOKABLE void activate(QQuickItem* focused);
