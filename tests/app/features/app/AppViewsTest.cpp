@@ -222,6 +222,152 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
     EXPECT_EQ(aborts, 1);
 }
 
+// At the first window size the drawer does not fit: a scroll bar shows
+// there is more, the wheel moves the list down to Exit, and Exit runs the
+// quit sequence. Logs and About stand after Settings, each closing the
+// drawer on the way to its page.
+TEST_F(AppViewsTest, DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
+    mount();
+    ASSERT_NO_FATAL_FAILURE(openDrawer());
+    EXPECT_FALSE(inDrawerView(QStringLiteral("drawer:exit"))) << "below the fold at 868x668";
+    EXPECT_TRUE(shown(QStringLiteral("drawerScrollBar")));
+    const auto preferences = find(QStringLiteral("drawer:settings"))->parentItem()->childItems();
+    const auto at = [&](const char* name) {
+        return preferences.indexOf(find(QString::fromLatin1(name)));
+    };
+    EXPECT_EQ(at("drawer:logs"), at("drawer:settings") + 1);
+    EXPECT_EQ(at("drawer:about"), at("drawer:settings") + 2);
+    EXPECT_EQ(find(QStringLiteral("drawer:logs"))->property("text").toString(), "Logs");
+    EXPECT_EQ(find(QStringLiteral("drawer:about"))->property("text").toString(), "About");
+    render(QStringLiteral("home-drawer-top.png"));
+    ASSERT_TRUE(wheelDrawerTo(QStringLiteral("drawer:exit")));
+    render(QStringLiteral("home-drawer-bottom.png"));
+
+    for (const auto& [item, page, path] :
+         {std::tuple{"drawer:logs", "logsPage", "/logs"},
+          std::tuple{"drawer:about", "aboutPage", "/about"}}) {
+        SCOPED_TRACE(item);
+        if (!drawer()->property("opened").toBool()) {
+            ASSERT_NO_FATAL_FAILURE(openDrawer());
+        }
+        ASSERT_TRUE(wheelDrawerTo(QString::fromLatin1(item)));
+        click(QString::fromLatin1(item));
+        EXPECT_TRUE(processEventsUntil([&] { return !drawer()->property("visible").toBool(); },
+                                       appearLimitMs));
+        EXPECT_EQ(location(), QString::fromLatin1(path));
+        EXPECT_TRUE(
+            processEventsUntil([&] { return shown(QString::fromLatin1(page)); }, appearLimitMs));
+        pressBack(BackBy::button);
+        EXPECT_EQ(location(), QStringLiteral("/home"));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(openDrawer());
+    ASSERT_TRUE(wheelDrawerTo(QStringLiteral("drawer:exit")));
+    click(QStringLiteral("drawer:exit"));
+    EXPECT_TRUE(processEventsUntil([&] { return windows->calls.contains("destroy"); }, 3000));
+    EXPECT_EQ(aborts, 1);
+}
+
+// Every page with a way back takes it by the title bar's button, Escape,
+// Alt+Left, Backspace and the mouse's back button: a branch root other
+// than home goes home, a pushed page goes to the page below. Home has no
+// way back and stays.
+TEST_F(AppViewsTest, EveryWayBackLeadsFromEveryPageThatHasOne) {
+    mount();
+    auto& router = holders.notifier(appRouterProvider);
+    struct Case {
+        const char* route;
+        const char* below;  // pushed over this route, or none
+        const char* page;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"settings", nullptr, "page:settings", "/home"},
+        {"logs", nullptr, "logsPage", "/home"},
+        {"about", nullptr, "aboutPage", "/home"},
+        {"proxies", "home", "proxiesPage", "/home"},
+        {"general", "settings", "page:general", "/settings"},
+    };
+    for (const auto way : {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace,
+                           BackBy::mouseBack}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.route) + " by " + nameOf(way));
+            router.goNamed(QString::fromLatin1(c.below ? c.below : c.route));
+            if (c.below) {
+                settle();
+                router.pushNamed(QString::fromLatin1(c.route));
+            }
+            ASSERT_TRUE(processEventsUntil(
+                [&] { return shown(QString::fromLatin1(c.page)) && !inTransition(find(c.page)); },
+                appearLimitMs));
+            EXPECT_TRUE(router.hasWayBack());
+            pressBack(way);
+            EXPECT_EQ(location(), QString::fromLatin1(c.back));
+        }
+    }
+    router.goNamed(QStringLiteral("home"));
+    settle();
+    EXPECT_FALSE(router.hasWayBack());
+    for (const auto way : {BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
+        pressBack(way);
+        EXPECT_EQ(location(), QStringLiteral("/home")) << nameOf(way);
+    }
+}
+
+// The keys keep their own meaning where something else owns them: a text
+// field its Backspace, the drawer and a dialog their Escape.
+TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
+    mount();
+    ASSERT_NO_FATAL_FAILURE(activate());
+    ASSERT_NO_FATAL_FAILURE(openDrawer());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return !drawer()->property("visible").toBool(); }, appearLimitMs));
+    EXPECT_EQ(location(), QStringLiteral("/home"));
+
+    holders.notifier(appRouterProvider).goNamed(QStringLiteral("logs"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("filterField"); }, appearLimitMs));
+    auto* field = find(QStringLiteral("filterField"));
+    clickItem(field, 100);
+    ASSERT_TRUE(field->hasActiveFocus());
+    QTest::keyClicks(view.get(), QStringLiteral("ab"));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("a"));
+    EXPECT_EQ(location(), QStringLiteral("/logs"));
+
+    auto& dialogs = holders.notifier(dialogNotifierProvider);
+    fireAndForget(dialogs.showConfirmation(QStringLiteral("m"), QStringLiteral("t")), "t");
+    ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
+    EXPECT_EQ(location(), QStringLiteral("/logs"));
+}
+
+// A link the platform refuses to open says so in a toast; a link this build
+// cannot open is drawn unavailable and tells why in a tool tip.
+TEST_F(AppViewsTest, DrawerLinksThatCannotOpenSayWhy) {
+    mount();
+    launcher->launchAnswer = false;
+    ASSERT_NO_FATAL_FAILURE(openDrawer());
+    click(QStringLiteral("drawer:rateUs"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("toast_error"); }, appearLimitMs));
+    EXPECT_NE(shownItemWithText(QStringLiteral("Could not open the link")), nullptr);
+
+    if (!BuildAddresses::site().isEmpty()) {
+        GTEST_SKIP() << "this build has a site address: no link is unavailable";
+    }
+    auto* contact = find(QStringLiteral("drawer:contactUs"));
+    ASSERT_FALSE(contact->isEnabled());
+    const QPointF centre = contact->mapToScene(QPointF(contact->width() / 2, contact->height() / 2));
+    QTest::mouseMove(view.get(), centre.toPoint());
+    auto* tip = find<QObject>(QStringLiteral("drawerUnavailableTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return tip->property("visible").toBool(); }, appearLimitMs));
+    EXPECT_EQ(tip->property("text").toString(),
+              QStringLiteral("Not available: this build has no site address"));
+    render(QStringLiteral("home-drawer-unavailable-tip.png"));
+}
+
 // Started with a stored locale that no region selects, home, the drawer and
 // the settings page speak that locale's table.
 TEST_F(AppViewsTest, LocalesWithoutARegionShowTheirOwnTexts) {

@@ -5,9 +5,11 @@ import QtQuick.Layouts
 import Velqor.App
 
 // The home screen's side drawer: who is signed in (the e-mail line follows
-// sign-in and sign-out), the support links, the theme mode, the way to the
-// settings, the download page, logout and exit. Its texts are fixed English
-// texts. Links leave the drawer open; "Settings" and "Logout" close it first.
+// sign-in and sign-out), the support links, the theme mode, the ways to the
+// settings, the logs and the about page, the download page, logout and exit.
+// Its texts are fixed English texts but for the pages' titles. Links leave
+// the drawer open; the pages and "Logout" close it first. The list scrolls
+// by the wheel too, with a scroll bar while it does not fit.
 Drawer {
     id: drawer
     objectName: "appDrawer"
@@ -16,6 +18,34 @@ Drawer {
     edge: typeof Strings !== "undefined" && Strings && Strings.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
     padding: 0
     Overlay.modal: ModalBarrier {}
+
+    // The unavailable item under the pointer: a disabled item sees no hover
+    // of its own, so the list's hover handler looks for it.
+    readonly property Item hoveredUnavailable: hover.hovered ? unavailableAt(hover.point.position) : null
+
+    // The disabled drawer item with a reason at `position` of the list.
+    function unavailableAt(position) {
+        let within = items
+        let at = list.mapToItem(items, position.x, position.y)
+        while (within) {
+            const child = within.childAt(at.x, at.y)
+            if (!child)
+                return null
+            if (child.unavailableReason !== undefined)
+                return !child.enabled && child.unavailableReason.length > 0 ? child : null
+            at = within.mapToItem(child, at.x, at.y)
+            within = child
+        }
+        return null
+    }
+
+    ToolTip {
+        objectName: "drawerUnavailableTip"
+        parent: drawer.hoveredUnavailable || drawer.contentItem
+        visible: drawer.hoveredUnavailable !== null
+        delay: 400
+        text: drawer.hoveredUnavailable ? drawer.hoveredUnavailable.unavailableReason : ""
+    }
 
     AppDrawerModel {
         id: vm
@@ -32,9 +62,12 @@ Drawer {
         property string iconName: ""
         property int indent: 0
         property color tint: Material.foreground
+        // Why the item is unavailable; shown as its tool tip.
+        property string unavailableReason: ""
         Layout.fillWidth: true
         // A link that cannot open is drawn faded and takes no press.
         opacity: enabled ? 1 : 0.45
+
         // The indent sits on the side the text starts from.
         leftPadding: mirrored ? 16 : 16 + indent
         rightPadding: mirrored ? 16 + indent : 16
@@ -144,12 +177,34 @@ Drawer {
 
         Flickable {
             id: list
+            objectName: "drawerList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             contentWidth: width
             contentHeight: items.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
+
+            // Shown for as long as part of the list is out of sight.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "drawerScrollBar"
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+            // The drawer takes the wheel before the list sees it: the list
+            // moves by it here, 48 px a notch, within its bounds.
+            WheelHandler {
+                objectName: "drawerWheel"
+                target: null
+                onWheel: event => {
+                    const delta = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 48
+                    const bottom = Math.max(0, list.contentHeight - list.height)
+                    list.contentY = Math.max(0, Math.min(bottom, list.contentY - delta))
+                }
+            }
+            // The unavailable item under the pointer, for its tool tip.
+            HoverHandler {
+                id: hover
+            }
 
             ColumnLayout {
                 id: items
@@ -165,6 +220,7 @@ Drawer {
                         iconName: "contact_support"
                         indent: 16
                         enabled: vm.canOpenLink("contactUs")
+                        unavailableReason: vm.unavailableReason("contactUs")
                         onClicked: vm.openLink("contactUs")
                     }
                     DrawerItem {
@@ -173,6 +229,7 @@ Drawer {
                         iconName: "language"
                         indent: 16
                         enabled: vm.canOpenLink("website")
+                        unavailableReason: vm.unavailableReason("website")
                         onClicked: vm.openLink("website")
                     }
                     DrawerItem {
@@ -181,6 +238,7 @@ Drawer {
                         iconName: "thumb_up"
                         indent: 16
                         enabled: vm.canOpenLink("rateUs")
+                        unavailableReason: vm.unavailableReason("rateUs")
                         onClicked: vm.openLink("rateUs")
                     }
                     DrawerItem {
@@ -189,6 +247,7 @@ Drawer {
                         iconName: "privacy_tip"
                         indent: 16
                         enabled: vm.canOpenLink("privacy")
+                        unavailableReason: vm.unavailableReason("privacy")
                         onClicked: vm.openLink("privacy")
                     }
                     DrawerItem {
@@ -197,6 +256,7 @@ Drawer {
                         iconName: "description"
                         indent: 16
                         enabled: vm.canOpenLink("terms")
+                        unavailableReason: vm.unavailableReason("terms")
                         onClicked: vm.openLink("terms")
                     }
                 }
@@ -218,6 +278,20 @@ Drawer {
                         indent: 16
                         onClicked: drawer.routeByName("settings")
                     }
+                    DrawerItem {
+                        objectName: "drawer:logs"
+                        text: Strings.tr.t("pages.logs.title")
+                        iconName: "subject"
+                        indent: 16
+                        onClicked: drawer.routeByName("logs")
+                    }
+                    DrawerItem {
+                        objectName: "drawer:about"
+                        text: Strings.tr.t("pages.about.title")
+                        iconName: "info"
+                        indent: 16
+                        onClicked: drawer.routeByName("about")
+                    }
                 }
 
                 Item {
@@ -229,6 +303,7 @@ Drawer {
                     text: "Download"
                     iconName: "download"
                     enabled: vm.canOpenLink("download")
+                        unavailableReason: vm.unavailableReason("download")
                     onClicked: vm.openLink("download")
                     Row {
                         anchors.right: parent.right

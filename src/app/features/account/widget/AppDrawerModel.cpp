@@ -6,6 +6,7 @@
 #include "core/async/FireAndForget.h"
 #include "core/error/AnyError.h"
 #include "core/logger/Logger.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/platform/PlatformRegistryProvider.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
@@ -75,6 +76,13 @@ bool AppDrawerModel::canOpenLink(const QString& name) const {
     return isOpenableLink(linkAddress(name));
 }
 
+QString AppDrawerModel::unavailableReason(const QString& name) const {
+    if (canOpenLink(name)) {
+        return {};
+    }
+    return QStringLiteral("Not available: this build has no site address");
+}
+
 void AppDrawerModel::openLink(const QString& name) {
     if (!container()) {
         return;
@@ -86,6 +94,9 @@ void AppDrawerModel::openLink(const QString& name) {
     } catch (const ExternalLinkException& failure) {
         drawerLogger().warning(QStringLiteral("cannot open the link \"%1\": %2")
                                    .arg(name, QString::fromUtf8(failure.what())));
+        container()
+            ->read(inAppNotificationControllerProvider)
+            ->showErrorToast(QStringLiteral("Could not open the link"));
     }
 }
 

@@ -11,9 +11,10 @@ namespace velqor {
 
 // The home screen's navigation drawer while it is shown: the signed-in
 // e-mail (it follows sign-in and sign-out), the outside links, the way to
-// the settings, logout and the exit. Links open through launchExternalLink;
-// one that cannot open is logged as a warning on "AppDrawer" and nothing
-// else happens. QML: features/account/widget/AppDrawer.qml.
+// the settings, the logs and the about page, logout and the exit. Links open
+// through launchExternalLink; one that cannot open is logged as a warning on
+// "AppDrawer" and an error toast says so. QML:
+// features/account/widget/AppDrawer.qml.
 class AppDrawerModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +33,8 @@ class AppDrawerModel : public PageModel {
     // Whether the link can open: the site's pages cannot when the build
     // has no site address, and the view then draws them unavailable.
     Q_INVOKABLE bool canOpenLink(const QString& name) const;
+    // Why a link cannot open, for its tool tip ("" when it can).
+    Q_INVOKABLE QString unavailableReason(const QString& name) const;
     // Navigates to the named route (the view closes the drawer first).
     Q_INVOKABLE void goToRoute(const QString& name);
     // Starts the sign-out without waiting for it (the view closes the
