@@ -6,6 +6,7 @@
 
 #include "core/async/FireAndForget.h"
 #include "core/async/TimerScheduler.h"
+#include "core/logger/Logger.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/model/EmailSignInRules.h"
@@ -16,8 +17,11 @@ namespace velqor {
 
 namespace {
 
+// The notice of a failed step; the full text form goes to the log.
 QString emailNoticeOf(const std::exception_ptr& failure) {
-    return EmailSignInRules::noticeText(signInFailureText(failure));
+    Logger::named(QStringLiteral("EmailLoginView"))
+        .warning(QStringLiteral("e-mail sign-in failed: %1").arg(signInFailureText(failure)));
+    return signInFailedNotice(EmailSignInRules::noticeText(signInFailureMessage(failure)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/async/FireAndForget.h"
+#include "core/logger/Logger.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/account/notifier/AuthNotifierProvider.h"
@@ -66,13 +67,16 @@ QCoro::Task<void> LoginPageModel::runSignIn(QPointer<LoginPageModel> self, QStri
     try {
         co_await providerSignIn(*auth, provider);
     } catch (...) {
-        failure = signInFailureText(std::current_exception());
+        const auto error = std::current_exception();
+        Logger::named(QStringLiteral("LoginPage"))
+            .warning(QStringLiteral("sign-in failed: %1").arg(signInFailureText(error)));
+        failure = signInFailureMessage(error);
     }
     if (!self || !container) {
         co_return;
     }
     if (failure) {
-        emit self->notice(QStringLiteral("Sign-in failed: ") + *failure);
+        emit self->notice(signInFailedNotice(*failure));
     } else if (auth && auth->isSignedIn()) {
         container->notifier(appRouterProvider).go(QStringLiteral("/home"));
     }

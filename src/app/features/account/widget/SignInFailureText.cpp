@@ -25,4 +25,18 @@ QString signInFailureText(const std::exception_ptr& failure) {
     }
 }
 
+QString signInFailureMessage(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WorkerApiException& e) {
+        return e.message().isEmpty() ? e.toString() : e.message();
+    } catch (...) {
+        return signInFailureText(failure);
+    }
+}
+
+QString signInFailedNotice(const QString& message) {
+    return QStringLiteral("Sign-in failed: ") + message;
+}
+
 }  // namespace velqor

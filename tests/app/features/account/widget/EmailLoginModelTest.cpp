@@ -12,6 +12,7 @@
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/RunTask.h"
+#include "support/ScopedLogRecorder.h"
 
 namespace velqor {
 namespace {
@@ -166,10 +167,14 @@ TEST_F(EmailLoginModelTest, ARejectedCodeIsEmptiedAndTheCodeStepStays) {
     notices.clear();
     service.answer("POST", "/auth/email/verify",
                    FakeAccountService::json(401, R"({"message":"bad code"})"));
+    testing::ScopedLogRecorder log;
     model.setCode(QStringLiteral("123456"));
     model.verify();
     ASSERT_TRUE(idle());
-    EXPECT_EQ(noticeTexts(), QStringList{"WorkerApiException(401): bad code"});
+    // The service's message only; the class name and status in the log.
+    EXPECT_EQ(noticeTexts(), QStringList{"Sign-in failed: bad code"});
+    EXPECT_EQ(log.messages(QStringLiteral("EmailLoginView")),
+              QStringList{"e-mail sign-in failed: WorkerApiException(401): bad code"});
     EXPECT_EQ(model.code(), "");
     EXPECT_TRUE(model.codeSent());
     EXPECT_EQ(model.sentTo(), "user@example.com");

@@ -165,8 +165,8 @@ TEST_F(SignInViewsTest, TheEmailCodeSignsInFromAFreshStart) {
     type(QStringLiteral("codeField"), QStringLiteral("67"));
     EXPECT_EQ(text("codeField"), "123456");
     click(QStringLiteral("verifyButton"));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return snackBar() == "WorkerApiException(401): bad code"; }, appearLimitMs))
+    ASSERT_TRUE(
+        processEventsUntil([&] { return snackBar() == "Sign-in failed: bad code"; }, appearLimitMs))
         << snackBar().toStdString();
     EXPECT_EQ(text("codeField"), "");
     EXPECT_TRUE(shown("codeField"));
