@@ -45,6 +45,7 @@ RootView::RootView(Services services, QObject* parent)
       frames_(services.frames),
       firstRunSteps_(std::move(services.firstRunSteps)),
       followPreferences_(services.followPreferences),
+      toasts_(services.container.scheduler()),
       defaultFont_(QGuiApplication::font()) {
     PersianFont::install();
     connect(&appearance_, &platform::SystemAppearance::changed, this, &RootView::applyTheme);
