@@ -142,8 +142,8 @@ class RootViewDriver : protected QuickViewDriver {
         click(QStringLiteral("drawerButton"));
         auto* drawer = find<QObject>(QStringLiteral("appDrawer"));
         ASSERT_NE(drawer, nullptr);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return drawer->property("position").toReal() == 1; }, appearLimitMs));
+        ASSERT_TRUE(processEventsUntil([&] { return drawer->property("position").toReal() == 1; },
+                                       appearLimitMs));
     }
     // Whether the drawer item `name` lies wholly inside the drawer's list.
     bool inDrawerView(const QString& name) {
@@ -164,8 +164,9 @@ class RootViewDriver : protected QuickViewDriver {
         }
         const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         for (int i = 0; i < notches && !inDrawerView(name); ++i) {
-            QWheelEvent wheel(centre, view->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(centre, view->mapToGlobal(centre.toPoint()), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
             QCoreApplication::sendEvent(view.get(), &wheel);
             settle(50);
         }

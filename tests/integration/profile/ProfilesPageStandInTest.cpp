@@ -224,8 +224,8 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
 TEST_F(ProfilesPageStandInTest, EveryWayBackLeadsHome) {
     addLocal(QStringLiteral("Pasted"));
     openPage(1);
-    for (const auto way : {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace,
-                           BackBy::mouseBack}) {
+    for (const auto way :
+         {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
         SCOPED_TRACE(nameOf(way));
         if (location() != QStringLiteral("/profiles")) {
             click(QStringLiteral("profilesButton"));

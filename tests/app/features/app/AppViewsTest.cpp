@@ -243,9 +243,8 @@ TEST_F(AppViewsTest, DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
     ASSERT_TRUE(wheelDrawerTo(QStringLiteral("drawer:exit")));
     render(QStringLiteral("home-drawer-bottom.png"));
 
-    for (const auto& [item, page, path] :
-         {std::tuple{"drawer:logs", "logsPage", "/logs"},
-          std::tuple{"drawer:about", "aboutPage", "/about"}}) {
+    for (const auto& [item, page, path] : {std::tuple{"drawer:logs", "logsPage", "/logs"},
+                                           std::tuple{"drawer:about", "aboutPage", "/about"}}) {
         SCOPED_TRACE(item);
         if (!drawer()->property("opened").toBool()) {
             ASSERT_NO_FATAL_FAILURE(openDrawer());
@@ -288,8 +287,8 @@ TEST_F(AppViewsTest, EveryWayBackLeadsFromEveryPageThatHasOne) {
         {"proxies", "home", "proxiesPage", "/home"},
         {"general", "settings", "page:general", "/settings"},
     };
-    for (const auto way : {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace,
-                           BackBy::mouseBack}) {
+    for (const auto way :
+         {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.route) + " by " + nameOf(way));
             router.goNamed(QString::fromLatin1(c.below ? c.below : c.route));
@@ -358,11 +357,13 @@ TEST_F(AppViewsTest, DrawerLinksThatCannotOpenSayWhy) {
     }
     auto* contact = find(QStringLiteral("drawer:contactUs"));
     ASSERT_FALSE(contact->isEnabled());
-    const QPointF centre = contact->mapToScene(QPointF(contact->width() / 2, contact->height() / 2));
+    const QPointF centre =
+        contact->mapToScene(QPointF(contact->width() / 2, contact->height() / 2));
     QTest::mouseMove(view.get(), centre.toPoint());
     auto* tip = find<QObject>(QStringLiteral("drawerUnavailableTip"));
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(processEventsUntil([&] { return tip->property("visible").toBool(); }, appearLimitMs));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return tip->property("visible").toBool(); }, appearLimitMs));
     EXPECT_EQ(tip->property("text").toString(),
               QStringLiteral("Not available: this build has no site address"));
     render(QStringLiteral("home-drawer-unavailable-tip.png"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 
 #include "app/features/connection/notifier/ConnectionTestFixture.h"
@@ -100,6 +102,13 @@ TEST_F(SystemTrayNotifierTest, ShowsTheStateInIconTooltipBadgeAndMenu) {
     EXPECT_EQ(tray->toolTip, "Velqor - Connected : 64999ms");
     EXPECT_EQ(window->badgeLabel, "64999ms");
     EXPECT_EQ(tray->item("connection")->label, "Disconnect");
+    // The service mode submenu's icon comes from the resources as well.
+    const auto serviceMode = std::find_if(tray->menu.begin(), tray->menu.end(), [](const auto& e) {
+        return e.type == platform::TrayMenuItem::Type::submenu;
+    });
+    ASSERT_NE(serviceMode, tray->menu.end());
+    EXPECT_EQ(serviceMode->iconPath, ":/Velqor/App/assets/images/tray_icon.ico");
+    EXPECT_FALSE(QImage(serviceMode->iconPath).isNull());
     for (const auto& image : {"tray_icon.png", "tray_icon_disconnected.png",
                               "tray_icon_connected.png", "tray_icon.ico"}) {
         EXPECT_FALSE(QImage(SystemTrayNotifier::assetPath(QStringLiteral("assets/images/") +

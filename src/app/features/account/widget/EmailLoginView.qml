@@ -127,7 +127,6 @@ ColumnLayout {
             id: codeField
             objectName: "codeField"
             Layout.fillWidth: true
-            placeholderText: "000000"
             text: vm.code
             enabled: !vm.busy
             maximumLength: 6
@@ -139,6 +138,24 @@ ColumnLayout {
             onTextEdited: vm.code = text
             onAccepted: vm.verify()
             onVisibleChanged: if (visible) forceActiveFocus()
+
+            // Material hides the placeholder of a centred field while it
+            // has the focus, which this one takes as it appears: the hint
+            // is drawn here instead, until the first digit.
+            Label {
+                objectName: "codeHint"
+                x: codeField.leftPadding
+                y: codeField.topPadding
+                width: codeField.availableWidth
+                height: codeField.availableHeight
+                visible: codeField.length === 0 && codeField.preeditText.length === 0
+                text: "000000"
+                font: codeField.font
+                color: Material.hintTextColor
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: codeField.verticalAlignment
+                elide: Text.ElideRight
+            }
         }
         PrimaryButton {
             objectName: "verifyButton"

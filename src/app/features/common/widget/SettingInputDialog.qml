@@ -82,7 +82,7 @@ AppDialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             flat: true
-            text: qsTranslate("QPlatformTheme", "Cancel").toUpperCase()
+            text: qsTranslate("QPlatformTheme", "Cancel")
             onClicked: dialog.model.cancel()
         }
         Button {
@@ -91,7 +91,7 @@ AppDialog {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             flat: true
-            text: qsTranslate("QPlatformTheme", "OK").toUpperCase()
+            text: qsTranslate("QPlatformTheme", "OK")
             onClicked: dialog.model.ok(field.text)
         }
     }

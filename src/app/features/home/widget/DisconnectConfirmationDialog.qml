@@ -26,6 +26,12 @@ AppDialog {
     }
 
     footer: DialogButtonBox {
+        objectName: "disconnectButtons"
+        // The filled button lines up with the text above (inset 24), not
+        // with the flat buttons' own padding.
+        leftPadding: 24
+        rightPadding: 24
+        bottomPadding: 16
         Button {
             objectName: "cancelButton"
             flat: true

@@ -21,15 +21,22 @@ AdaptiveMenu {
 
         // The press outside the open menu closes it before the click lands.
         property bool menuWasShown: false
+        // The menu takes the pointer's moves: the tip goes with the press
+        // and comes back only after the pointer left.
+        property bool tipDismissed: false
 
         anchors.fill: parent
         text: "more_vert"
         font.family: "Material Icons"
         font.capitalization: Font.MixedCase
         font.pixelSize: 24
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && !tipDismissed
         ToolTip.text: qsTranslate("QPlatformTheme", "Show menu")
-        onPressed: menuWasShown = control.menu.visible
+        onHoveredChanged: if (!hovered) tipDismissed = false
+        onPressed: {
+            tipDismissed = true;
+            menuWasShown = control.menu.visible;
+        }
         onClicked: {
             if (menuWasShown || control.menu.visible) {
                 control.menu.close();

@@ -49,10 +49,15 @@ Page {
             }
             ToolButton {
                 objectName: "sortButton"
+                // The menu takes the pointer's moves: the tip goes with the
+                // press and comes back only after the pointer left.
+                property bool tipDismissed: false
                 text: "⇅"
                 font.pixelSize: 18
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && !tipDismissed
                 ToolTip.text: Strings.tr.t("pages.proxies.sort")
+                onPressed: tipDismissed = true
+                onHoveredChanged: if (!hovered) tipDismissed = false
                 onClicked: sortMenu.open()
 
                 Menu {

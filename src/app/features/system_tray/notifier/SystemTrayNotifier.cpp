@@ -48,6 +48,17 @@ QString SystemTrayNotifier::assetPath(const QString& relative) {
     return QStringLiteral(":/Velqor/App/") + relative;
 }
 
+std::vector<platform::TrayMenuItem> SystemTrayNotifier::withAssetIcons(
+    std::vector<platform::TrayMenuItem> items) {
+    for (auto& item : items) {
+        if (!item.iconPath.isEmpty()) {
+            item.iconPath = assetPath(item.iconPath);
+        }
+        item.submenu = withAssetIcons(std::move(item.submenu));
+    }
+    return items;
+}
+
 QCoro::Task<bool> SystemTrayNotifier::build() {
     const Ref ref = this->ref();
     if (!tray_) {
@@ -115,7 +126,8 @@ QCoro::Task<bool> SystemTrayNotifier::build() {
     if (platformService(ref, window) != nullptr) {
         window->setBadgeLabel(TrayPresentation::badgeOf(shown, delay));
     }
-    orThrow(tray_->setContextMenu(TrayPresentation::menuOf(shown, mode, *translations)));
+    orThrow(tray_->setContextMenu(
+        withAssetIcons(TrayPresentation::menuOf(shown, mode, *translations))));
     co_return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <memory>
+#include <vector>
 
 #include "core/logger/AppLogger.h"
 #include "core/state/AsyncNotifier.h"
@@ -39,6 +40,10 @@ class SystemTrayNotifier : public AsyncNotifier<bool>,
 
     // The resource path of an image under the application's assets.
     static QString assetPath(const QString& relative);
+    // The menu with each item's icon (named relative to the assets' root,
+    // as TrayPresentation names them) turned into its resource path.
+    static std::vector<platform::TrayMenuItem> withAssetIcons(
+        std::vector<platform::TrayMenuItem> items);
 
   protected:
     QCoro::Task<bool> build() override;
