@@ -24,10 +24,10 @@ TEST(PosixTerminationSignals, EachSignalRunsTheHandlerOnTheEventLoop) {
         SCOPED_TRACE(number);
         ASSERT_EQ(currentDisposition(number), SIG_DFL);
         {
-            PosixTerminationSignals signals;
-            ASSERT_TRUE(signals.isInstalled());
+            PosixTerminationSignals watcher;
+            ASSERT_TRUE(watcher.isInstalled());
             int handled = 0;
-            signals.setHandler([&] { ++handled; });
+            watcher.setHandler([&] { ++handled; });
             ASSERT_EQ(::raise(number), 0);
             EXPECT_EQ(handled, 0) << "not from the signal handler";
             EXPECT_TRUE(processEventsUntil([&] { return handled == 1; }));
@@ -42,9 +42,9 @@ TEST(PosixTerminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PosixTerminationSignals signals;
+            PosixTerminationSignals watcher;
             bool handled = false;
-            signals.setHandler([&] { handled = true; });
+            watcher.setHandler([&] { handled = true; });
             ::raise(SIGTERM);
             processEventsUntil([&] { return handled; });
             if (handled) {
