@@ -329,7 +329,8 @@ TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
     auto* field = find(QStringLiteral("filterField"));
     clickItem(field, 100);
     ASSERT_TRUE(field->hasActiveFocus());
-    QTest::keyClicks(view.get(), QStringLiteral("ab"));
+    QTest::keyClick(view.get(), 'a');
+    QTest::keyClick(view.get(), 'b');
     key(Qt::Key_Backspace);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("a"));
     EXPECT_EQ(location(), QStringLiteral("/logs"));

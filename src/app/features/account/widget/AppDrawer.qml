@@ -23,10 +23,11 @@ Drawer {
     // of its own, so the list's hover handler looks for it.
     readonly property Item hoveredUnavailable: hover.hovered ? unavailableAt(hover.point.position) : null
 
-    // The disabled drawer item with a reason at `position` of the list.
+    // The disabled drawer item with a reason at `position` (in the list's
+    // content, where its hover handler sits).
     function unavailableAt(position) {
         let within = items
-        let at = list.mapToItem(items, position.x, position.y)
+        let at = hover.parent.mapToItem(items, position.x, position.y)
         while (within) {
             const child = within.childAt(at.x, at.y)
             if (!child)
