@@ -6,6 +6,7 @@
 
 #include "core/async/TimerScheduler.h"
 #include "features/profile/widget/json_editor/JsonEditorTables.h"
+#include "features/profile/widget/json_editor/JsonParseProblem.h"
 #include "features/profile/widget/json_editor/JsonTextForms.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/json/BoundedJson.h"
@@ -72,7 +73,11 @@ JsonEditorModel::JsonEditorModel(const QString& documentText, ChangeCallback onC
                                  TimerScheduler& timers, platform::Clipboard& clipboard,
                                  bool readOnly, QObject* parent)
     : JsonEditorModel(decode(documentText), std::move(onChanged), timers, clipboard, readOnly,
-                      parent) {}
+                      parent) {
+    if (parseError_) {
+        parseErrorText_ = JsonParseProblem::describe(documentText.toStdString());
+    }
+}
 
 std::unique_ptr<JsonEditorModel> JsonEditorModel::openIfDecodes(const QString& documentText,
                                                                 ChangeCallback onChanged,
@@ -341,9 +346,11 @@ Json* JsonEditorModel::find(const JsonPath& path) {
     return value;
 }
 
-void JsonEditorModel::setParseError(bool error) {
-    if (parseError_ != error) {
+void JsonEditorModel::setParseError(bool error, const QString& text) {
+    const QString shown = error ? text : QString();
+    if (parseError_ != error || parseErrorText_ != shown) {
         parseError_ = error;
+        parseErrorText_ = shown;
         emit parseErrorChanged();
     }
 }
@@ -403,7 +410,12 @@ void JsonEditorModel::setView(const QString& name) {
         return;
     }
     if (name == QStringLiteral("text")) {
-        format();
+        writeDocumentText();
+        // The text shown now is the document's and parses: the frame clears
+        // once it is read, as after any change of the text.
+        if (parseError_) {
+            parseData(editorText_);
+        }
     }
     if (view_ != name) {
         view_ = name;
@@ -411,8 +423,26 @@ void JsonEditorModel::setView(const QString& name) {
     }
 }
 
-void JsonEditorModel::format() {
+void JsonEditorModel::writeDocumentText() {
     editorText_ = QString::fromStdString(JsonTextForms::stringify(data_));
+    emit editorTextReplaced();
+}
+
+// A parse of the same text may still be pending; it stays so, and reports
+// at its time what it would have reported.
+void JsonEditorModel::format() {
+    if (view_ != QStringLiteral("text")) {
+        // Nothing typed is on screen: the text view gets the document.
+        writeDocumentText();
+        return;
+    }
+    const auto text = editorText_.toStdString();
+    auto parsed = platform::BoundedJson::parseOrdered(text);
+    if (!parsed) {
+        setParseError(true, JsonParseProblem::describe(text));
+        return;
+    }
+    editorText_ = QString::fromStdString(JsonTextForms::stringify(*parsed));
     emit editorTextReplaced();
 }
 
@@ -429,14 +459,15 @@ void JsonEditorModel::parseData(const QString& text) {
     schedule([this, text] {
         auto parsed = platform::BoundedJson::parseOrdered(text.toStdString());
         if (!parsed) {
-            setParseError(true);
+            setParseError(true, JsonParseProblem::describe(text.toStdString()));
             return;
         }
         data_ = std::move(*parsed);
         edit_.reset();
         rebuild();
         const Json copy = data_;
-        setParseError(!onChanged_(copy));
+        setParseError(!onChanged_(copy),
+                      QStringLiteral("Valid JSON, but a configuration must be a JSON object"));
     });
 }
 

@@ -37,6 +37,8 @@ class JsonEditorModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the profile details page")
     Q_PROPERTY(QString view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool parseError READ parseError NOTIFY parseErrorChanged)
+    // What is wrong with the text and where; empty while it parses.
+    Q_PROPERTY(QString parseErrorText READ parseErrorText NOTIFY parseErrorChanged)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
     // -1 hides the "<n> results" label.
     Q_PROPERTY(int resultCount READ resultCount NOTIFY searchChanged)
@@ -102,6 +104,7 @@ class JsonEditorModel : public QAbstractListModel {
 
     QString view() const { return view_; }
     bool parseError() const { return parseError_; }
+    QString parseErrorText() const { return parseErrorText_; }
     bool readOnly() const { return readOnly_; }
     int resultCount() const { return resultCount_ ? *resultCount_ : -1; }
     QString resultLabel() const;
@@ -127,6 +130,8 @@ class JsonEditorModel : public QAbstractListModel {
 
     // Toolbar.
     Q_INVOKABLE void setView(const QString& name);
+    // The text as typed, laid out again when it parses; left as it is, with
+    // the error shown at once, when it does not.
     Q_INVOKABLE void format();
     Q_INVOKABLE void copy();
     Q_INVOKABLE void expandAll();
@@ -191,7 +196,9 @@ class JsonEditorModel : public QAbstractListModel {
     void appendRows(const nlohmann::ordered_json& value, const JsonPath& path, int depth,
                     bool inList, std::vector<JsonEditorRow>& out) const;
     nlohmann::ordered_json* find(const JsonPath& path);
-    void setParseError(bool error);
+    void setParseError(bool error, const QString& text = {});
+    // The text view shows the document again.
+    void writeDocumentText();
     void schedule(std::function<void()> action);
     void callOnChanged();
     void runSearch();
@@ -217,6 +224,7 @@ class JsonEditorModel : public QAbstractListModel {
 
     QString view_ = QStringLiteral("tree");
     bool parseError_ = false;
+    QString parseErrorText_;
     QString editorText_;
 
     std::optional<std::function<void()>> pending_;
