@@ -108,9 +108,17 @@ void ProfileDetailsPageModel::onState() {
 }
 
 void ProfileDetailsPageModel::openEditor(const QString& text) {
-    editor_ = JsonEditorModel::openIfDecodes(
-        text, [this](const Json& document) { return acceptEditorDocument(document); },
-        container_->scheduler(), *clipboard_, saving());
+    auto onChanged = [this](const Json& document) { return acceptEditorDocument(document); };
+    auto* holder = notifier();
+    // The holder read the text when it loaded; a large profile is not read
+    // twice.
+    if (auto document = holder != nullptr ? holder->takeLoadedDocument(text) : std::nullopt) {
+        editor_ = JsonEditorModel::openDocument(std::move(*document), std::move(onChanged),
+                                                container_->scheduler(), *clipboard_, saving());
+    } else {
+        editor_ = JsonEditorModel::openIfDecodes(text, std::move(onChanged),
+                                                 container_->scheduler(), *clipboard_, saving());
+    }
     if (editor_) {
         // "Save" waits for text that parses.
         connect(editor_.get(), &JsonEditorModel::parseErrorChanged, this,

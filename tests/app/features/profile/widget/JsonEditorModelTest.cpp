@@ -695,6 +695,38 @@ TEST_F(JsonEditorModelTest, CommitsOnlyRealChanges) {
     }
 }
 
+// The rows are made when asked: a value edited in place leaves every row
+// where it is, and while a parse replaces the whole document every row the
+// model still holds reads as a row of the new one.
+TEST_F(JsonEditorModelTest, RowsStayReadableThroughEveryChange) {
+    auto& e = open(kTwoOutbounds);
+    e.expandAll();
+    int moved = 0;
+    QStringList seen;
+    const auto readAll = [&] {
+        ++moved;
+        for (int i = 0; i < e.rowCount(); ++i) {
+            seen << role(e.row(i).pathText.toUtf8().constData(), JsonEditorModel::KeyTextRole)
+                        .toString();
+        }
+    };
+    QObject::connect(&e, &QAbstractItemModel::rowsRemoved, readAll);
+    QObject::connect(&e, &QAbstractItemModel::rowsInserted, readAll);
+    edit("[config, outbounds, 0, server_port]", false, QStringLiteral("8443"));
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(role("[config, outbounds, 0, server_port]", JsonEditorModel::ValueTextRole),
+              QStringLiteral("8443"));
+
+    e.parseData(QStringLiteral(R"({"outbounds": [{"type": "direct", "tag": "d"}], "x": 1})"));
+    timers.advance(ms(500));
+    EXPECT_GT(moved, 0);
+    EXPECT_TRUE(seen.contains(QStringLiteral("type")));
+    EXPECT_EQ(pathTexts(),
+              (std::vector<std::string>{"[config]", "[config, outbounds]", "[config, outbounds, 0]",
+                                        "[config, outbounds, 0, type]",
+                                        "[config, outbounds, 0, tag]", "[config, x]"}));
+}
+
 TEST_F(JsonEditorModelTest, ListElementsShowIndicesAndDeleteMovesLaterOnesUp) {
     auto& e = open(R"({"outbounds": [], "hosts": ["a", "b", "c"]})");
     e.toggle(row("[config, hosts]"));
