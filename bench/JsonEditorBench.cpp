@@ -215,15 +215,22 @@ void BM_ProfileDetailsEditorLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileDetailsEditorLoad)->Unit(benchmark::kMillisecond);
 
-// The whole opening from the generated text: reduction, then the editor.
+// The whole opening from the generated text as the page does it: the
+// holder reduces it (keeping the document it read), the editor opens over
+// that document.
 void BM_ProfileDetailsOpen(benchmark::State& state) {
     BenchTimers timers;
     BenchClipboard clipboard;
     for (auto _ : state) {
-        const QString reduced = *velqor::ProfileContentReducer::reduce(generatedProfile());
-        if (!openAsThePage(state, reduced, timers, clipboard)) {
+        auto reduced = velqor::ProfileContentReducer::reduceToDocument(generatedProfile());
+        if (!reduced) {
+            state.SkipWithError("the generated configuration does not reduce");
             break;
         }
+        const auto editor = JsonEditorModel::openDocument(
+            std::move(reduced->document), [](const Json&) { return true; }, timers, clipboard);
+        benchmark::DoNotOptimize(editor->rowCount());
+        benchmark::DoNotOptimize(reduced->text);
     }
 }
 BENCHMARK(BM_ProfileDetailsOpen)->Unit(benchmark::kMillisecond);

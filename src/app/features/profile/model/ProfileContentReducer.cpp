@@ -46,11 +46,20 @@ bool isUserOutbound(const Json& outbound) {
 }  // namespace
 
 tl::expected<QString, QString> ProfileContentReducer::reduce(const QString& content) {
+    auto reduced = reduceToDocument(content);
+    if (!reduced) {
+        return tl::make_unexpected(reduced.error());
+    }
+    return std::move(reduced->text);
+}
+
+tl::expected<ProfileContentReducer::Reduced, QString> ProfileContentReducer::reduceToDocument(
+    const QString& content) {
     auto parsed = platform::BoundedJson::parseOrdered(content.toStdString());
     if (!parsed) {
         return tl::make_unexpected(parsed.error());
     }
-    const Json& document = *parsed;
+    Json& document = *parsed;
     if (!document.is_object()) {
         return tl::make_unexpected(QStringLiteral("the content is a %1, not an object")
                                        .arg(platform::BoundedJson::typeName(document)));
@@ -58,9 +67,11 @@ tl::expected<QString, QString> ProfileContentReducer::reduce(const QString& cont
     Json kept = Json::array();
     if (const auto outbounds = document.find("outbounds");
         outbounds != document.end() && outbounds->is_array()) {
-        for (const auto& outbound : *outbounds) {
+        // The parsed content is not needed afterwards: the kept outbounds
+        // move over.
+        for (auto& outbound : *outbounds) {
             if (isUserOutbound(outbound)) {
-                kept.push_back(outbound);
+                kept.push_back(std::move(outbound));
             }
         }
     }
@@ -70,12 +81,16 @@ tl::expected<QString, QString> ProfileContentReducer::reduce(const QString& cont
             return tl::make_unexpected(QStringLiteral("\"endpoints\" is a %1, not a list")
                                            .arg(platform::BoundedJson::typeName(*found)));
         }
-        endpoints = *found;
+        endpoints = std::move(*found);
     }
     // Parsed text is valid UTF-8, so dumping cannot fail on it.
     const std::string text =
         "{\"outbounds\": " + kept.dump() + ",\"endpoints\":" + endpoints.dump() + " }";
-    return QString::fromStdString(text);
+    // What the text reads as: the two members in this order.
+    Json reduced = Json::object();
+    reduced["outbounds"] = std::move(kept);
+    reduced["endpoints"] = std::move(endpoints);
+    return Reduced{QString::fromStdString(text), std::move(reduced)};
 }
 
 bool ProfileContentReducer::decodes(const QString& content) {

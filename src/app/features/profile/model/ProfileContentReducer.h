@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 namespace velqor {
@@ -21,6 +22,14 @@ class ProfileContentReducer {
     // content) when the content is not JSON within the editor's nesting
     // limit, is not an object, or holds an `endpoints` that is not a list.
     static tl::expected<QString, QString> reduce(const QString& content);
+
+    // The reduced text together with the document it reads as, so that the
+    // editor need not read a large text a second time.
+    struct Reduced {
+        QString text;
+        nlohmann::ordered_json document;
+    };
+    static tl::expected<Reduced, QString> reduceToDocument(const QString& content);
 
     // Whether the editor can show `content`: any JSON value within the
     // editor's nesting limit.

@@ -122,13 +122,28 @@ QCoro::Task<ProfileDetailsState> ProfileDetailsNotifier::build() {
     }
 
     // The reducer's failure texts never quote the document.
-    if (auto reduced = ProfileContentReducer::reduce(content)) {
-        content = std::move(*reduced);
+    loadedDocument_.reset();
+    loadedText_.clear();
+    if (auto reduced = ProfileContentReducer::reduceToDocument(content)) {
+        content = std::move(reduced->text);
+        loadedText_ = content;
+        loadedDocument_ = std::move(reduced->document);
     } else {
         logger().error(QStringLiteral("Error parsing profile-content JSON"),
                        AnyError::of(ErrorKind::other, reduced.error()));
     }
     co_return ProfileDetailsState{.profile = profile, .configContent = content};
+}
+
+std::optional<nlohmann::ordered_json> ProfileDetailsNotifier::takeLoadedDocument(
+    const QString& content) {
+    std::optional<nlohmann::ordered_json> out;
+    if (loadedDocument_ && content == loadedText_) {
+        out = std::move(loadedDocument_);
+    }
+    loadedDocument_.reset();
+    loadedText_.clear();
+    return out;
 }
 
 QCoro::Task<bool> ProfileDetailsNotifier::save() {

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/logger/AppLogger.h"
 #include "core/state/AsyncNotifier.h"
@@ -45,11 +47,18 @@ class ProfileDetailsNotifier : public AsyncNotifier<ProfileDetailsState>,
     // the save started with. Never raises.
     QCoro::Task<bool> save();
 
+    // The document that the loaded content reads as, handed over once (to
+    // the page's editor, which then need not read the text again) while the
+    // content is still `content`; none otherwise.
+    std::optional<nlohmann::ordered_json> takeLoadedDocument(const QString& content);
+
   protected:
     QCoro::Task<ProfileDetailsState> build() override;
 
   private:
     QString id_;
+    std::optional<nlohmann::ordered_json> loadedDocument_;
+    QString loadedText_;
 };
 
 }  // namespace velqor

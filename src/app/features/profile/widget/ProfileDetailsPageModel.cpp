@@ -108,10 +108,21 @@ void ProfileDetailsPageModel::onState() {
 }
 
 void ProfileDetailsPageModel::openEditor(const QString& text) {
-    editor_ = JsonEditorModel::openIfDecodes(
-        text, [this](const Json& document) { return acceptEditorDocument(document); },
-        container_->scheduler(), *clipboard_, saving());
+    auto onChanged = [this](const Json& document) { return acceptEditorDocument(document); };
+    auto* holder = notifier();
+    // The holder read the text when it loaded; a large profile is not read
+    // twice.
+    if (auto document = holder != nullptr ? holder->takeLoadedDocument(text) : std::nullopt) {
+        editor_ = JsonEditorModel::openDocument(std::move(*document), std::move(onChanged),
+                                                container_->scheduler(), *clipboard_, saving());
+    } else {
+        editor_ = JsonEditorModel::openIfDecodes(text, std::move(onChanged),
+                                                 container_->scheduler(), *clipboard_, saving());
+    }
     if (editor_) {
+        // "Save" waits for text that parses.
+        connect(editor_.get(), &JsonEditorModel::parseErrorChanged, this,
+                &ProfileDetailsPageModel::changed);
         emit editorChanged();
     }
 }
@@ -174,7 +185,9 @@ bool ProfileDetailsPageModel::saving() const {
 
 bool ProfileDetailsPageModel::canSave() const {
     const auto* state = details();
-    return state != nullptr && !state->isSaving() && state->isDetailsChanged;
+    // Text in the editor that does not parse would not be what is saved.
+    return state != nullptr && !state->isSaving() && state->isDetailsChanged &&
+           !(editor_ && editor_->parseError());
 }
 
 bool ProfileDetailsPageModel::remote() const {
@@ -306,6 +319,10 @@ QCoro::Task<bool> ProfileDetailsPageModel::saveNow() {
     // now, or it would not be in what is saved.
     if (editor_) {
         editor_->flush();
+        // Text that does not parse is not saved in place of what was typed.
+        if (editor_->parseError()) {
+            co_return false;
+        }
     }
     QPointer<ProfileDetailsPageModel> self(this);
     QPointer<ProviderContainer> container(container_);

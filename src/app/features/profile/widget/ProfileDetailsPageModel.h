@@ -95,8 +95,8 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
     // The plain text area changed; once its text is JSON the editor takes over.
     Q_INVOKABLE void setPlainText(const QString& text);
     // "Save" (after the form validated): delivers the editor's last edit,
-    // saves, and on success shows "Profile saved successfully" and closes
-    // the page; on failure the page stays with its edits.
+    // stops while the editor's text does not parse, saves, and on success shows "Profile saved
+    // successfully" and closes the page; on failure the page stays with its edits.
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveNow();
     Q_INVOKABLE void back();

@@ -8,6 +8,7 @@
 
 #include "features/profile/widget/json_editor/JsonEditorModel.h"
 #include "features/profile/widget/json_editor/JsonEditorTables.h"
+#include "features/profile/widget/json_editor/JsonParseProblem.h"
 #include "features/profile/widget/json_editor/JsonTextForms.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeTimerScheduler.h"
@@ -160,32 +161,55 @@ TEST_F(JsonEditorModelTest, InvalidTextTurnsRedAndReportsNothingUntilItParses) {
     auto& e = open(kTwoOutbounds);
     const auto valid = e.document();
     e.setView(QStringLiteral("text"));
-    e.parseData(QStringLiteral("{"));
+    e.parseData(QStringLiteral("{\n  \"outbounds\": [\n    {\"type\": "));
     timers.advance(ms(499));
     EXPECT_FALSE(e.parseError());
     timers.advance(ms(1));
     EXPECT_TRUE(e.parseError());
+    EXPECT_EQ(e.parseErrorText(),
+              QStringLiteral("Line 3, column 14: unexpected end of input; expected '[', '{', or a "
+                             "literal"));
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(e.document(), valid);
 
-    // Back in the tree the last valid document shows; the text view shows it
-    // again while the frame stays red.
+    // Back in the tree the last valid document shows, the frame still red.
+    // The text view shows the document again, and once that is read the
+    // frame clears.
     e.setView(QStringLiteral("tree"));
     EXPECT_EQ(e.rowCount(), 5);
+    EXPECT_TRUE(e.parseError());
     e.setView(QStringLiteral("text"));
     EXPECT_EQ(e.editorText().toStdString(), JsonTextForms::stringify(valid));
     EXPECT_TRUE(e.parseError());
-
-    // "Format" replaces what was typed since.
-    e.parseData(QStringLiteral("{\"x\""));
-    e.format();
-    EXPECT_EQ(e.editorText().toStdString(), JsonTextForms::stringify(valid));
-
-    e.parseData(QStringLiteral(R"({"outbounds": [{"type": "direct"}]})"));
     timers.advance(ms(500));
     EXPECT_FALSE(e.parseError());
+    EXPECT_EQ(e.parseErrorText(), QString());
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], Json::parse(R"({"outbounds": [{"type": "direct"}]})"));
+    EXPECT_EQ(reports[0], valid);
+
+    // "Format" leaves text that does not parse as typed and says at once
+    // what is wrong; the parse still pending says the same at its time.
+    e.parseData(QStringLiteral("{\"x\""));
+    e.format();
+    EXPECT_EQ(e.editorText(), QStringLiteral("{\"x\""));
+    EXPECT_TRUE(e.parseError());
+    EXPECT_EQ(e.parseErrorText(), QStringLiteral("Line 1, column 5: unexpected end of input; "
+                                                 "expected ':'"));
+    timers.advance(ms(500));
+    EXPECT_TRUE(e.parseError());
+    EXPECT_EQ(reports.size(), 1u);
+
+    // Text that parses is laid out by "Format", reported once after the
+    // quiet spell, and the frame clears.
+    e.parseData(QStringLiteral(R"({"outbounds": [{"type": "direct"}]})"));
+    e.format();
+    const auto direct = Json::parse(R"({"outbounds": [{"type": "direct"}]})");
+    EXPECT_EQ(e.editorText().toStdString(), JsonTextForms::stringify(direct));
+    EXPECT_TRUE(e.parseError());
+    timers.advance(ms(500));
+    EXPECT_FALSE(e.parseError());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1], direct);
     EXPECT_EQ(pathTexts(), (std::vector<std::string>{"[config]", "[config, outbounds]",
                                                      "[config, outbounds, 0]"}));
 }
@@ -195,8 +219,32 @@ TEST_F(JsonEditorModelTest, AValueThePageRefusesIsKeptButMarkedAsAnError) {
     e.parseData(QStringLiteral("[1, 2]"));
     timers.advance(ms(500));
     EXPECT_TRUE(e.parseError());
+    EXPECT_EQ(e.parseErrorText(),
+              QStringLiteral("Valid JSON, but a configuration must be a JSON object"));
     EXPECT_EQ(e.document(), Json::parse("[1, 2]"));
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// Where reading stopped, in characters from 1, and what was wrong, without
+// quoting what was typed.
+TEST(JsonParseProblemTest, SaysWhatIsWrongAndWhere) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"a\": 1}", ""},
+        {"", "Line 1, column 1: unexpected end of input; expected '[', '{', or a literal"},
+        {"{", "Line 1, column 2: unexpected end of input; expected string literal"},
+        {"[1, 2,]", "Line 1, column 7: unexpected ']'; expected '[', '{', or a literal"},
+        {"{\"a\": tru}", "Line 1, column 10: invalid literal"},
+        {"{\"a\":\n  \"\u0645\u0645\" x}", "Line 2, column 8: invalid literal; expected '}'"},
+        {"\"secret-token-that-never-ends",
+         "Line 1, column 30: invalid string: missing closing quote"},
+        {"{} x", "Line 1, column 4: invalid literal; expected end of input"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(JsonParseProblem::describe(text), QString::fromUtf8(expected));
+    }
+    EXPECT_EQ(JsonParseProblem::describe(std::string(513, '[') + std::string(513, ']')),
+              QStringLiteral("Nested deeper than 512 levels"));
 }
 
 TEST_F(JsonEditorModelTest, DocumentsDeeperThanTheSharedLimitAreRefused) {
@@ -645,6 +693,38 @@ TEST_F(JsonEditorModelTest, CommitsOnlyRealChanges) {
         EXPECT_EQ(e.document()["outbounds"][0].dump(), Json::parse(c.expected).dump());
         EXPECT_EQ(reports.size(), c.reported ? 1u : 0u);
     }
+}
+
+// The rows are made when asked: a value edited in place leaves every row
+// where it is, and while a parse replaces the whole document every row the
+// model still holds reads as a row of the new one.
+TEST_F(JsonEditorModelTest, RowsStayReadableThroughEveryChange) {
+    auto& e = open(kTwoOutbounds);
+    e.expandAll();
+    int moved = 0;
+    QStringList seen;
+    const auto readAll = [&] {
+        ++moved;
+        for (int i = 0; i < e.rowCount(); ++i) {
+            seen << role(e.row(i).pathText.toUtf8().constData(), JsonEditorModel::KeyTextRole)
+                        .toString();
+        }
+    };
+    QObject::connect(&e, &QAbstractItemModel::rowsRemoved, readAll);
+    QObject::connect(&e, &QAbstractItemModel::rowsInserted, readAll);
+    edit("[config, outbounds, 0, server_port]", false, QStringLiteral("8443"));
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(role("[config, outbounds, 0, server_port]", JsonEditorModel::ValueTextRole),
+              QStringLiteral("8443"));
+
+    e.parseData(QStringLiteral(R"({"outbounds": [{"type": "direct", "tag": "d"}], "x": 1})"));
+    timers.advance(ms(500));
+    EXPECT_GT(moved, 0);
+    EXPECT_TRUE(seen.contains(QStringLiteral("type")));
+    EXPECT_EQ(pathTexts(),
+              (std::vector<std::string>{"[config]", "[config, outbounds]", "[config, outbounds, 0]",
+                                        "[config, outbounds, 0, type]",
+                                        "[config, outbounds, 0, tag]", "[config, x]"}));
 }
 
 TEST_F(JsonEditorModelTest, ListElementsShowIndicesAndDeleteMovesLaterOnesUp) {

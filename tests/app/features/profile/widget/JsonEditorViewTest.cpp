@@ -335,7 +335,8 @@ TEST_F(JsonEditorViewTest, RendersTheTreeWithASearchHitAndTheTextViewInError) {
     };
     for (const auto& look : {Look{AppThemeMode::light, AppLocale::en, false, "light"},
                              Look{AppThemeMode::dark, AppLocale::en, false, "dark"},
-                             Look{AppThemeMode::light, AppLocale::fa, true, "fa"}}) {
+                             Look{AppThemeMode::light, AppLocale::fa, true, "fa"},
+                             Look{AppThemeMode::light, AppLocale::ar, true, "ar"}}) {
         SCOPED_TRACE(look.suffix);
         show(look.mode, look.locale, look.rightToLeft);
         auto* search = named("jsonEditorSearch");
@@ -357,6 +358,10 @@ TEST_F(JsonEditorViewTest, RendersTheTreeWithASearchHitAndTheTextViewInError) {
         timers.advance(ms(500));
         EXPECT_TRUE(editor->parseError());
         EXPECT_TRUE(named("jsonEditorErrorLine")->isVisible());
+        ASSERT_TRUE(processEventsUntil([&] { return named("jsonEditorErrorText")->isVisible(); }));
+        EXPECT_EQ(named("jsonEditorErrorText")->property("text").toString(),
+                  QStringLiteral("Line 3, column 14: unexpected end of input; expected '[', '{', "
+                                 "or a literal"));
         EXPECT_EQ(
             QQmlProperty::read(named("jsonEditorFrame"), QStringLiteral("border.width")).toInt(),
             2);

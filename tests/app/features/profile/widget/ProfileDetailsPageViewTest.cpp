@@ -2,6 +2,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "core/localization/Strings.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/preferences/LocalePreferencesProvider.h"
 #include "core/router/PageRegistry.h"
 #include "core/state/Holders.h"
 #include "core/theme/AppTheme.h"
@@ -295,6 +297,82 @@ TEST_F(ProfileDetailsPageViewTest, AFailedSaveLeavesThePageWithItsEditsAndSaveEn
     EXPECT_EQ(dialogs().alerts[0].type, QStringLiteral("Failed to update \"Sub\""));
     EXPECT_TRUE(holder().currentUserOverride().isAutoUpdateDisable);
     EXPECT_TRUE(visible("profileDetailsList"));
+}
+
+// Text in the editor that does not parse is never saved in place of what
+// was typed: "Save" waits for it (also when pressed before the text was
+// read), the line under the toolbar says what is wrong and where, "Format"
+// leaves it as typed, and the frame clears as soon as it parses.
+TEST_F(ProfileDetailsPageViewTest, TextThatDoesNotParseIsNotSaved) {
+    show(remoteWithInterval(12h, std::nullopt));
+    auto* editor = model()->editor();
+    ASSERT_NE(editor, nullptr);
+    click("profileDetailsAutoUpdate");
+    ASSERT_TRUE(processEventsUntil([&] { return saveEnabled(); }));
+    editor->setView(QStringLiteral("text"));
+    ASSERT_TRUE(processEventsUntil([&] { return visible("jsonEditorText"); }));
+    auto* area = item("jsonEditorText");
+    const QString typed = QStringLiteral("{\"outbounds\": [\n  {\"type\": \"vless\"");
+    area->setProperty("text", typed);
+    // Not read yet: "Save" reads it first, and stops.
+    click("profileDetailsSave");
+    processEventsFor(50);
+    EXPECT_TRUE(repository->saves.empty());
+    EXPECT_TRUE(visible("profileDetailsList"));
+    EXPECT_TRUE(editor->parseError());
+    EXPECT_FALSE(saveEnabled());
+    ASSERT_TRUE(visible("jsonEditorErrorText"));
+    EXPECT_EQ(text("jsonEditorErrorText"),
+              QStringLiteral("Line 2, column 19: unexpected end of input; expected '}'"));
+    EXPECT_EQ(QQmlProperty::read(item("jsonEditorFrame"), QStringLiteral("border.width")).toInt(),
+              2);
+
+    click("jsonEditorFormat");
+    processEventsFor(50);
+    EXPECT_EQ(text("jsonEditorText"), typed);
+    EXPECT_FALSE(saveEnabled());
+
+    area->setProperty("text", typed + QStringLiteral("}], \"endpoints\": []}"));
+    scheduler.advance(JsonEditorModel::kQuiet);
+    ASSERT_TRUE(processEventsUntil([&] { return saveEnabled(); }));
+    EXPECT_FALSE(visible("jsonEditorErrorText"));
+    EXPECT_EQ(QQmlProperty::read(item("jsonEditorFrame"), QStringLiteral("border.width")).toInt(),
+              1);
+    click("profileDetailsSave");
+    ASSERT_TRUE(processEventsUntil([&] { return repository->saves.size() == 1; }));
+    EXPECT_EQ(nlohmann::json::parse(repository->saves[0].content.toStdString()),
+              nlohmann::json::parse(R"({"outbounds": [{"type": "vless"}], "endpoints": []})"));
+}
+
+// Renders for people (VELQOR_RENDER_DIR): the editor with text that does
+// not parse, on the page laid out right to left in Persian and in Arabic.
+TEST_F(ProfileDetailsPageViewTest, RendersTheEditorInErrorRightToLeft) {
+    for (const AppLocale locale : {AppLocale::fa, AppLocale::ar}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        ASSERT_TRUE(
+            testing::runTask(container.notifier(localePreferencesProvider).changeLocale(locale)));
+        strings.setTranslations(testing::runTask(container.future(translationsProvider)));
+        theme.apply(AppTheme::of(AppThemeMode::light, locale), false);
+        show(remoteWithInterval(12h, std::nullopt));
+        ASSERT_TRUE(QQmlProperty::write(view.rootObject(),
+                                        QStringLiteral("LayoutMirroring.enabled"), true,
+                                        qmlContext(view.rootObject())));
+        QQmlProperty::write(view.rootObject(), QStringLiteral("LayoutMirroring.childrenInherit"),
+                            true, qmlContext(view.rootObject()));
+        EXPECT_NE(text("profileDetailsTitle"), QStringLiteral("Profile"));
+        model()->editor()->setView(QStringLiteral("text"));
+        ASSERT_TRUE(processEventsUntil([&] { return visible("jsonEditorText"); }));
+        item("jsonEditorText")
+            ->setProperty("text", QStringLiteral("{\"outbounds\": [\n  {\"tag\": \"پروکسی\" x"));
+        scheduler.advance(JsonEditorModel::kQuiet);
+        ASSERT_TRUE(processEventsUntil([&] { return visible("jsonEditorErrorText"); }));
+        // Columns count characters: the Persian tag is six of them.
+        EXPECT_EQ(text("jsonEditorErrorText"),
+                  QStringLiteral("Line 2, column 20: invalid literal; expected '}'"));
+        EXPECT_FALSE(saveEnabled());
+        render(QStringLiteral("profile-details-json-error-%1.png").arg(locale.name()));
+        view.setSource(QUrl());
+    }
 }
 
 TEST_F(ProfileDetailsPageViewTest, AMissingProfileShowsTheErrorState) {

@@ -151,6 +151,22 @@ Item {
             }
         }
 
+        // What is wrong with the text and where, while it does not parse.
+        Label {
+            objectName: "jsonEditorErrorText"
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.topMargin: 4
+            Layout.bottomMargin: 4
+            visible: root.editor.parseError && text !== ""
+            text: root.editor.parseErrorText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            color: Theme.colors.error
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -6,6 +6,7 @@
 
 #include "core/async/TimerScheduler.h"
 #include "features/profile/widget/json_editor/JsonEditorTables.h"
+#include "features/profile/widget/json_editor/JsonParseProblem.h"
 #include "features/profile/widget/json_editor/JsonTextForms.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/json/BoundedJson.h"
@@ -58,6 +59,44 @@ bool isListOfProfileMembers(const QString& keyPath) {
            keyPath == QStringLiteral("config.endpoints");
 }
 
+// The path text of a child row: "[config, outbounds]" and 0 give
+// "[config, outbounds, 0]".
+QString childPathText(const QString& parent, const QString& element) {
+    QString out;
+    out.reserve(parent.size() + element.size() + 2);
+    out.append(QStringView(parent).chopped(1));
+    out.append(QStringLiteral(", "));
+    out.append(element);
+    out.append(QLatin1Char(']'));
+    return out;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` in lower case contains `query` (already in lower case).
+// Text of plain ASCII is compared byte by byte; any other goes through the
+// full Unicode lower case.
+bool containsLowered(const std::string& text, const QString& query, const std::string& asciiQuery,
+                     bool queryIsAscii) {
+    if (queryIsAscii && isAscii(text)) {
+        if (asciiQuery.size() > text.size()) {
+            return false;
+        }
+        const auto found =
+            std::search(text.begin(), text.end(), asciiQuery.begin(), asciiQuery.end(),
+                        [](char a, char b) { return asciiLower(a) == b; });
+        return found != text.end() || asciiQuery.empty();
+    }
+    return QString::fromStdString(text).toLower().contains(query);
+}
+
 QVariantMap menuEntry(const QString& kind, const QString& label = {}, const QString& value = {},
                       const QString& icon = {}) {
     return {{QStringLiteral("kind"), kind},
@@ -72,7 +111,11 @@ JsonEditorModel::JsonEditorModel(const QString& documentText, ChangeCallback onC
                                  TimerScheduler& timers, platform::Clipboard& clipboard,
                                  bool readOnly, QObject* parent)
     : JsonEditorModel(decode(documentText), std::move(onChanged), timers, clipboard, readOnly,
-                      parent) {}
+                      parent) {
+    if (parseError_) {
+        parseErrorText_ = JsonParseProblem::describe(documentText.toStdString());
+    }
+}
 
 std::unique_ptr<JsonEditorModel> JsonEditorModel::openIfDecodes(const QString& documentText,
                                                                 ChangeCallback onChanged,
@@ -85,6 +128,16 @@ std::unique_ptr<JsonEditorModel> JsonEditorModel::openIfDecodes(const QString& d
     }
     return std::unique_ptr<JsonEditorModel>(new JsonEditorModel(
         std::move(document), std::move(onChanged), timers, clipboard, readOnly, parent));
+}
+
+std::unique_ptr<JsonEditorModel> JsonEditorModel::openDocument(nlohmann::ordered_json document,
+                                                               ChangeCallback onChanged,
+                                                               TimerScheduler& timers,
+                                                               platform::Clipboard& clipboard,
+                                                               bool readOnly, QObject* parent) {
+    return std::unique_ptr<JsonEditorModel>(
+        new JsonEditorModel(std::optional<nlohmann::ordered_json>(std::move(document)),
+                            std::move(onChanged), timers, clipboard, readOnly, parent));
 }
 
 std::optional<nlohmann::ordered_json> JsonEditorModel::decode(const QString& documentText) {
@@ -113,16 +166,16 @@ JsonEditorModel::JsonEditorModel(std::optional<nlohmann::ordered_json> document,
     const auto root = JsonPath::root();
     expanded_ = {root.text(), root.child(std::string("outbounds")).text(),
                  root.child(std::string("endpoints")).text()};
-    appendRows(data_, root, 0, false, rows_);
-    for (const auto& row : rows_) {
-        maxDepth_ = std::max(maxDepth_, row.depth);
+    appendLines(data_, nullptr, 0, -1, 0, root.text(), lines_);
+    for (const auto& line : lines_) {
+        maxDepth_ = std::max(maxDepth_, line.depth);
     }
 }
 
 JsonEditorModel::~JsonEditorModel() = default;
 
 int JsonEditorModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
 }
 
 QHash<int, QByteArray> JsonEditorModel::roleNames() const {
@@ -149,72 +202,132 @@ QHash<int, QByteArray> JsonEditorModel::roleNames() const {
             {FocusRole, "wantsFocus"}};
 }
 
+JsonPath JsonEditorModel::pathOf(int row) const {
+    std::vector<JsonPathElement> elements;
+    for (int at = row; at >= 0; at = line(at).parent) {
+        const auto& l = line(at);
+        if (l.parent < 0) {
+            elements.emplace_back(std::string("config"));
+        } else if (l.key != nullptr) {
+            elements.emplace_back(*l.key);
+        } else {
+            elements.emplace_back(l.index);
+        }
+    }
+    std::reverse(elements.begin(), elements.end());
+    return JsonPath(std::move(elements));
+}
+
+QString JsonEditorModel::keyTextOf(int row) const {
+    const auto& l = line(row);
+    if (l.parent < 0) {
+        return QStringLiteral("config");
+    }
+    return l.key != nullptr ? QString::fromStdString(*l.key) : QString::number(l.index);
+}
+
+JsonEditorRow JsonEditorModel::row(int index) const {
+    const auto& l = line(index);
+    const Json& value = *l.value;
+    JsonEditorRow row;
+    row.path = pathOf(index);
+    row.pathText = row.path.text();
+    row.keyPath = row.path.keyPath();
+    row.depth = l.depth;
+    row.inList = l.parent >= 0 && l.key == nullptr;
+    row.keyText = keyTextOf(index);
+    row.expanded = l.expanded;
+    if (value.is_object()) {
+        row.kind = JsonEditorRow::Kind::object;
+        if (!row.expanded) {
+            row.summary = summaryOf(value);
+        }
+    } else if (value.is_array()) {
+        row.kind = JsonEditorRow::Kind::list;
+        row.summary = QStringLiteral("[%1]").arg(value.size());
+    } else {
+        row.valueText = JsonTextForms::shown(value);
+        row.valueType = valueTypeOf(value);
+        row.boolValue = value.is_boolean() && value.get<bool>();
+    }
+    return row;
+}
+
+bool JsonEditorModel::editingRow(int row) const {
+    return edit_ && edit_->path.size() == static_cast<std::size_t>(line(row).depth) + 1 &&
+           edit_->path == pathOf(row);
+}
+
 QVariant JsonEditorModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount() || role < PathTextRole ||
+        role > FocusRole) {
         return {};
     }
-    const auto& row = rows_[static_cast<std::size_t>(index.row())];
-    const bool newMember = !row.inList && !row.path.isRoot() && row.keyText == kNewKey;
-    const bool editingHere = edit_ && edit_->path == row.path;
+    const int at = index.row();
+    const auto& l = line(at);
+    const Json& value = *l.value;
+    const bool inList = l.parent >= 0 && l.key == nullptr;
+    const bool newMember = !inList && l.parent >= 0 && *l.key == kNewKey;
     switch (role) {
         case PathTextRole:
-            return row.pathText;
+            return pathOf(at).text();
         case DepthRole:
-            return row.depth;
+            return l.depth;
         case KindRole:
-            switch (row.kind) {
-                case JsonEditorRow::Kind::object:
-                    return QStringLiteral("object");
-                case JsonEditorRow::Kind::list:
-                    return QStringLiteral("list");
-                case JsonEditorRow::Kind::scalar:
-                    return QStringLiteral("scalar");
+            if (value.is_object()) {
+                return QStringLiteral("object");
             }
-            return {};
+            return value.is_array() ? QStringLiteral("list") : QStringLiteral("scalar");
         case InListRole:
-            return row.inList;
+            return inList;
         case KeyTextRole:
             // A member just added opens its key empty; its value shows as it is.
-            return newMember ? QString() : row.keyText;
+            return newMember ? QString() : keyTextOf(at);
         case KeyHighlightedRole:
-            return matched_.contains(row.keyText);
+            return !matched_.isEmpty() && matched_.contains(keyTextOf(at));
         case ExpandedRole:
-            return row.expanded;
+            return l.expanded;
         case SummaryRole:
-            return row.summary;
+            if (value.is_object()) {
+                return l.expanded ? QString() : summaryOf(value);
+            }
+            return value.is_array() ? QStringLiteral("[%1]").arg(value.size()) : QString();
         case ValueTextRole:
-            return row.valueText;
+            return value.is_structured() ? QString() : JsonTextForms::shown(value);
         case ValueTypeRole:
-            return row.valueType;
+            return value.is_structured() ? QString() : valueTypeOf(value);
         case BoolValueRole:
-            return row.boolValue;
+            return value.is_boolean() && value.get<bool>();
         case ChoicesRole:
-            if (row.kind == JsonEditorRow::Kind::scalar) {
-                return JsonEditorTables::instance().choices(row.keyPath).value_or(QStringList());
+            if (!value.is_structured()) {
+                return JsonEditorTables::instance()
+                    .choices(pathOf(at).keyPath())
+                    .value_or(QStringList());
             }
             return QStringList();
         case ChoiceIndexRole:
-            if (const auto choices = JsonEditorTables::instance().choices(row.keyPath)) {
-                return static_cast<int>(choices->indexOf(row.valueText));
+            if (const auto choices = JsonEditorTables::instance().choices(pathOf(at).keyPath())) {
+                return static_cast<int>(choices->indexOf(
+                    value.is_structured() ? QString() : JsonTextForms::shown(value)));
             }
             return -1;
         case ChoiceHintRole:
             return QStringLiteral("Select ") +
-                   QString(row.keyPath).remove(QStringLiteral("config.outbounds"));
+                   pathOf(at).keyPath().remove(QStringLiteral("config.outbounds"));
         case IndentRole:
-            return kIndentStep * (row.depth + 1);
+            return kIndentStep * (l.depth + 1);
         case FieldMinWidthRole:
             return kFieldMinWidth;
         case KeyMaxWidthRole:
             return kKeyMaxWidth;
         case ValueMaxWidthRole:
-            return row.valueType == QStringLiteral("number") ? kNumberMaxWidth : kValueMaxWidth;
+            return value.is_number() ? kNumberMaxWidth : kValueMaxWidth;
         case KeyEditingRole:
-            return !readOnly_ && ((editingHere && edit_->key) || newMember);
+            return !readOnly_ && (newMember || (edit_ && edit_->key && editingRow(at)));
         case ValueEditingRole:
-            return !readOnly_ && editingHere && !edit_->key;
+            return !readOnly_ && edit_ && !edit_->key && editingRow(at);
         case FocusRole:
-            return editingHere;
+            return editingRow(at);
         default:
             return {};
     }
@@ -225,96 +338,160 @@ QString JsonEditorModel::resultLabel() const {
 }
 
 int JsonEditorModel::rowOf(const QString& pathText) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].pathText == pathText) {
-            return static_cast<int>(i);
+    if (!rowIndexValid_) {
+        rowIndex_.clear();
+        rowIndex_.reserve(static_cast<qsizetype>(lines_.size()));
+        for (int i = 0; i < rowCount(); ++i) {
+            rowIndex_.insert(pathOf(i).text(), i);
         }
+        rowIndexValid_ = true;
     }
-    return -1;
+    return rowIndex_.value(pathText, -1);
 }
 
-void JsonEditorModel::appendRows(const Json& value, const JsonPath& path, int depth, bool inList,
-                                 std::vector<JsonEditorRow>& out) const {
-    JsonEditorRow row;
-    row.path = path;
-    row.pathText = path.text();
-    row.keyPath = path.keyPath();
-    row.depth = depth;
-    row.inList = inList;
-    row.keyText = JsonPath::elementText(path.last());
-    if (value.is_object()) {
-        row.kind = JsonEditorRow::Kind::object;
-        row.expanded = expanded_.contains(row.pathText);
-        if (!row.expanded) {
-            row.summary = summaryOf(value);
-        }
-    } else if (value.is_array()) {
-        row.kind = JsonEditorRow::Kind::list;
-        row.expanded = expanded_.contains(row.pathText);
-        row.summary = QStringLiteral("[%1]").arg(value.size());
-    } else {
-        row.valueText = JsonTextForms::shown(value);
-        row.valueType = valueTypeOf(value);
-        row.boolValue = value.is_boolean() && value.get<bool>();
+// Down from the root along the path, stepping over the rows below each
+// sibling that is not on it.
+int JsonEditorModel::rowOf(const JsonPath& path) const {
+    const auto& elements = path.elements();
+    if (lines_.empty() || elements.empty() ||
+        elements[0] != JsonPathElement(std::string("config"))) {
+        return -1;
     }
-    const bool expanded = row.expanded;
-    out.push_back(std::move(row));
-    if (!expanded) {
-        return;
-    }
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            appendRows(member, path.child(key), depth + 1, false, out);
+    int at = 0;
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        const auto* key = std::get_if<std::string>(&elements[i]);
+        int child = at + 1;
+        const int end = line(at).end;
+        while (child < end) {
+            const auto& l = line(child);
+            if (key != nullptr
+                    ? (l.key != nullptr && *l.key == *key)
+                    : (l.key == nullptr && l.index == std::get<std::size_t>(elements[i]))) {
+                break;
+            }
+            child = l.end;
         }
-    } else {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            appendRows(value[i], path.child(i), depth + 1, true, out);
+        if (child >= end) {
+            return -1;
         }
+        at = child;
     }
+    return at;
 }
 
-// Every redraw rebuilds the rows from the document; the list view is told
-// only about the rows that came or went between the common start and end,
-// so it keeps its place and the rows that stayed.
+void JsonEditorModel::appendLines(const Json& value, const std::string* key, std::size_t index,
+                                  int parent, int depth, const QString& pathText,
+                                  std::vector<Line>& out) const {
+    const int at = static_cast<int>(out.size());
+    Line line;
+    line.value = &value;
+    line.key = key;
+    line.index = index;
+    line.parent = parent;
+    line.depth = depth;
+    line.expanded = value.is_structured() && expanded_.contains(pathText);
+    out.push_back(line);
+    if (line.expanded) {
+        if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                const auto& member = it.value();
+                const std::string& memberKey = it.key();
+                appendLines(member, &memberKey, 0, at, depth + 1,
+                            member.is_structured()
+                                ? childPathText(pathText, QString::fromStdString(memberKey))
+                                : QString(),
+                            out);
+            }
+        } else {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const auto& element = value[i];
+                appendLines(element, nullptr, i, at, depth + 1,
+                            element.is_structured() ? childPathText(pathText, QString::number(i))
+                                                    : QString(),
+                            out);
+            }
+        }
+    }
+    out[static_cast<std::size_t>(at)].end = static_cast<int>(out.size());
+}
+
+// Every redraw lays the rows out again from the document (rows are small:
+// what they show is made when the view asks); the list view is told only
+// about the rows that came or went between the common start and end, so it
+// keeps its place and the rows that stayed. Rows match by key and depth.
 void JsonEditorModel::rebuild() {
-    std::vector<JsonEditorRow> rows;
-    rows.reserve(rows_.size());
-    appendRows(data_, JsonPath::root(), 0, false, rows);
+    std::vector<Line> lines;
+    lines.reserve(lines_.size());
+    appendLines(data_, nullptr, 0, -1, 0, JsonPath::root().text(), lines);
+    rowIndexValid_ = false;
 
-    const std::size_t common = std::min(rows.size(), rows_.size());
+    // Rows match when they stand for the same value under the same key.
+    // The old rows may point at values that a change of the document
+    // replaced; they are compared as addresses only, never read.
+    const auto same = [](const Line& a, const Line& b) {
+        return a.value == b.value && a.key == b.key && a.index == b.index && a.depth == b.depth;
+    };
+    const std::size_t common = std::min(lines.size(), lines_.size());
     std::size_t head = 0;
-    while (head < common && rows_[head].pathText == rows[head].pathText) {
+    while (head < common && same(lines_[head], lines[head]) &&
+           lines_[head].parent == lines[head].parent) {
         ++head;
     }
     std::size_t tail = 0;
     while (tail < common - head &&
-           rows_[rows_.size() - 1 - tail].pathText == rows[rows.size() - 1 - tail].pathText) {
+           same(lines_[lines_.size() - 1 - tail], lines[lines.size() - 1 - tail])) {
         ++tail;
     }
-    const auto removed = rows_.size() - head - tail;
-    const auto inserted = rows.size() - head - tail;
+    const auto removed = lines_.size() - head - tail;
+    const auto inserted = lines.size() - head - tail;
+    // The old rows may point at values that are gone, so the rows that stay
+    // are the new ones at every step: between the removal and the insertion
+    // the model holds the new head and tail, their parents moved with them.
     if (removed > 0) {
+        const std::size_t tailStart = lines.size() - tail;
+        std::vector<Line> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head));
+        kept.reserve(head + tail);
+        for (std::size_t i = tailStart; i < lines.size(); ++i) {
+            Line l = lines[i];
+            const auto parent = static_cast<std::size_t>(l.parent);
+            if (l.parent >= 0 && parent >= tailStart) {
+                l.parent = static_cast<int>(parent - tailStart + head);
+            } else if (l.parent >= 0 && parent >= head) {
+                // Its parent is among the rows still to come.
+                l.parent = -1;
+            }
+            l.end = static_cast<int>(kept.size()) + 1;
+            kept.push_back(l);
+        }
+        for (std::size_t i = 0; i < head; ++i) {
+            kept[i].end = std::min(kept[i].end, static_cast<int>(kept.size()));
+        }
         beginRemoveRows({}, static_cast<int>(head), static_cast<int>(head + removed - 1));
-        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(head),
-                    rows_.begin() + static_cast<std::ptrdiff_t>(head + removed));
+        lines_ = std::move(kept);
+        rowIndexValid_ = false;
         endRemoveRows();
     }
     if (inserted > 0) {
         beginInsertRows({}, static_cast<int>(head), static_cast<int>(head + inserted - 1));
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(head),
-                     rows.begin() + static_cast<std::ptrdiff_t>(head),
-                     rows.begin() + static_cast<std::ptrdiff_t>(head + inserted));
+        lines_ = std::move(lines);
+        rowIndexValid_ = false;
         endInsertRows();
+    } else {
+        lines_ = std::move(lines);
     }
-    rows_ = std::move(rows);
+    rowIndexValid_ = false;
     maxDepth_ = 0;
-    for (const auto& row : rows_) {
-        maxDepth_ = std::max(maxDepth_, row.depth);
+    for (const auto& line : lines_) {
+        maxDepth_ = std::max(maxDepth_, line.depth);
     }
-    if (!rows_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
-    }
+    refresh();
     emit rowsRebuilt();
+}
+
+void JsonEditorModel::refresh(const QList<int>& roles) {
+    if (!lines_.empty()) {
+        emit dataChanged(index(0), index(static_cast<int>(lines_.size()) - 1), roles);
+    }
 }
 
 Json* JsonEditorModel::find(const JsonPath& path) {
@@ -341,9 +518,11 @@ Json* JsonEditorModel::find(const JsonPath& path) {
     return value;
 }
 
-void JsonEditorModel::setParseError(bool error) {
-    if (parseError_ != error) {
+void JsonEditorModel::setParseError(bool error, const QString& text) {
+    const QString shown = error ? text : QString();
+    if (parseError_ != error || parseErrorText_ != shown) {
         parseError_ = error;
+        parseErrorText_ = shown;
         emit parseErrorChanged();
     }
 }
@@ -360,10 +539,9 @@ void JsonEditorModel::schedule(std::function<void()> action) {
 }
 
 void JsonEditorModel::callOnChanged() {
-    schedule([this] {
-        const Json copy = data_;
-        onChanged_(copy);
-    });
+    // The page gets the document itself: it reads it before this returns
+    // and cannot change it, so a copy would only cost time.
+    schedule([this] { onChanged_(data_); });
 }
 
 void JsonEditorModel::flush() {
@@ -392,10 +570,7 @@ void JsonEditorModel::setReadOnly(bool readOnly) {
     }
     readOnly_ = readOnly;
     emit readOnlyChanged();
-    if (!rows_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1),
-                         {KeyEditingRole, ValueEditingRole});
-    }
+    refresh({KeyEditingRole, ValueEditingRole});
 }
 
 void JsonEditorModel::setView(const QString& name) {
@@ -403,7 +578,12 @@ void JsonEditorModel::setView(const QString& name) {
         return;
     }
     if (name == QStringLiteral("text")) {
-        format();
+        writeDocumentText();
+        // The text shown now is the document's and parses: the frame clears
+        // once it is read, as after any change of the text.
+        if (parseError_) {
+            parseData(editorText_);
+        }
     }
     if (view_ != name) {
         view_ = name;
@@ -411,8 +591,26 @@ void JsonEditorModel::setView(const QString& name) {
     }
 }
 
-void JsonEditorModel::format() {
+void JsonEditorModel::writeDocumentText() {
     editorText_ = QString::fromStdString(JsonTextForms::stringify(data_));
+    emit editorTextReplaced();
+}
+
+// A parse of the same text may still be pending; it stays so, and reports
+// at its time what it would have reported.
+void JsonEditorModel::format() {
+    if (view_ != QStringLiteral("text")) {
+        // Nothing typed is on screen: the text view gets the document.
+        writeDocumentText();
+        return;
+    }
+    const auto text = editorText_.toStdString();
+    auto parsed = platform::BoundedJson::parseOrdered(text);
+    if (!parsed) {
+        setParseError(true, JsonParseProblem::describe(text));
+        return;
+    }
+    editorText_ = QString::fromStdString(JsonTextForms::stringify(*parsed));
     emit editorTextReplaced();
 }
 
@@ -429,40 +627,40 @@ void JsonEditorModel::parseData(const QString& text) {
     schedule([this, text] {
         auto parsed = platform::BoundedJson::parseOrdered(text.toStdString());
         if (!parsed) {
-            setParseError(true);
+            setParseError(true, JsonParseProblem::describe(text.toStdString()));
             return;
         }
         data_ = std::move(*parsed);
         edit_.reset();
         rebuild();
-        const Json copy = data_;
-        setParseError(!onChanged_(copy));
+        setParseError(!onChanged_(data_),
+                      QStringLiteral("Valid JSON, but a configuration must be a JSON object"));
     });
 }
 
-void JsonEditorModel::expandAllObjects(const Json& value, const JsonPath& path) {
+void JsonEditorModel::expandAllObjects(const Json& value, const QString& pathText) {
     if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            if (member.is_structured()) {
-                const auto child = path.child(key);
-                expanded_.insert(child.text());
-                expandAllObjects(member, child);
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.value().is_structured()) {
+                auto child = childPathText(pathText, QString::fromStdString(it.key()));
+                expandAllObjects(it.value(), child);
+                expanded_.insert(std::move(child));
             }
         }
     } else if (value.is_array()) {
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (value[i].is_structured()) {
-                const auto child = path.child(i);
-                expanded_.insert(child.text());
+                auto child = childPathText(pathText, QString::number(i));
                 expandAllObjects(value[i], child);
+                expanded_.insert(std::move(child));
             }
         }
     }
 }
 
 void JsonEditorModel::expandAll() {
-    const auto root = JsonPath::root();
-    expanded_.insert(root.text());
+    const auto root = JsonPath::root().text();
+    expanded_.insert(root);
     expandAllObjects(data_, root);
     rebuild();
 }
@@ -473,11 +671,10 @@ void JsonEditorModel::collapseAll() {
 }
 
 void JsonEditorModel::toggle(int row) {
-    if (row < 0 || row >= rowCount() ||
-        rows_[static_cast<std::size_t>(row)].kind == JsonEditorRow::Kind::scalar) {
+    if (row < 0 || row >= rowCount() || !line(row).value->is_structured()) {
         return;
     }
-    const auto pathText = rows_[static_cast<std::size_t>(row)].pathText;
+    const auto pathText = pathOf(row).text();
     if (!expanded_.remove(pathText)) {
         expanded_.insert(pathText);
     }
@@ -490,18 +687,24 @@ void JsonEditorModel::search(const QString& text) {
 }
 
 void JsonEditorModel::runSearch() {
+    const bool highlighted = !matched_.isEmpty();
     matched_.clear();
     results_.clear();
     currentResult_.reset();
     if (searchText_.isEmpty()) {
         resultCount_.reset();
-        rebuild();
+        if (highlighted) {
+            refresh({KeyHighlightedRole});
+        }
         emit searchChanged();
         return;
     }
     resultCount_ = 0;
-    findMatchingKeys(data_, searchText_.toLower(), JsonPath::root());
-    rebuild();
+    std::vector<JsonPathElement> path{std::string("config")};
+    findMatchingKeys(data_, searchText_.toLower(), path);
+    if (highlighted || !matched_.isEmpty()) {
+        refresh({KeyHighlightedRole});
+    }
     if (!results_.empty()) {
         currentResult_ = 0;
         scrollTo(0);
@@ -510,29 +713,44 @@ void JsonEditorModel::runSearch() {
 }
 
 void JsonEditorModel::findMatchingKeys(const Json& value, const QString& query,
-                                       const JsonPath& path) {
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            const auto keyText = QString::fromStdString(key);
-            const bool matches =
-                keyText.toLower().contains(query) ||
-                (member.is_string() && JsonTextForms::shown(member).toLower().contains(query));
-            if (matches) {
-                ++*resultCount_;
-                matched_.insert(keyText);
-                results_.push_back(path.child(key));
+                                       std::vector<JsonPathElement>& path) {
+    const auto asciiQuery = query.toStdString();
+    const bool queryIsAscii = isAscii(asciiQuery);
+    // Depth first with one path that grows and shrinks; a path is copied
+    // only for a result.
+    const std::function<void(const Json&)> walk = [&](const Json& container) {
+        if (container.is_object()) {
+            for (auto it = container.begin(); it != container.end(); ++it) {
+                const std::string& key = it.key();
+                const Json& member = it.value();
+                const bool matches =
+                    containsLowered(key, query, asciiQuery, queryIsAscii) ||
+                    (member.is_string() && containsLowered(member.get_ref<const std::string&>(),
+                                                           query, asciiQuery, queryIsAscii));
+                if (matches) {
+                    ++*resultCount_;
+                    matched_.insert(QString::fromStdString(key));
+                    path.emplace_back(key);
+                    results_.emplace_back(path);
+                    path.pop_back();
+                }
+                if (member.is_structured()) {
+                    path.emplace_back(key);
+                    walk(member);
+                    path.pop_back();
+                }
             }
-            if (member.is_structured()) {
-                findMatchingKeys(member, query, path.child(key));
+        } else if (container.is_array()) {
+            for (std::size_t i = 0; i < container.size(); ++i) {
+                if (container[i].is_structured()) {
+                    path.emplace_back(i);
+                    walk(container[i]);
+                    path.pop_back();
+                }
             }
         }
-    } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (value[i].is_structured()) {
-                findMatchingKeys(value[i], query, path.child(i));
-            }
-        }
-    }
+    };
+    walk(value);
 }
 
 void JsonEditorModel::searchNext() {
@@ -583,7 +801,13 @@ void JsonEditorModel::scrollTo(std::size_t index) {
     });
 }
 
+// The rows shown follow the same document and expanded set, so a target
+// that is shown is counted by its row; one that is not (gone, or below a
+// collapsed row) is counted by walking the document as the rows would.
 int JsonEditorModel::getOffset(const JsonPath& target) const {
+    if (const int at = rowOf(target); at >= 0) {
+        return at + 1;
+    }
     int n = 1;
     bool found = false;
     std::function<void(const Json&, const JsonPath&)> walk = [&](const Json& value,
@@ -625,12 +849,12 @@ QVariantList JsonEditorModel::menuEntries(int row) const {
     if (!editable(row)) {
         return {};
     }
-    const auto& r = rows_[static_cast<std::size_t>(row)];
     const auto& tables = JsonEditorTables::instance();
-    const bool root = r.keyPath == QStringLiteral("config");
-    const bool object = r.kind == JsonEditorRow::Kind::object;
-    const bool list = r.kind == JsonEditorRow::Kind::list;
-    const bool memberList = list && isListOfProfileMembers(r.keyPath);
+    const auto keyPath = pathOf(row).keyPath();
+    const bool root = keyPath == QStringLiteral("config");
+    const bool object = line(row).value->is_object();
+    const bool list = line(row).value->is_array();
+    const bool memberList = list && isListOfProfileMembers(keyPath);
     const auto divider = menuEntry(QStringLiteral("divider"));
     QVariantList out;
     if (!root && object) {
@@ -649,12 +873,13 @@ QVariantList JsonEditorModel::menuEntries(int row) const {
         }
         if (object) {
             for (const auto& group : tables.snippetGroups()) {
-                const auto keyPath = group.at("keyPath").get<std::string>();
-                if (r.keyPath == QString::fromStdString(keyPath)) {
+                const auto groupKeyPath = group.at("keyPath").get<std::string>();
+                if (keyPath == QString::fromStdString(groupKeyPath)) {
                     for (const auto& [name, value] : group.at("snippets").items()) {
-                        out << menuEntry(QStringLiteral("entry"), QString::fromStdString(name),
-                                         QString::fromStdString(keyPath + kSnippetSeparator + name),
-                                         QStringLiteral("⧉"));
+                        out << menuEntry(
+                            QStringLiteral("entry"), QString::fromStdString(name),
+                            QString::fromStdString(groupKeyPath + kSnippetSeparator + name),
+                            QStringLiteral("⧉"));
                     }
                 }
                 out << divider;
@@ -692,10 +917,13 @@ void JsonEditorModel::addMember(const JsonPath& path, Json value) {
     if (!target->is_object()) {
         return;
     }
+    // Looked up before the change, while the rows still point at the
+    // document as it is.
+    const bool shown = rowOf(path) >= 0 && expanded_.contains(path.text());
     // A member of that name already there is replaced in its place.
     (*target)[kNewKey] = std::move(value);
     const auto child = path.child(std::string(kNewKey));
-    if (rowOf(path.text()) >= 0 && expanded_.contains(path.text())) {
+    if (shown) {
         edit_ = Edit{child, true, QString(), QString(), true};
         emit editingChanged();
     }
@@ -705,7 +933,7 @@ void JsonEditorModel::select(int row, const QString& value) {
     if (!editable(row)) {
         return;
     }
-    const auto path = rows_[static_cast<std::size_t>(row)].path;
+    const auto path = pathOf(row);
     // The field being edited is committed first, unless it is the key of the
     // member a previous add left open there (a new add replaces that member).
     if (edit_ && !(edit_->fresh && edit_->path == path.child(std::string(kNewKey)))) {
@@ -766,20 +994,27 @@ void JsonEditorModel::setValue(const JsonPath& path, Json value) {
     if (target == nullptr) {
         return;
     }
+    // A scalar that stays a scalar keeps its place in the document (and the
+    // rows their addresses): only its own row shows something new.
+    const bool inPlace = !target->is_structured() && !value.is_structured();
     *target = std::move(value);
-    rebuild();
+    if (const int at = inPlace ? rowOf(path) : -1; at >= 0) {
+        refresh();
+    } else {
+        rebuild();
+    }
     callOnChanged();
 }
 
 void JsonEditorModel::setChoice(int row, const QString& text) {
     if (editable(row)) {
-        setValue(rows_[static_cast<std::size_t>(row)].path, Json(text.toStdString()));
+        setValue(pathOf(row), Json(text.toStdString()));
     }
 }
 
 void JsonEditorModel::setBool(int row, bool value) {
     if (editable(row)) {
-        setValue(rows_[static_cast<std::size_t>(row)].path, Json(value));
+        setValue(pathOf(row), Json(value));
     }
 }
 
@@ -810,25 +1045,26 @@ void JsonEditorModel::beginEdit(int row, bool key) {
     if (!editable(row)) {
         return;
     }
-    const auto& r = rows_[static_cast<std::size_t>(row)];
-    if (edit_ && edit_->path == r.path && edit_->key == key) {
+    const auto path = pathOf(row);
+    if (edit_ && edit_->path == path && edit_->key == key) {
         return;
     }
-    if (key ? r.inList : r.kind != JsonEditorRow::Kind::scalar) {
+    const bool inList = line(row).parent >= 0 && line(row).key == nullptr;
+    if (key ? inList : line(row).value->is_structured()) {
         return;
     }
-    const auto pathText = r.pathText;
     if (edit_) {
         commitEdit(edit_->path.text(), edit_->key);
     }
-    const int at = rowOf(pathText);
+    const int at = rowOf(path);
     if (at < 0) {
         return;
     }
-    const auto& current = rows_[static_cast<std::size_t>(at)];
-    const bool fresh = key && !current.path.isRoot() && current.keyText == kNewKey;
-    const auto shown = fresh ? QString() : key ? current.keyText : current.valueText;
-    edit_ = Edit{current.path, key, shown, shown, fresh};
+    const bool fresh = key && !path.isRoot() && keyTextOf(at) == kNewKey;
+    const auto shown = fresh ? QString()
+                       : key ? keyTextOf(at)
+                             : JsonTextForms::shown(*line(at).value);
+    edit_ = Edit{path, key, shown, shown, fresh};
     emit dataChanged(index(at), index(at));
     emit editingChanged();
 }
@@ -851,7 +1087,7 @@ void JsonEditorModel::commitEdit(const QString& pathText, bool key) {
     emit editingChanged();
     const auto text = edit.text.trimmed();
     if (!edit.fresh && text == edit.shown) {
-        rebuild();
+        refresh();
         return;
     }
     if (key) {

@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ class JsonEditorModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the profile details page")
     Q_PROPERTY(QString view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool parseError READ parseError NOTIFY parseErrorChanged)
+    // What is wrong with the text and where; empty while it parses.
+    Q_PROPERTY(QString parseErrorText READ parseErrorText NOTIFY parseErrorChanged)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
     // -1 hides the "<n> results" label.
     Q_PROPERTY(int resultCount READ resultCount NOTIFY searchChanged)
@@ -94,6 +97,10 @@ class JsonEditorModel : public QAbstractListModel {
     static std::unique_ptr<JsonEditorModel> openIfDecodes(
         const QString& documentText, ChangeCallback onChanged, TimerScheduler& timers,
         platform::Clipboard& clipboard, bool readOnly = false, QObject* parent = nullptr);
+    // The editor over a document already read.
+    static std::unique_ptr<JsonEditorModel> openDocument(
+        nlohmann::ordered_json document, ChangeCallback onChanged, TimerScheduler& timers,
+        platform::Clipboard& clipboard, bool readOnly = false, QObject* parent = nullptr);
     ~JsonEditorModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -102,6 +109,7 @@ class JsonEditorModel : public QAbstractListModel {
 
     QString view() const { return view_; }
     bool parseError() const { return parseError_; }
+    QString parseErrorText() const { return parseErrorText_; }
     bool readOnly() const { return readOnly_; }
     int resultCount() const { return resultCount_ ? *resultCount_ : -1; }
     QString resultLabel() const;
@@ -111,9 +119,11 @@ class JsonEditorModel : public QAbstractListModel {
     int maxDepth() const { return maxDepth_; }
 
     const nlohmann::ordered_json& document() const { return data_; }
-    const JsonEditorRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+    // What row `index` shows, made when asked.
+    JsonEditorRow row(int index) const;
     // The visible row with `pathText`, -1 when none.
     int rowOf(const QString& pathText) const;
+    int rowOf(const JsonPath& path) const;
     bool isExpanded(const QString& pathText) const { return expanded_.contains(pathText); }
     const QSet<QString>& matchedKeyTexts() const { return matched_; }
     const std::vector<JsonPath>& searchResults() const { return results_; }
@@ -127,6 +137,8 @@ class JsonEditorModel : public QAbstractListModel {
 
     // Toolbar.
     Q_INVOKABLE void setView(const QString& name);
+    // The text as typed, laid out again when it parses; left as it is, with
+    // the error shown at once, when it does not.
     Q_INVOKABLE void format();
     Q_INVOKABLE void copy();
     Q_INVOKABLE void expandAll();
@@ -171,6 +183,21 @@ class JsonEditorModel : public QAbstractListModel {
     void scrollRequested(int y);
 
   private:
+    // One visible row, kept small: what it shows is made only when the view
+    // asks. `value` and `key` point into the document, so every change of
+    // the document is followed by a rebuild before anything reads them.
+    struct Line {
+        const nlohmann::ordered_json* value = nullptr;
+        // The member's key; null for the root and list elements.
+        const std::string* key = nullptr;
+        std::size_t index = 0;
+        int parent = -1;
+        // One past the last row below this one.
+        int end = 0;
+        int depth = 0;
+        bool expanded = false;
+    };
+
     struct Edit {
         JsonPath path;
         bool key = false;
@@ -188,18 +215,26 @@ class JsonEditorModel : public QAbstractListModel {
     static std::optional<nlohmann::ordered_json> decode(const QString& documentText);
 
     void rebuild();
-    void appendRows(const nlohmann::ordered_json& value, const JsonPath& path, int depth,
-                    bool inList, std::vector<JsonEditorRow>& out) const;
+    // Every row's roles read again; the rows themselves stay.
+    void refresh(const QList<int>& roles = {});
+    void appendLines(const nlohmann::ordered_json& value, const std::string* key, std::size_t index,
+                     int parent, int depth, const QString& pathText, std::vector<Line>& out) const;
+    const Line& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
+    JsonPath pathOf(int row) const;
+    QString keyTextOf(int row) const;
+    bool editingRow(int row) const;
     nlohmann::ordered_json* find(const JsonPath& path);
-    void setParseError(bool error);
+    void setParseError(bool error, const QString& text = {});
+    // The text view shows the document again.
+    void writeDocumentText();
     void schedule(std::function<void()> action);
     void callOnChanged();
     void runSearch();
     void findMatchingKeys(const nlohmann::ordered_json& value, const QString& query,
-                          const JsonPath& path);
+                          std::vector<JsonPathElement>& path);
     void scrollTo(std::size_t index);
     bool updateParentObjects(const JsonPath& parent);
-    void expandAllObjects(const nlohmann::ordered_json& value, const JsonPath& path);
+    void expandAllObjects(const nlohmann::ordered_json& value, const QString& pathText);
     void renameKey(const JsonPath& path, const std::string& newKey);
     void setValue(const JsonPath& path, nlohmann::ordered_json value);
     void addMember(const JsonPath& path, nlohmann::ordered_json value);
@@ -211,12 +246,16 @@ class JsonEditorModel : public QAbstractListModel {
     bool readOnly_;
 
     nlohmann::ordered_json data_;
-    std::vector<JsonEditorRow> rows_;
+    std::vector<Line> lines_;
+    // Path texts of the rows, made on the first look-up after a rebuild.
+    mutable QHash<QString, int> rowIndex_;
+    mutable bool rowIndexValid_ = false;
     QSet<QString> expanded_;
     int maxDepth_ = 0;
 
     QString view_ = QStringLiteral("tree");
     bool parseError_ = false;
+    QString parseErrorText_;
     QString editorText_;
 
     std::optional<std::function<void()>> pending_;

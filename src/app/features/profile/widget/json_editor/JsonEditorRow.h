@@ -7,7 +7,7 @@
 namespace velqor {
 
 // One visible row of the editor's tree: the root, or an object member or
-// list element below an expanded row. Made afresh on every redraw.
+// list element below an expanded row, made when asked for.
 struct JsonEditorRow {
     enum class Kind { object, list, scalar };
 
