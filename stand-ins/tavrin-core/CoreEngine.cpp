@@ -15,6 +15,7 @@
 
 #include "TestHooks.h"
 #include "WarpGenerator.h"
+#include "systemproxy/GSettingsProxySetting.h"
 
 namespace velqor::standin {
 
@@ -125,7 +126,8 @@ void prune(std::vector<Watch>& watches) {
 
 }  // namespace
 
-CoreEngine::CoreEngine(CoreDirectories directories, bool debug) {
+CoreEngine::CoreEngine(CoreDirectories directories, bool debug)
+    : systemProxy_(std::make_shared<GSettingsProxySetting>()) {
     configure(std::move(directories), debug);
 }
 
@@ -134,6 +136,9 @@ void CoreEngine::configure(CoreDirectories directories, bool debug) {
     boxLog_.setWorkingDir(directories.workingDir);
     directories_ = std::move(directories);
     debug_ = debug;
+    systemProxy_.setWorkingDir(directories_.workingDir);
+    systemProxy_.recover(
+        [this](tvcore::LogLevel level, const std::string& message) { logLocked(level, message); });
 }
 
 std::int32_t CoreEngine::delayFor(const std::string& tag) {
@@ -198,6 +203,7 @@ tvcore::CoreInfoResponse CoreEngine::startLocked(const tvcore::StartRequest& req
         proxies_.push_back(Proxy{std::move(outbound), 0, 0});
     }
     selected_ = kAutoGroup;
+    followSystemProxyLocked(true);
     setStateLocked(tvcore::STARTED, tvcore::EMPTY, "");
     publishGroupsLocked();
     logLocked(tvcore::INFO, "core started with " + std::to_string(proxies_.size()) + " outbounds");
@@ -215,6 +221,7 @@ tvcore::CoreInfoResponse CoreEngine::stop() {
 
 void CoreEngine::stopLocked() {
     setStateLocked(tvcore::STOPPING, tvcore::EMPTY, "");
+    followSystemProxyLocked(false);
     proxies_.clear();
     selected_.clear();
     setStateLocked(tvcore::STOPPED, tvcore::EMPTY, "");
@@ -468,6 +475,20 @@ void CoreEngine::logLocked(tvcore::LogLevel level, const std::string& message) {
     if (level >= tvcore::INFO || debug_) {
         boxLog_.append(record);
     }
+}
+
+void CoreEngine::followSystemProxyLocked(bool started) {
+    const auto log = [this](tvcore::LogLevel level, const std::string& message) {
+        logLocked(level, message);
+    };
+    const auto wanted = options_.find("set-system-proxy");
+    if (!started || wanted == options_.end() || !wanted->is_boolean() || !wanted->get<bool>()) {
+        systemProxy_.release(log);
+        return;
+    }
+    const auto port = options_.find("mixed-port");
+    systemProxy_.engage(
+        port != options_.end() && port->is_number_integer() ? port->get<int>() : 12334, log);
 }
 
 void CoreEngine::publishGroupsLocked() {

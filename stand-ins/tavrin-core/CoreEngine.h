@@ -11,6 +11,7 @@
 #include "ConfigParser.h"
 #include "CoreDirectories.h"
 #include "Feed.h"
+#include "systemproxy/SystemProxy.h"
 #include "tvcommon.pb.h"
 #include "tvcore.pb.h"
 
@@ -74,6 +75,9 @@ class CoreEngine {
     void setStateLocked(tvcore::CoreStates state, tvcore::MessageType type,
                         const std::string& message);
     void logLocked(tvcore::LogLevel level, const std::string& message);
+    // Points the desktop's proxy at the mixed port when the options ask for
+    // it (`started`), or puts it back.
+    void followSystemProxyLocked(bool started);
     void publishGroupsLocked();
     tvcore::OutboundGroupList groupsLocked(bool mainOnly) const;
     const Proxy* bestLocked() const;
@@ -93,6 +97,7 @@ class CoreEngine {
     std::vector<LogWatch> logFeeds_;
     std::vector<GroupWatch> groupFeeds_;
     BoxLog boxLog_;
+    SystemProxy systemProxy_;
 };
 
 }  // namespace velqor::standin

@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     }
     qputenv("VELQOR_SECURE_STORE", "memory");
     qputenv("VELQOR_ELEVATION", "none");
+    // The core sets the desktop's proxy in the system-proxy mode: through a
+    // settings file under the private config folder below, never the
+    // session's own settings.
+    qputenv("GSETTINGS_BACKEND", "keyfile");
     QTemporaryDir sandbox;
     if (!sandbox.isValid()) {
         return 2;
