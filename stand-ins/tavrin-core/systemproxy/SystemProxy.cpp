@@ -45,8 +45,10 @@ void releaseEngagedAtExit() {
 void registerEngaged(SystemProxy* instance) {
     static std::once_flag atExit;
     std::lock_guard lock(engagedRegistryMutex());
-    std::call_once(atExit, [] { std::atexit(releaseEngagedAtExit); });
+    // The registry exists before the exit handler is registered, so it is
+    // destroyed only after the handler has run.
     auto& instances = engagedRegistry();
+    std::call_once(atExit, [] { std::atexit(releaseEngagedAtExit); });
     if (std::find(instances.begin(), instances.end(), instance) == instances.end()) {
         instances.push_back(instance);
     }
