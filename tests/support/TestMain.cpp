@@ -55,6 +55,15 @@ int main(int argc, char** argv) {
             qputenv(name, QByteArray::number(velqor::testing::freePort()));
         }
     }
+    // The core library runs the scripted engine (no v2ray child, fixed
+    // delays) unless a test asks for the real one; its local proxy port is
+    // this run's own either way.
+    if (qEnvironmentVariableIsEmpty("VELQOR_STANDIN_CORE_ENGINE")) {
+        qputenv("VELQOR_STANDIN_CORE_ENGINE", "scripted");
+    }
+    if (qEnvironmentVariableIsEmpty("VELQOR_STANDIN_CORE_MIXED_PORT")) {
+        qputenv("VELQOR_STANDIN_CORE_MIXED_PORT", QByteArray::number(velqor::testing::freePort()));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     // Each test starts from the same process-wide state, whatever ran before.
     class ResetAfterEachTest : public ::testing::EmptyTestEventListener {

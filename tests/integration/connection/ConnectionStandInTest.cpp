@@ -23,7 +23,6 @@
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
-#include "support/FreePort.h"
 #include "support/ProfileValues.h"
 #include "support/RunTask.h"
 #include "support/StandInConnection.h"
@@ -216,8 +215,9 @@ TEST_F(ConnectionStandInTest, TheSystemProxyModeSetsTheDesktopProxyWhileConnecte
     DesktopProxyValues::set("org.gnome.system.proxy", "mode", "'auto'");
     const QString before = DesktopProxyValues::summary();
     ASSERT_EQ(before, "auto http :8080 https :0 socks :0");
-    const int port = testing::freePort();
-    runTask(holders.notifier(ConfigOptions::mixedPort).update(port));
+    // The local proxy's port of this test process (the test main's).
+    const int port = qEnvironmentVariableIntValue("VELQOR_STANDIN_CORE_MIXED_PORT");
+    ASSERT_GT(port, 0);
     ASSERT_TRUE(connectProfile(storedProfile(QStringLiteral("p1"))));
     EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(port));
 

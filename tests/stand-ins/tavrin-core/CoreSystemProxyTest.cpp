@@ -36,6 +36,8 @@ std::string readAll(const std::string& path) {
 class CoreSystemProxyTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The local proxy, and so the desktop's setting, follows the options.
+        qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
         ASSERT_TRUE(dirs_.isValid());
         DesktopProxyValues::reset();
         DesktopProxyValues::set("org.gnome.system.proxy", "mode", "'auto'");
@@ -45,6 +47,8 @@ class CoreSystemProxyTest : public ::testing::Test {
         configPath_ = dirs_.filePath("a.json").toStdString();
         std::ofstream(configPath_) << kOneServer;
     }
+
+    void TearDown() override { qputenv("VELQOR_STANDIN_CORE_MIXED_PORT", mixedPort_); }
 
     CoreDirectories directories() const {
         return {dirs_.path().toStdString(), workingDir(), dirs_.path().toStdString()};
@@ -62,6 +66,7 @@ class CoreSystemProxyTest : public ::testing::Test {
         return out;
     }
 
+    QByteArray mixedPort_ = qgetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
     QTemporaryDir dirs_;
     std::string configPath_;
 };
