@@ -3,7 +3,12 @@
 # paragraph tells a person to: scripts/run.sh starts the account service's
 # stand-in and the app; "Continue with email", any address, the code printed
 # in the terminal, then the connection button. Passes when the app reports
-# the connection. The window is driven with xdotool (scripts/setup.sh
+# the connection. Then it browses a loopback page (the account service's)
+# through the mixed port, by SOCKS5 and by HTTP, and sees the request arrive
+# at the local server through one of its protocols; it sees the desktop's
+# proxy setting point at the mixed port while connected (GNOME's, on a
+# settings file of its own) and put back, with no v2ray left, once the run
+# command is told to end. The window is driven with xdotool (scripts/setup.sh
 # installs it) in a home of its own (signed out, no profiles) on ports of its
 # own; every wait has a limit, and whatever it started is stopped.
 #
@@ -86,11 +91,23 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
   XDG_RUNTIME_DIR="$work/runtime"
 # A virtual display has no keyring; nothing here needs the elevated helper.
 export VELQOR_SECURE_STORE=memory VELQOR_ELEVATION=none
+# The system-proxy mode sets GNOME's proxy: in a settings file under the
+# private config folder, never the session's own.
+export GSETTINGS_BACKEND=keyfile
 VELQOR_ACCOUNT_SERVICE_PORT="$(free_port)"
 VELQOR_CORE_PORT="$(free_port)"
 VELQOR_HELPER_PORT="$(free_port)"
 export VELQOR_ACCOUNT_SERVICE_PORT VELQOR_CORE_PORT VELQOR_HELPER_PORT
 app_log="$XDG_DATA_HOME/Velqor/app.log"
+# The mixed port too, through the app's own preference file.
+mixed_port="$(free_port)"
+mkdir -p "$XDG_CONFIG_HOME/Velqor"
+printf '{"mixed-port": %s}\n' "$mixed_port" >"$XDG_CONFIG_HOME/Velqor/preferences.json"
+proxy_setting() {
+  printf '%s %s:%s' "$(gsettings get org.gnome.system.proxy mode)" \
+    "$(gsettings get org.gnome.system.proxy.socks host)" "$(gsettings get org.gnome.system.proxy.socks port)"
+}
+before_setting="$(proxy_setting)"
 
 setsid bash scripts/run.sh >"$console" 2>&1 &
 run=$!
@@ -153,5 +170,45 @@ click_at 434 554
 measured() { grep -q 'url test finished' "$XDG_DATA_HOME/Velqor/box.log" 2>/dev/null; }
 wait_for 30 "latency measurement" measured
 
+# While connected in the default system-proxy mode the desktop points at the
+# mixed port.
+pointed() { [ "$(proxy_setting)" = "'manual' '127.0.0.1':$mixed_port" ]; }
+wait_for 15 "system proxy set to the mixed port" pointed
+
+# A loopback page through the mixed port, by SOCKS5 and by HTTP, arrives at
+# a local server through one of its protocols.
+page="http://127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT/check-run"
+arrivals() { grep -c "^local server: .* accepted tcp:127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT \[direct-" "$console" || true; }
+fetch() {
+  local how="$1" seen answered
+  seen="$(arrivals)"
+  answered="$(curl -s --noproxy '' -o /dev/null -w '%{http_code}' --max-time 10 "$how" "$page" || true)"
+  [ "$answered" = 404 ] || fail "no answer through the mixed port with $how (got '$answered')"
+  arrived() { [ "$(arrivals)" -gt "$seen" ]; }
+  wait_for 10 "request through $how at a local server" arrived
+}
+fetch "--socks5-hostname=127.0.0.1:$mixed_port"
+fetch "--proxy=http://127.0.0.1:$mixed_port"
+protocol="$(grep -o "accepted tcp:127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT \[direct-[a-z]*\]" "$console" |
+  tail -n 1 | sed 's/.*direct-\([a-z]*\)\]/\1/')"
+
+# Told to end, the run command ends the app, which puts the desktop's proxy
+# back, and the servers; no v2ray of this run is left.
+servers_pid="$(sed -n 's/^local servers listening: .* (v2ray process \([0-9]*\))$/\1/p' "$console" | tail -n 1)"
+kill -TERM "$run"
+ended() { ! kill -0 "$run" 2>/dev/null; }
+deadline=$((SECONDS + 30))
+until ended || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
+ended || fail "the run command did not end within 30s of SIGTERM"
+[ "$(proxy_setting)" = "$before_setting" ] ||
+  fail "the system proxy was not put back: $(proxy_setting) (was $before_setting)"
+if [ -n "$servers_pid" ] && kill -0 "$servers_pid" 2>/dev/null; then
+  fail "the local servers' v2ray ($servers_pid) outlived the run command"
+fi
+# run.sh led a session of its own, which every child of this run is in.
+if pgrep -s "$run" -x v2ray >/dev/null 2>&1; then
+  fail "a v2ray of this run is still running"
+fi
+
 passed=1
-echo "check-run: signed in with the code from the console and connected"
+echo "check-run: signed in with the code from the console, connected, browsed through the local $protocol server by SOCKS5 and HTTP, and left nothing running"

@@ -8,6 +8,7 @@
 #include "host/AppLoader.h"
 #include "host/DBusNotificationAuthorizer.h"
 #include "host/MainWindow.h"
+#include "host/QuitOnTerminationSignals.h"
 #include "host/RegisterGeneratedPlugins.h"
 #include "host/SingleInstance.h"
 #include "host/VelqorApplication.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     }
     app.setQuitOnLastWindowClosed(
         host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    // A logout or `kill` ends the app like its own quit.
+    host::QuitOnTerminationSignals termination;
 
     platform::InProcessMessenger messenger;
     platform::PluginRegistry registry(&messenger);

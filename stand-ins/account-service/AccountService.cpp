@@ -175,7 +175,7 @@ HttpResponse AccountService::startSession(const HttpRequest& request,
     }
     nlohmann::ordered_json session;
     if (hooks.sessionVless) {
-        session["vless"] = SampleContent::vlessLink().toStdString();
+        session["vless"] = vlessLink_.value_or(SampleContent::vlessLink()).toStdString();
     } else {
         QUrl subscription = origin_;
         subscription.setPath(QString::fromLatin1(kSubscriptionPrefix) +
@@ -196,6 +196,11 @@ HttpResponse AccountService::notice(const HttpRequest& request,
     return HttpResponse::json(200, nlohmann::ordered_json{{"notice", hooks.notice}});
 }
 
+void AccountService::serveServers(QByteArray subscriptionBody, QString vlessLink) {
+    subscriptionBody_ = std::move(subscriptionBody);
+    vlessLink_ = std::move(vlessLink);
+}
+
 HttpResponse AccountService::subscription(const QString& accountId) {
     if (accountId.isEmpty() || !store_.emailOfAccount(accountId)) {
         return HttpResponse::error(404, QStringLiteral("No such subscription."));
@@ -203,7 +208,7 @@ HttpResponse AccountService::subscription(const QString& accountId) {
     HttpResponse response;
     response.withHeader("Content-Type", "text/plain; charset=utf-8");
     response.headers.append(SampleContent::subscriptionHeaders(now_()));
-    response.body = SampleContent::subscriptionBody();
+    response.body = subscriptionBody_.value_or(SampleContent::subscriptionBody());
     return response;
 }
 

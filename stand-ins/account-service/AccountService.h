@@ -33,6 +33,10 @@ class AccountService {
 
     HttpResponse handle(const HttpRequest& request);
 
+    // Hands out these servers (share-link lines, and the link of a session
+    // with "vless") instead of the sample ones on documentation addresses.
+    void serveServers(QByteArray subscriptionBody, QString vlessLink);
+
     static constexpr auto emailOnly = "Only e-mail sign-in is available on the local service.";
 
   private:
@@ -56,6 +60,8 @@ class AccountService {
     Print printCode_;
     Print log_;
     Now now_;
+    std::optional<QByteArray> subscriptionBody_;
+    std::optional<QString> vlessLink_;
 };
 
 }  // namespace velqor::accountservice

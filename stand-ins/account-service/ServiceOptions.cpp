@@ -1,6 +1,7 @@
 #include "ServiceOptions.h"
 
 #include <QDir>
+#include <array>
 
 namespace velqor::accountservice {
 
@@ -39,6 +40,23 @@ tl::expected<void, QString> readListen(const QString& value, ServiceOptions& opt
     return {};
 }
 
+tl::expected<LocalServers::Ports, QString> readLocalServerPorts(const QString& value) {
+    const QStringList parts = value.split(u',');
+    std::array<quint16, 4> ports{};
+    bool valid = parts.size() == 4;
+    for (qsizetype i = 0; valid && i < parts.size(); ++i) {
+        const uint port = parts[i].trimmed().toUInt(&valid);
+        valid = valid && port <= 65535;
+        ports[static_cast<std::size_t>(i)] = static_cast<quint16>(port);
+    }
+    if (!valid) {
+        return tl::unexpected(
+            QStringLiteral("--local-servers wants four ports "
+                           "<vless>,<vmess>,<trojan>,<shadowsocks> (0: a free one)"));
+    }
+    return LocalServers::Ports{ports[0], ports[1], ports[2], ports[3]};
+}
+
 }  // namespace
 
 tl::expected<ServiceOptions, QString> ServiceOptions::parse(const QStringList& arguments) {
@@ -46,7 +64,7 @@ tl::expected<ServiceOptions, QString> ServiceOptions::parse(const QStringList& a
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
         if (name != QStringLiteral("--listen") && name != QStringLiteral("--data") &&
-            name != QStringLiteral("--hooks")) {
+            name != QStringLiteral("--hooks") && name != QStringLiteral("--local-servers")) {
             return tl::unexpected(QStringLiteral("unknown argument %1").arg(name));
         }
         if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
@@ -57,6 +75,12 @@ tl::expected<ServiceOptions, QString> ServiceOptions::parse(const QStringList& a
             if (auto read = readListen(value, options); !read) {
                 return tl::unexpected(read.error());
             }
+        } else if (name == QStringLiteral("--local-servers")) {
+            auto ports = readLocalServerPorts(value);
+            if (!ports) {
+                return tl::unexpected(ports.error());
+            }
+            options.localServers = *ports;
         } else if (name == QStringLiteral("--data")) {
             options.dataDirectory = QDir::cleanPath(QDir().absoluteFilePath(value));
         } else {
@@ -72,7 +96,7 @@ tl::expected<ServiceOptions, QString> ServiceOptions::parse(const QStringList& a
 QString ServiceOptions::usage() {
     return QStringLiteral(
         "usage: velqor-account-service --data <directory> [--listen <host>:<port>] "
-        "[--hooks <file>]");
+        "[--hooks <file>] [--local-servers <vless>,<vmess>,<trojan>,<shadowsocks>]");
 }
 
 }  // namespace velqor::accountservice

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 #include "AccountService.h"
 #include "HttpServer.h"
+#include "LocalServerProcess.h"
 #include "ServiceOptions.h"
 
 using namespace velqor::accountservice;
@@ -49,6 +51,32 @@ int main(int argc, char** argv) {
     service = std::make_unique<AccountService>(
         store, codes, hooks, origin, [](const QString& line) { printTo(stdout, line); },
         [](const QString& line) { printTo(stderr, QStringLiteral("account service: ") + line); });
+    // The local servers come up before the service says it listens: a
+    // subscription fetched after that line lists servers that answer.
+    std::unique_ptr<LocalServerProcess> localServers;
+    if (options->localServers) {
+        const auto ports = LocalServers::choosePorts(*options->localServers);
+        if (!ports) {
+            printTo(stderr, QStringLiteral("velqor-account-service: %1").arg(ports.error()));
+            return 1;
+        }
+        const LocalServers servers(*ports, LocalServers::Credentials::random());
+        localServers = std::make_unique<LocalServerProcess>(
+            [](const QString& line) { printTo(stdout, line); });
+        const auto started =
+            localServers->start(QStringLiteral("v2ray"), servers.configuration(),
+                                {ports->vless, ports->vmess, ports->trojan, ports->shadowsocks});
+        if (!started) {
+            printTo(stderr, QStringLiteral("velqor-account-service: the local servers did not "
+                                           "start: %1")
+                                .arg(started.error()));
+            return 1;
+        }
+        service->serveServers(servers.subscriptionBody(), servers.vlessLink());
+        printTo(stdout, QStringLiteral("local servers listening: %1 (v2ray process %2)")
+                            .arg(servers.summary())
+                            .arg(localServers->processId()));
+    }
     printTo(stdout,
             QStringLiteral("velqor-account-service listening on %1").arg(origin.toString()));
     return app.exec();

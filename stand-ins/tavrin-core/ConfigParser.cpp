@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -99,6 +100,78 @@ std::optional<std::string> typeOfScheme(const std::string& scheme) {
     return std::nullopt;
 }
 
+// "a=1&b=2" to its decoded pairs.
+std::map<std::string, std::string> queryOf(const std::string& query) {
+    std::map<std::string, std::string> values;
+    std::istringstream parts(query);
+    for (std::string part; std::getline(parts, part, '&');) {
+        const auto equals = part.find('=');
+        if (equals == std::string::npos) {
+            values[lower(percentDecode(part))] = "";
+        } else {
+            values[lower(percentDecode(part.substr(0, equals)))] =
+                percentDecode(part.substr(equals + 1));
+        }
+    }
+    return values;
+}
+
+std::string valueOf(const std::map<std::string, std::string>& values, const std::string& key) {
+    const auto found = values.find(key);
+    return found == values.end() ? std::string() : found->second;
+}
+
+// The transport ("type", "path", "host", "serviceName") and TLS ("security",
+// "sni", "alpn", "allowInsecure", "pbk", "flow") of a share link, in the
+// stored configuration's form.
+void addTransportAndTls(ordered_json& outbound, const std::map<std::string, std::string>& values,
+                        bool tlsByDefault) {
+    const auto type = lower(valueOf(values, "type"));
+    if (!type.empty() && type != "tcp" && type != "none" && type != "raw") {
+        ordered_json transport = {{"type", type == "h2" ? std::string("http") : type}};
+        if (!valueOf(values, "path").empty()) {
+            transport["path"] = valueOf(values, "path");
+        }
+        if (!valueOf(values, "host").empty()) {
+            transport["headers"] = {{"Host", valueOf(values, "host")}};
+        }
+        if (!valueOf(values, "servicename").empty()) {
+            transport["service_name"] = valueOf(values, "servicename");
+        }
+        outbound["transport"] = std::move(transport);
+    }
+    const auto security = lower(valueOf(values, "security"));
+    const bool tls = security == "tls" || security == "reality" || security == "xtls" ||
+                     (security.empty() && tlsByDefault);
+    if (tls) {
+        ordered_json settings = {{"enabled", true}};
+        if (!valueOf(values, "sni").empty()) {
+            settings["server_name"] = valueOf(values, "sni");
+        } else if (!valueOf(values, "peer").empty()) {
+            settings["server_name"] = valueOf(values, "peer");
+        }
+        const auto insecure = valueOf(values, "allowinsecure") + valueOf(values, "insecure");
+        if (insecure == "1" || insecure == "true") {
+            settings["insecure"] = true;
+        }
+        if (!valueOf(values, "alpn").empty()) {
+            ordered_json alpn = ordered_json::array();
+            std::istringstream names(valueOf(values, "alpn"));
+            for (std::string name; std::getline(names, name, ',');) {
+                alpn.push_back(name);
+            }
+            settings["alpn"] = std::move(alpn);
+        }
+        if (security == "reality") {
+            settings["reality"] = {{"enabled", true}, {"public_key", valueOf(values, "pbk")}};
+        }
+        outbound["tls"] = std::move(settings);
+    }
+    if (!valueOf(values, "flow").empty()) {
+        outbound["flow"] = valueOf(values, "flow");
+    }
+}
+
 std::optional<ordered_json> parseVmess(const std::string& payload) {
     const auto decoded = Base64::decode(payload);
     if (!decoded) {
@@ -120,12 +193,35 @@ std::optional<ordered_json> parseVmess(const std::string& payload) {
     if (!port) {
         return std::nullopt;
     }
+    const auto field = [&](const char* key) {
+        if (body.contains(key) && body[key].is_string()) {
+            return body[key].get<std::string>();
+        }
+        if (body.contains(key) && body[key].is_number_integer()) {
+            return std::to_string(body[key].get<long long>());
+        }
+        return std::string();
+    };
     ordered_json outbound;
     outbound["type"] = "vmess";
-    outbound["tag"] = body.contains("ps") && body["ps"].is_string() ? body["ps"].get<std::string>()
-                                                                    : std::string();
+    outbound["tag"] = field("ps");
     outbound["server"] = body["add"];
     outbound["server_port"] = *port;
+    outbound["uuid"] = field("id");
+    outbound["security"] = field("scy").empty() ? std::string("auto") : field("scy");
+    const auto alterId = field("aid");
+    outbound["alter_id"] = !alterId.empty() &&
+                                   std::all_of(alterId.begin(), alterId.end(),
+                                               [](unsigned char c) { return std::isdigit(c); }) &&
+                                   alterId.size() < 6
+                               ? std::stoi(alterId)
+                               : 0;
+    std::map<std::string, std::string> settings = {{"type", field("net")},
+                                                   {"path", field("path")},
+                                                   {"host", field("host")},
+                                                   {"security", field("tls")},
+                                                   {"sni", field("sni")}};
+    addTransportAndTls(outbound, settings, false);
     return outbound;
 }
 
@@ -147,14 +243,18 @@ std::optional<ordered_json> parseLink(const std::string& line) {
         name = percentDecode(rest.substr(hash + 1));
         rest.resize(hash);
     }
+    std::map<std::string, std::string> values;
     if (const auto query = rest.find('?'); query != std::string::npos) {
+        values = queryOf(rest.substr(query + 1));
         rest.resize(query);
     }
     if (const auto slash = rest.find('/'); slash != std::string::npos) {
         rest.resize(slash);
     }
     std::string authority = rest;
+    std::string user;
     if (const auto at = authority.rfind('@'); at != std::string::npos) {
+        user = authority.substr(0, at);
         authority = authority.substr(at + 1);
     } else if (*type == "shadowsocks") {
         // ss://BASE64(method:password@host:port)
@@ -164,6 +264,7 @@ std::optional<ordered_json> parseLink(const std::string& line) {
         }
         const auto at2 = decoded->rfind('@');
         authority = at2 == std::string::npos ? std::string() : decoded->substr(at2 + 1);
+        user = at2 == std::string::npos ? std::string() : decoded->substr(0, at2);
     }
     const auto endpoint = hostPort(authority);
     if (!endpoint) {
@@ -174,6 +275,29 @@ std::optional<ordered_json> parseLink(const std::string& line) {
     outbound["tag"] = trim(name);
     outbound["server"] = endpoint->first;
     outbound["server_port"] = endpoint->second;
+    // The credentials, as each scheme carries them.
+    if (*type == "vless" || *type == "tuic") {
+        outbound["uuid"] = percentDecode(user);
+    } else if (*type == "shadowsocks" || *type == "socks") {
+        std::string pair = percentDecode(user);
+        if (pair.find(':') == std::string::npos) {
+            pair = Base64::decode(pair).value_or(pair);
+        }
+        const auto colon = pair.find(':');
+        const std::string first = pair.substr(0, colon);
+        const std::string second =
+            colon == std::string::npos ? std::string() : pair.substr(colon + 1);
+        outbound[*type == "socks" ? "username" : "method"] = first;
+        outbound["password"] = second;
+        if (*type == "shadowsocks" && !valueOf(values, "plugin").empty()) {
+            outbound["plugin"] = valueOf(values, "plugin");
+        }
+    } else if (!user.empty()) {
+        outbound["password"] = percentDecode(user);
+    }
+    if (*type == "vless" || *type == "trojan") {
+        addTransportAndTls(outbound, values, *type == "trojan");
+    }
     return outbound;
 }
 
@@ -303,6 +427,24 @@ std::vector<ProxyOutbound> ConfigParser::proxiesOf(const ordered_json& config) {
         proxies.push_back(std::move(proxy));
     }
     return proxies;
+}
+
+std::vector<ordered_json> ConfigParser::proxyConfigsOf(const ordered_json& config) {
+    std::vector<ordered_json> configs;
+    if (!config.is_object() || !config.contains("outbounds") || !config["outbounds"].is_array()) {
+        return configs;
+    }
+    for (const auto& outbound : config["outbounds"]) {
+        if (!outbound.is_object() || !outbound.contains("type") || !outbound["type"].is_string()) {
+            continue;
+        }
+        const auto type = outbound["type"].get<std::string>();
+        if (type.empty() || kNonProxyTypes.count(type) != 0) {
+            continue;
+        }
+        configs.push_back(outbound);
+    }
+    return configs;
 }
 
 ordered_json ConfigParser::fullConfiguration(const ordered_json& config,

@@ -48,6 +48,8 @@ class ConfigParser {
     // The proxy outbounds of a parsed configuration, in order, with unique
     // tags; selectors, URL tests, DNS and block outbounds are left out.
     static std::vector<ProxyOutbound> proxiesOf(const nlohmann::ordered_json& config);
+    // The JSON objects of those outbounds, in the same order.
+    static std::vector<nlohmann::ordered_json> proxyConfigsOf(const nlohmann::ordered_json& config);
 
     // The configuration the core would run: the profile's outbounds with the
     // "select" and "auto" groups, and the local mixed inbound from the options.

@@ -1,11 +1,11 @@
 #include "CoreEngine.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +15,7 @@
 
 #include "TestHooks.h"
 #include "WarpGenerator.h"
+#include "systemproxy/GSettingsProxySetting.h"
 
 namespace velqor::standin {
 
@@ -24,14 +25,6 @@ namespace fs = std::filesystem;
 
 const std::string kMainGroup = "select";
 const std::string kAutoGroup = "auto";
-
-std::uint32_t fnv1a(const std::string& text) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : text) {
-        hash = (hash ^ c) * 16777619u;
-    }
-    return hash;
-}
 
 struct ReadOutcome {
     std::optional<std::string> content;
@@ -81,10 +74,78 @@ std::string writeFileAtomically(const std::string& path, const std::string& cont
     return {};
 }
 
-bool isAddressLiteral(const std::string& host) {
-    unsigned char buffer[16];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
-           inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+std::int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// v2ray's level of an output line, "[Error]" and the like; other lines
+// (its banner) are information.
+tvcore::LogLevel levelOfEngineLine(const std::string& line) {
+    if (line.find("[Error]") != std::string::npos) {
+        return tvcore::ERROR;
+    }
+    if (line.find("[Warning]") != std::string::npos) {
+        return tvcore::WARNING;
+    }
+    if (line.find("[Debug]") != std::string::npos) {
+        return tvcore::DEBUG;
+    }
+    if (line.find("panic") != std::string::npos) {
+        return tvcore::FATAL;
+    }
+    return tvcore::INFO;
+}
+
+// The options' "log-level" as v2ray names it.
+std::string engineLogLevel(const nlohmann::ordered_json& options) {
+    const std::string level =
+        options.is_object() && options.contains("log-level") && options["log-level"].is_string()
+            ? options["log-level"].get<std::string>()
+            : "warn";
+    if (level == "trace" || level == "debug") {
+        return "debug";
+    }
+    if (level == "info") {
+        return "info";
+    }
+    if (level == "warn") {
+        return "warning";
+    }
+    return "error";
+}
+
+// What a lookup service said about an exit address; none without an "ip".
+std::optional<tvcore::IpInfo> ipInfoOf(const std::string& body) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    const auto text = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            if (json.contains(key) && json[key].is_string()) {
+                return json[key].get<std::string>();
+            }
+        }
+        return std::string();
+    };
+    tvcore::IpInfo info;
+    info.set_ip(text({"ip", "query"}));
+    if (info.ip().empty()) {
+        return std::nullopt;
+    }
+    auto country = text({"country_code", "countryCode"});
+    std::transform(country.begin(), country.end(), country.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    info.set_country_code(country);
+    info.set_region(text({"region", "regionName"}));
+    info.set_city(text({"city"}));
+    info.set_org(text({"org", "isp"}));
+    if (json.contains("asn") && json["asn"].is_number_integer()) {
+        info.set_asn(json["asn"].get<std::int32_t>());
+    }
+    return info;
 }
 
 bool isSecureType(const std::string& type) {
@@ -125,8 +186,35 @@ void prune(std::vector<Watch>& watches) {
 
 }  // namespace
 
-CoreEngine::CoreEngine(CoreDirectories directories, bool debug) {
+CoreEngine::CoreEngine(CoreDirectories directories, bool debug)
+    : systemProxy_(std::make_shared<GSettingsProxySetting>()),
+      scripted_(std::make_unique<ScriptedEngine>()),
+      v2ray_(std::make_unique<V2rayEngine>()) {
     configure(std::move(directories), debug);
+    v2ray_->setHandlers(
+        [this](const std::string& line) { log(levelOfEngineLine(line), "v2ray: " + line); },
+        [this](const std::string& words) {
+            // On v2ray's supervisor: hand over to the worker, which may wait
+            // for the engine.
+            std::lock_guard lock(mutex_);
+            const auto generation = generation_;
+            tasks_.push_back([this, generation, words] { engineExited(generation, words); });
+            workerWake_.notify_all();
+        });
+    worker_ = std::thread([this] { work(); });
+}
+
+CoreEngine::~CoreEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+        workerWake_.notify_all();
+    }
+    worker_.join();
+    std::lock_guard life(lifecycle_);
+    if (engine_ != nullptr) {
+        engine_->stop();
+    }
 }
 
 void CoreEngine::configure(CoreDirectories directories, bool debug) {
@@ -134,29 +222,38 @@ void CoreEngine::configure(CoreDirectories directories, bool debug) {
     boxLog_.setWorkingDir(directories.workingDir);
     directories_ = std::move(directories);
     debug_ = debug;
+    systemProxy_.setWorkingDir(directories_.workingDir);
+    systemProxy_.recover(
+        [this](tvcore::LogLevel level, const std::string& message) { logLocked(level, message); });
 }
 
 std::int32_t CoreEngine::delayFor(const std::string& tag) {
-    return static_cast<std::int32_t>(60 + fnv1a(tag) % 740);
+    return ScriptedEngine::delayFor(tag);
 }
 
 // ---- requests ------------------------------------------------------------
 
 tvcore::CoreInfoResponse CoreEngine::start(const tvcore::StartRequest& request) {
-    std::lock_guard lock(mutex_);
-    return startLocked(request);
+    std::lock_guard life(lifecycle_);
+    return startRunning(request);
 }
 
 tvcore::CoreInfoResponse CoreEngine::restart(const tvcore::StartRequest& request) {
-    std::lock_guard lock(mutex_);
-    logLocked(tvcore::INFO, "restarting");
-    if (state_ == tvcore::STARTED || state_ == tvcore::STARTING) {
-        stopLocked();
+    std::lock_guard life(lifecycle_);
+    bool running = false;
+    {
+        std::lock_guard lock(mutex_);
+        logLocked(tvcore::INFO, "restarting");
+        running = state_ == tvcore::STARTED || state_ == tvcore::STARTING;
     }
-    return startLocked(request);
+    if (running) {
+        stopRunning();
+    }
+    return startRunning(request);
 }
 
-tvcore::CoreInfoResponse CoreEngine::startLocked(const tvcore::StartRequest& request) {
+tvcore::CoreInfoResponse CoreEngine::startRunning(const tvcore::StartRequest& request) {
+    std::unique_lock lock(mutex_);
     if (state_ == tvcore::STARTED || state_ == tvcore::STARTING) {
         logLocked(tvcore::WARNING, "start requested while the core is running");
         return info(state_, tvcore::ALREADY_STARTED, "core is already started");
@@ -188,38 +285,154 @@ tvcore::CoreInfoResponse CoreEngine::startLocked(const tvcore::StartRequest& req
             return fail(tvcore::ERROR_BUILDING_CONFIG, parsed.error);
     }
 
+    ProxyEngine* engine = TestHooks::scriptedEngine() ? static_cast<ProxyEngine*>(scripted_.get())
+                                                      : static_cast<ProxyEngine*>(v2ray_.get());
+    std::vector<Proxy> proxies;
+    ProxyEngine::Plan plan;
+    const auto outbounds = ConfigParser::proxyConfigsOf(parsed.config);
+    std::string refused;
+    for (auto& outbound : ConfigParser::proxiesOf(parsed.config)) {
+        Proxy proxy;
+        proxy.config = outbounds[proxies.size()];
+        proxy.config["tag"] = outbound.tag;
+        proxy.unsupported = engine->unsupportedReason(proxy.config);
+        if (!proxy.unsupported.empty()) {
+            refused += (refused.empty() ? "" : "; ") + outbound.tag + ": " + proxy.unsupported;
+        }
+        proxy.outbound = std::move(outbound);
+        plan.outbounds.push_back(proxy.config);
+        proxies.push_back(std::move(proxy));
+    }
+    if (std::all_of(proxies.begin(), proxies.end(),
+                    [](const Proxy& proxy) { return !proxy.unsupported.empty(); })) {
+        return fail(tvcore::ERROR_BUILDING_CONFIG,
+                    "no outbound this core can carry (" + refused + ")");
+    }
+    const auto option = [&](const char* key) -> const nlohmann::ordered_json* {
+        return options_.is_object() && options_.contains(key) ? &options_[key] : nullptr;
+    };
+    plan.mixedPort = 12334;
+    if (const auto* port = option("mixed-port"); port != nullptr && port->is_number()) {
+        plan.mixedPort = port->get<int>();
+    }
+    if (const auto hooked = TestHooks::mixedPort()) {
+        plan.mixedPort = *hooked;
+    }
+    if (const auto* lan = option("allow-connection-from-lan");
+        lan != nullptr && lan->is_boolean()) {
+        plan.listenHost = lan->get<bool>() ? "0.0.0.0" : "127.0.0.1";
+    }
+    plan.logLevel = engineLogLevel(options_);
+    testUrl_ = "http://captive.apple.com/hotspot-detect.html";
+    if (const auto* url = option("connection-test-url");
+        url != nullptr && url->is_string() && !url->get<std::string>().empty()) {
+        testUrl_ = url->get<std::string>();
+    }
+    testInterval_ = std::chrono::seconds(600);
+    if (const auto* interval = option("url-test-interval");
+        interval != nullptr && interval->is_number() && interval->get<double>() >= 1) {
+        testInterval_ = std::chrono::seconds(static_cast<std::int64_t>(interval->get<double>()));
+    }
+
     logLocked(tvcore::INFO,
               "starting " +
                   (request.configname().empty() ? std::string("core") : request.configname()) +
                   " with " + fs::path(request.configpath()).filename().string());
+    if (!refused.empty()) {
+        logLocked(tvcore::WARNING, "outbounds this core cannot carry: " + refused);
+    }
     setStateLocked(tvcore::STARTING, tvcore::EMPTY, "");
-    proxies_.clear();
-    for (auto& outbound : ConfigParser::proxiesOf(parsed.config)) {
-        proxies_.push_back(Proxy{std::move(outbound), 0, 0});
+    lock.unlock();
+    const auto error = engine->start(plan);
+    lock.lock();
+    if (!error.empty()) {
+        return fail(tvcore::START_SERVICE, error);
+    }
+    engine_ = engine;
+    ++generation_;
+    proxies_ = std::move(proxies);
+    const auto now = secondsNow();
+    for (auto& proxy : proxies_) {
+        if (!proxy.unsupported.empty()) {
+            proxy.delay = ProxyEngine::failedDelay;
+            proxy.testedAt = now;
+        }
     }
     selected_ = kAutoGroup;
+    routeLocked();
+    followSystemProxyLocked(true);
     setStateLocked(tvcore::STARTED, tvcore::EMPTY, "");
+    logLocked(tvcore::INFO, "core started with " + std::to_string(proxies_.size()) + " outbounds" +
+                                (plan.mixedPort > 0 && engine == v2ray_.get()
+                                     ? ", local proxy on " + plan.listenHost + ":" +
+                                           std::to_string(plan.mixedPort)
+                                     : std::string()));
+    requestTestsLocked("", false);
     publishGroupsLocked();
-    logLocked(tvcore::INFO, "core started with " + std::to_string(proxies_.size()) + " outbounds");
     return infoLocked();
 }
 
 tvcore::CoreInfoResponse CoreEngine::stop() {
-    std::lock_guard lock(mutex_);
-    if (state_ == tvcore::STOPPED) {
-        return info(tvcore::STOPPED, tvcore::ALREADY_STOPPED, "core is already stopped");
+    std::lock_guard life(lifecycle_);
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == tvcore::STOPPED) {
+            return info(tvcore::STOPPED, tvcore::ALREADY_STOPPED, "core is already stopped");
+        }
     }
-    stopLocked();
+    stopRunning();
+    std::lock_guard lock(mutex_);
     return infoLocked();
 }
 
-void CoreEngine::stopLocked() {
-    setStateLocked(tvcore::STOPPING, tvcore::EMPTY, "");
+void CoreEngine::stopRunning() {
+    ProxyEngine* engine = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        setStateLocked(tvcore::STOPPING, tvcore::EMPTY, "");
+        followSystemProxyLocked(false);
+        engine = engine_;
+        ++generation_;
+    }
+    if (engine != nullptr) {
+        engine->stop();
+    }
+    std::lock_guard lock(mutex_);
+    engine_ = nullptr;
     proxies_.clear();
     selected_.clear();
+    nextTests_.reset();
+    testTags_.clear();
     setStateLocked(tvcore::STOPPED, tvcore::EMPTY, "");
     publishGroupsLocked();
     logLocked(tvcore::INFO, "core stopped");
+}
+
+void CoreEngine::engineExited(std::uint64_t generation, const std::string& words) {
+    std::lock_guard life(lifecycle_);
+    ProxyEngine* engine = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_ || state_ != tvcore::STARTED) {
+            return;  // a run that has already been stopped
+        }
+        // Its port is gone: the desktop must not point at it.
+        followSystemProxyLocked(false);
+        engine = engine_;
+        ++generation_;
+    }
+    if (engine != nullptr) {
+        engine->stop();
+    }
+    std::lock_guard lock(mutex_);
+    engine_ = nullptr;
+    proxies_.clear();
+    selected_.clear();
+    nextTests_.reset();
+    testTags_.clear();
+    logLocked(tvcore::ERROR, "core stopped: " + words);
+    setStateLocked(tvcore::STOPPED, tvcore::START_SERVICE, words);
+    publishGroupsLocked();
 }
 
 tvcore::CoreInfoResponse CoreEngine::changeSettings(const std::string& optionsJson) {
@@ -318,15 +531,20 @@ tvcommon::Response CoreEngine::selectOutbound(const std::string& groupTag,
     if (groupTag != kMainGroup) {
         return response(tvcommon::FAILED, "outbound group not found: " + groupTag);
     }
-    const bool known = outboundTag == kAutoGroup ||
-                       std::any_of(proxies_.begin(), proxies_.end(), [&](const Proxy& proxy) {
-                           return proxy.outbound.tag == outboundTag;
-                       });
-    if (!known) {
+    const auto chosen = std::find_if(proxies_.begin(), proxies_.end(), [&](const Proxy& proxy) {
+        return proxy.outbound.tag == outboundTag;
+    });
+    if (outboundTag != kAutoGroup && chosen == proxies_.end()) {
         logLocked(tvcore::WARNING, "outbound not found: " + outboundTag);
         return response(tvcommon::FAILED, "outbound not found: " + outboundTag);
     }
+    if (chosen != proxies_.end() && !chosen->unsupported.empty()) {
+        logLocked(tvcore::WARNING, "outbound refused: " + outboundTag + ": " + chosen->unsupported);
+        return response(tvcommon::FAILED,
+                        outboundTag + " cannot be used with this core: " + chosen->unsupported);
+    }
     selected_ = outboundTag;
+    routeLocked();
     publishGroupsLocked();
     logLocked(tvcore::INFO, "outbound selected: " + groupTag + " -> " + outboundTag);
     return response(tvcommon::OK);
@@ -338,25 +556,175 @@ tvcommon::Response CoreEngine::urlTest(const std::string& tag) {
         return response(tvcommon::FAILED, "core is not started");
     }
     const bool wholeGroup = tag.empty() || tag == kMainGroup || tag == kAutoGroup;
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    bool tested = false;
-    for (auto& proxy : proxies_) {
-        if (wholeGroup || proxy.outbound.tag == tag) {
-            proxy.delay = delayFor(proxy.outbound.tag);
-            proxy.testedAt = now;
-            tested = true;
-            logLocked(tvcore::DEBUG,
-                      "url test " + proxy.outbound.tag + ": " + std::to_string(proxy.delay) + "ms");
-        }
-    }
-    if (!tested) {
+    const bool known =
+        wholeGroup || std::any_of(proxies_.begin(), proxies_.end(),
+                                  [&](const Proxy& proxy) { return proxy.outbound.tag == tag; });
+    if (!known) {
         return response(tvcommon::FAILED, "outbound group not found: " + tag);
     }
-    publishGroupsLocked();
-    logLocked(tvcore::INFO, "url test finished for " + (tag.empty() ? kMainGroup : tag));
+    requestTestsLocked(wholeGroup ? std::string() : tag, true);
+    logLocked(tvcore::INFO, "url test requested for " + (tag.empty() ? kMainGroup : tag));
     return response(tvcommon::OK);
+}
+
+// ---- latency tests and the worker ----------------------------------------
+
+void CoreEngine::requestTestsLocked(const std::string& tag, bool publish) {
+    if (engine_ == scripted_.get()) {
+        // Scripted delays are known at once: tests see them with the answer.
+        std::vector<std::pair<std::size_t, std::int32_t>> results;
+        for (std::size_t i = 0; i < proxies_.size(); ++i) {
+            if ((tag.empty() || proxies_[i].outbound.tag == tag) &&
+                proxies_[i].unsupported.empty()) {
+                results.emplace_back(i, engine_->measure(i, testUrl_, testLimit));
+            }
+        }
+        applyTestsLocked(results, publish);
+        return;
+    }
+    testTags_.insert(tag);
+    nextTests_ = std::chrono::steady_clock::now();
+    workerWake_.notify_all();
+}
+
+void CoreEngine::applyTestsLocked(const std::vector<std::pair<std::size_t, std::int32_t>>& results,
+                                  bool publish) {
+    const auto now = secondsNow();
+    for (const auto& [index, delay] : results) {
+        if (index < proxies_.size()) {
+            proxies_[index].delay = delay;
+            proxies_[index].testedAt = now;
+            logLocked(tvcore::DEBUG,
+                      "url test " + proxies_[index].outbound.tag + ": " +
+                          (delay >= ProxyEngine::failedDelay ? std::string("failed")
+                                                             : std::to_string(delay) + "ms"));
+        }
+    }
+    routeLocked();
+    if (publish) {
+        publishGroupsLocked();
+    }
+}
+
+void CoreEngine::routeLocked() {
+    if (engine_ == nullptr || proxies_.empty()) {
+        return;
+    }
+    const Proxy* target = nullptr;
+    if (selected_ == kAutoGroup) {
+        target = bestLocked();
+    } else {
+        for (const auto& proxy : proxies_) {
+            if (proxy.outbound.tag == selected_) {
+                target = &proxy;
+            }
+        }
+    }
+    if (target != nullptr) {
+        engine_->route(static_cast<std::size_t>(target - proxies_.data()));
+    }
+}
+
+void CoreEngine::work() {
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
+        if (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            continue;
+        }
+        if (state_ == tvcore::STARTED && engine_ != nullptr && nextTests_ &&
+            std::chrono::steady_clock::now() >= *nextTests_) {
+            runTests(lock);
+            continue;
+        }
+        if (state_ == tvcore::STARTED && nextTests_) {
+            workerWake_.wait_until(lock, *nextTests_);
+        } else {
+            workerWake_.wait(lock);
+        }
+    }
+}
+
+void CoreEngine::runTests(std::unique_lock<std::mutex>& lock) {
+    const auto generation = generation_;
+    const std::set<std::string> tags = std::move(testTags_);
+    testTags_.clear();
+    const bool every = tags.empty() || tags.count("") != 0;
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        if (proxies_[i].unsupported.empty() &&
+            (every || tags.count(proxies_[i].outbound.tag) != 0)) {
+            chosen.push_back(i);
+        }
+    }
+    nextTests_ = std::chrono::steady_clock::now() + testInterval_;
+    ProxyEngine* engine = engine_;
+    const std::string url = testUrl_;
+    lock.unlock();
+
+    // Every outbound at once, each within the limit.
+    std::vector<std::pair<std::size_t, std::int32_t>> results(chosen.size());
+    std::vector<std::thread> probes;
+    probes.reserve(chosen.size());
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+        probes.emplace_back([&, n] {
+            results[n] = {chosen[n], engine->measure(chosen[n], url, testLimit)};
+        });
+    }
+    for (auto& probe : probes) {
+        probe.join();
+    }
+
+    lock.lock();
+    if (generation != generation_) {
+        return;  // stopped or restarted meanwhile
+    }
+    applyTestsLocked(results, true);
+    lookUpAddresses(lock, generation);
+}
+
+void CoreEngine::lookUpAddresses(std::unique_lock<std::mutex>& lock, std::uint64_t generation) {
+    const char* lookup = std::getenv(ipLookupVariable);
+    if (lookup == nullptr || *lookup == '\0') {
+        return;
+    }
+    const std::string url = lookup;
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        if (!proxies_[i].ip && proxies_[i].delay > 0 &&
+            proxies_[i].delay < ProxyEngine::failedDelay) {
+            chosen.push_back(i);
+        }
+    }
+    if (chosen.empty()) {
+        return;
+    }
+    ProxyEngine* engine = engine_;
+    lock.unlock();
+    std::vector<std::optional<tvcore::IpInfo>> found(chosen.size());
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+        if (const auto body = engine->fetch(chosen[n], url, testLimit)) {
+            found[n] = ipInfoOf(*body);
+        }
+    }
+    lock.lock();
+    if (generation != generation_) {
+        return;
+    }
+    bool changed = false;
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+        if (found[n] && chosen[n] < proxies_.size()) {
+            proxies_[chosen[n]].ip = found[n];
+            changed = true;
+        }
+    }
+    if (changed) {
+        publishGroupsLocked();
+    }
 }
 
 // ---- streams -------------------------------------------------------------
@@ -470,6 +838,23 @@ void CoreEngine::logLocked(tvcore::LogLevel level, const std::string& message) {
     }
 }
 
+void CoreEngine::followSystemProxyLocked(bool started) {
+    const auto log = [this](tvcore::LogLevel level, const std::string& message) {
+        logLocked(level, message);
+    };
+    const auto wanted = options_.find("set-system-proxy");
+    if (!started || wanted == options_.end() || !wanted->is_boolean() || !wanted->get<bool>()) {
+        systemProxy_.release(log);
+        return;
+    }
+    const auto option = options_.find("mixed-port");
+    int port = option != options_.end() && option->is_number_integer() ? option->get<int>() : 12334;
+    if (const auto hooked = TestHooks::mixedPort()) {
+        port = *hooked;
+    }
+    systemProxy_.engage(port, log);
+}
+
 void CoreEngine::publishGroupsLocked() {
     prune(groupFeeds_);
     const auto main = groupsLocked(true);
@@ -481,24 +866,31 @@ void CoreEngine::publishGroupsLocked() {
     }
 }
 
+// The usable outbound with the lowest measured delay; before any test
+// passed, the first usable one.
 const CoreEngine::Proxy* CoreEngine::bestLocked() const {
     const Proxy* best = nullptr;
+    const Proxy* first = nullptr;
     for (const auto& proxy : proxies_) {
-        if (proxy.delay > 0 && (best == nullptr || best->delay == 0 || proxy.delay < best->delay)) {
+        if (!proxy.unsupported.empty()) {
+            continue;
+        }
+        if (first == nullptr) {
+            first = &proxy;
+        }
+        if (proxy.delay > 0 && proxy.delay < ProxyEngine::failedDelay &&
+            (best == nullptr || proxy.delay < best->delay)) {
             best = &proxy;
         }
     }
-    return best != nullptr ? best : (proxies_.empty() ? nullptr : &proxies_.front());
+    if (best != nullptr) {
+        return best;
+    }
+    return first != nullptr ? first : (proxies_.empty() ? nullptr : &proxies_.front());
 }
 
-tvcore::OutboundInfo CoreEngine::infoOf(const Proxy& proxy) const {
+tvcore::OutboundInfo CoreEngine::infoOf(const Proxy& proxy, std::size_t index) const {
     const auto& outbound = proxy.outbound;
-    const std::uint32_t hash = fnv1a(outbound.tag + "|" + outbound.server);
-    static const std::array<const char*, 6> kCountries = {"de", "nl", "fi", "us", "gb", "fr"};
-    static const std::array<const char*, 6> kOrganisations = {
-        "Hetzner Online GmbH", "Cloudflare, Inc.", "OVH SAS",
-        "DigitalOcean, LLC",   "Amazon.com, Inc.", "Example Networks"};
-
     tvcore::OutboundInfo item;
     item.set_tag(outbound.tag);
     item.set_type(outbound.type);
@@ -512,12 +904,15 @@ tvcore::OutboundInfo CoreEngine::infoOf(const Proxy& proxy) const {
     item.set_issecure(isSecureType(outbound.type));
     item.set_isvisible(true);
     item.set_isselected(outbound.tag == selected_);
-    auto* ip = item.mutable_ipinfo();
-    ip->set_ip(isAddressLiteral(outbound.server) ? outbound.server
-                                                 : "198.51.100." + std::to_string(hash % 250 + 1));
-    ip->set_country_code(kCountries[hash % kCountries.size()]);
-    ip->set_org(kOrganisations[(hash / 7) % kOrganisations.size()]);
-    ip->set_asn(static_cast<std::int32_t>(64496 + hash % 16));
+    // The exit address only where a lookup found it: unknown otherwise.
+    if (proxy.ip) {
+        *item.mutable_ipinfo() = *proxy.ip;
+    }
+    if (engine_ != nullptr) {
+        const auto traffic = engine_->traffic(index);
+        item.set_upload(traffic.upload);
+        item.set_download(traffic.download);
+    }
     return item;
 }
 
@@ -529,7 +924,7 @@ tvcore::OutboundGroupList CoreEngine::groupsLocked(bool mainOnly) const {
     const Proxy* best = bestLocked();
 
     // The "auto" entry of the main group stands for its best outbound.
-    tvcore::OutboundInfo autoItem = infoOf(*best);
+    tvcore::OutboundInfo autoItem = infoOf(*best, static_cast<std::size_t>(best - proxies_.data()));
     autoItem.set_tag(kAutoGroup);
     autoItem.set_tagdisplay(kAutoGroup);
     autoItem.set_type("urltest");
@@ -545,8 +940,8 @@ tvcore::OutboundGroupList CoreEngine::groupsLocked(bool mainOnly) const {
     main->set_selectable(true);
     main->set_is_expand(true);
     *main->add_items() = autoItem;
-    for (const auto& proxy : proxies_) {
-        *main->add_items() = infoOf(proxy);
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        *main->add_items() = infoOf(proxies_[i], i);
     }
     if (mainOnly) {
         auto* items = main->mutable_items();
@@ -563,9 +958,9 @@ tvcore::OutboundGroupList CoreEngine::groupsLocked(bool mainOnly) const {
     group->set_type("urltest");
     group->set_selected(best->outbound.tag);
     group->set_selectable(false);
-    for (const auto& proxy : proxies_) {
-        auto item = infoOf(proxy);
-        item.set_isselected(proxy.outbound.tag == best->outbound.tag);
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        auto item = infoOf(proxies_[i], i);
+        item.set_isselected(proxies_[i].outbound.tag == best->outbound.tag);
         *group->add_items() = std::move(item);
     }
     return list;

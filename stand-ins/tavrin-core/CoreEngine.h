@@ -1,30 +1,48 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoxLog.h"
 #include "ConfigParser.h"
 #include "CoreDirectories.h"
 #include "Feed.h"
+#include "ProxyEngine.h"
+#include "ScriptedEngine.h"
+#include "V2rayEngine.h"
+#include "systemproxy/SystemProxy.h"
 #include "tvcommon.pb.h"
 #include "tvcore.pb.h"
 
 namespace velqor::standin {
 
-// The stand-in core's behaviour behind its gRPC services: the state machine
+// The core's behaviour behind its gRPC services: the state machine
 // (STOPPED, STARTING, STARTED, STOPPING), the options document, profile
 // parsing, WARP-shaped credentials, the outbound groups with their selection
-// and delays, and the log. Thread-safe: the server calls it from its own
-// threads. Streams are feeds that first get the current state (logs: only
-// what comes next) and then every change.
+// and delays, and the log. A start runs the configuration's outbounds on a
+// proxy engine (v2ray, or the scripted one of tests); latency tests run
+// right after each start, every "url-test-interval" and on request, on a
+// worker thread of the core, and "auto" follows the lowest delay.
+// Thread-safe: the server calls it from its own threads. Streams are feeds
+// that first get the current state (logs: only what comes next) and then
+// every change.
 class CoreEngine {
   public:
     CoreEngine(CoreDirectories directories, bool debug);
+    ~CoreEngine();
+    CoreEngine(const CoreEngine&) = delete;
+    CoreEngine& operator=(const CoreEngine&) = delete;
 
     void configure(CoreDirectories directories, bool debug);
 
@@ -49,14 +67,27 @@ class CoreEngine {
     // ended feeds.
     void close();
 
-    // Delay the stand-in reports for an outbound, in milliseconds.
+    // Delay the scripted engine reports for an outbound, in milliseconds.
     static std::int32_t delayFor(const std::string& tag);
+
+    // The v2ray child of the running core, or 0.
+    pid_t enginePid() const { return v2ray_->childPid(); }
+
+    // How long one latency test may take.
+    static constexpr std::chrono::milliseconds testLimit{5000};
+    // The exit address lookup: an http:// URL answering JSON with "ip" and,
+    // where known, "country_code", "org", "asn", "region" and "city"; fetched
+    // through each outbound that passed a test. None set: no lookup.
+    static constexpr auto ipLookupVariable = "VELQOR_CORE_IP_LOOKUP_URL";
 
   private:
     struct Proxy {
         ProxyOutbound outbound;
+        nlohmann::ordered_json config;
+        std::string unsupported;  // why it cannot be used; "" when it can
         std::int32_t delay = 0;
         std::int64_t testedAt = 0;  // seconds since the epoch; 0 = never
+        std::optional<tvcore::IpInfo> ip;
     };
     struct LogWatch {
         std::weak_ptr<Feed<tvcore::LogMessage>> feed;
@@ -67,17 +98,33 @@ class CoreEngine {
         bool mainOnly;
     };
 
+    // Each needs lifecycle_ held, not mutex_.
+    tvcore::CoreInfoResponse startRunning(const tvcore::StartRequest& request);
+    void stopRunning();
+    void engineExited(std::uint64_t generation, const std::string& words);
+
     // Each needs mutex_ held.
     tvcore::CoreInfoResponse infoLocked() const;
-    tvcore::CoreInfoResponse startLocked(const tvcore::StartRequest& request);
-    void stopLocked();
+    void routeLocked();
+    // `tag`: one outbound's tag, or "" for all. Scripted delays are applied
+    // at once (and published when `publish`); real tests go to the worker.
+    void requestTestsLocked(const std::string& tag, bool publish);
+    void applyTestsLocked(const std::vector<std::pair<std::size_t, std::int32_t>>& results,
+                          bool publish);
     void setStateLocked(tvcore::CoreStates state, tvcore::MessageType type,
                         const std::string& message);
     void logLocked(tvcore::LogLevel level, const std::string& message);
+    // Points the desktop's proxy at the mixed port when the options ask for
+    // it (`started`), or puts it back.
+    void followSystemProxyLocked(bool started);
     void publishGroupsLocked();
     tvcore::OutboundGroupList groupsLocked(bool mainOnly) const;
     const Proxy* bestLocked() const;
-    tvcore::OutboundInfo infoOf(const Proxy& proxy) const;
+    tvcore::OutboundInfo infoOf(const Proxy& proxy, std::size_t index) const;
+
+    void work();
+    void runTests(std::unique_lock<std::mutex>& lock);
+    void lookUpAddresses(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
 
     mutable std::mutex mutex_;
     CoreDirectories directories_;
@@ -93,6 +140,23 @@ class CoreEngine {
     std::vector<LogWatch> logFeeds_;
     std::vector<GroupWatch> groupFeeds_;
     BoxLog boxLog_;
+    SystemProxy systemProxy_;
+
+    // The worker: queued tasks, and latency tests when they are due.
+    std::condition_variable workerWake_;
+    std::deque<std::function<void()>> tasks_;
+    std::optional<std::chrono::steady_clock::time_point> nextTests_;
+    std::set<std::string> testTags_;  // "" = every outbound
+    std::chrono::seconds testInterval_{600};
+    std::string testUrl_;
+    std::uint64_t generation_ = 0;  // changes with every start and stop
+    bool quitting_ = false;
+
+    std::mutex lifecycle_;  // one start, stop or restart at a time
+    std::unique_ptr<ScriptedEngine> scripted_;
+    std::unique_ptr<V2rayEngine> v2ray_;
+    ProxyEngine* engine_ = nullptr;  // the running one
+    std::thread worker_;
 };
 
 }  // namespace velqor::standin

@@ -23,7 +23,7 @@ template <typename Item>
 grpc::Status pump(grpc::ServerContext* context, grpc::ServerWriter<Item>* writer,
                   const std::shared_ptr<Feed<Item>>& feed) {
     while (!context->IsCancelled()) {
-        auto item = feed->next(CoreServiceImpl::pollInterval);
+        auto item = feed->next(CoreServiceImpl::cancelCheckInterval);
         if (feed->closed()) {
             break;
         }

@@ -10,8 +10,9 @@ namespace velqor::standin {
 
 // tvcore.Core on the synchronous server API. A call without the set-up
 // secret is refused with UNAUTHENTICATED before anything is done; every other
-// call is recorded (test hook) and answered by the engine; a stream handler polls its feed and
-// returns as soon as the client cancels or the engine closes.
+// call is recorded (test hook) and answered by the engine; a stream handler
+// sleeps on its feed until there is something to send or the engine closes,
+// and notices a client's cancel at the latest after `cancelCheckInterval`.
 class CoreServiceImpl final : public tvcore::Core::Service {
   public:
     CoreServiceImpl(CoreEngine& engine, const CallAuthorizer& authorizer)
@@ -45,8 +46,10 @@ class CoreServiceImpl final : public tvcore::Core::Service {
     grpc::Status OutboundsInfo(grpc::ServerContext* context, const tvcommon::Empty* request,
                                grpc::ServerWriter<tvcore::OutboundGroupList>* writer) override;
 
-    // How often an idle stream handler checks for cancellation.
-    static constexpr std::chrono::milliseconds pollInterval{50};
+    // How long an idle stream handler sleeps before it looks whether its
+    // call was cancelled (the synchronous API tells no one): short enough to
+    // free the thread soon, long enough to cost nothing while idle.
+    static constexpr std::chrono::milliseconds cancelCheckInterval{2000};
 
   private:
     CoreEngine& engine_;

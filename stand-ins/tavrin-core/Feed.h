@@ -9,8 +9,8 @@
 namespace velqor::standin {
 
 // The queue behind one open stream: the engine pushes, the stream's handler
-// thread takes items one by one, waking regularly to check whether its call
-// was cancelled.
+// thread sleeps until an item arrives (or, now and then, to check whether its
+// call was cancelled) and takes items one by one.
 template <typename T>
 class Feed {
   public:

@@ -33,6 +33,19 @@ bool TestHooks::setupWithoutServer() {
     return variable("VELQOR_STANDIN_CORE_SETUP_NO_SERVER").value_or("0") == "1";
 }
 
+bool TestHooks::scriptedEngine() {
+    return variable("VELQOR_STANDIN_CORE_ENGINE").value_or("") == "scripted";
+}
+
+std::optional<int> TestHooks::mixedPort() {
+    const auto value = variable("VELQOR_STANDIN_CORE_MIXED_PORT");
+    if (!value) {
+        return std::nullopt;
+    }
+    const int port = std::atoi(value->c_str());
+    return port >= 1 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
+}
+
 std::optional<TestHooks::StartFailure> TestHooks::startFailure() {
     const auto type = variable("VELQOR_STANDIN_CORE_START_FAIL_TYPE");
     if (!type) {

@@ -18,7 +18,14 @@ namespace velqor::standin {
 //   VELQOR_STANDIN_CORE_START_FAIL_TYPE=<name> Start and Restart fail with this
 //                                              message type (name or number)...
 //   VELQOR_STANDIN_CORE_START_FAIL_MESSAGE=<t> ...and this message
+//   VELQOR_STANDIN_CORE_ENGINE=scripted        starts carry no traffic and report
+//                                              fixed delays (no v2ray child)
+//   VELQOR_STANDIN_CORE_MIXED_PORT=<port>      the local proxy listens here
+//                                              instead of the options' port
 struct TestHooks {
+    static bool scriptedEngine();
+    static std::optional<int> mixedPort();
+
     static std::optional<std::string> setupError();
     static bool setupWithoutServer();
 

@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     }
     qputenv("VELQOR_SECURE_STORE", "memory");
     qputenv("VELQOR_ELEVATION", "none");
+    // The core sets the desktop's proxy in the system-proxy mode: through a
+    // settings file under the private config folder below, never the
+    // session's own settings.
+    qputenv("GSETTINGS_BACKEND", "keyfile");
     QTemporaryDir sandbox;
     if (!sandbox.isValid()) {
         return 2;
@@ -50,6 +54,15 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty(name)) {
             qputenv(name, QByteArray::number(velqor::testing::freePort()));
         }
+    }
+    // The core library runs the scripted engine (no v2ray child, fixed
+    // delays) unless a test asks for the real one; its local proxy port is
+    // this run's own either way.
+    if (qEnvironmentVariableIsEmpty("VELQOR_STANDIN_CORE_ENGINE")) {
+        qputenv("VELQOR_STANDIN_CORE_ENGINE", "scripted");
+    }
+    if (qEnvironmentVariableIsEmpty("VELQOR_STANDIN_CORE_MIXED_PORT")) {
+        qputenv("VELQOR_STANDIN_CORE_MIXED_PORT", QByteArray::number(velqor::testing::freePort()));
     }
     ::testing::InitGoogleTest(&argc, argv);
     // Each test starts from the same process-wide state, whatever ran before.

@@ -19,6 +19,7 @@
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
 #include "integration/StandInProfileConfig.h"
+#include "support/DesktopProxyValues.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
@@ -203,6 +204,33 @@ TEST_F(ConnectionStandInTest, SwitchingTheActiveProfileWhileConnectedRestartsInP
     EXPECT_EQ(restart["delayStart"], true);
     EXPECT_EQ(restart["configPath"].get<std::string>(),
               (workingDir_ + QStringLiteral("/configs/p2.json")).toStdString());
+}
+
+// The default mode, system proxy: GNOME's proxy setting (on the keyfile back
+// end under this process's private config folder) points at the mixed port
+// while connected, and is put back at disconnect and at the quit's abort.
+TEST_F(ConnectionStandInTest, TheSystemProxyModeSetsTheDesktopProxyWhileConnected) {
+    using testing::DesktopProxyValues;
+    DesktopProxyValues::reset();
+    DesktopProxyValues::set("org.gnome.system.proxy", "mode", "'auto'");
+    const QString before = DesktopProxyValues::summary();
+    ASSERT_EQ(before, "auto http :8080 https :0 socks :0");
+    // The local proxy's port of this test process (the test main's).
+    const int port = qEnvironmentVariableIntValue("VELQOR_STANDIN_CORE_MIXED_PORT");
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(connectProfile(storedProfile(QStringLiteral("p1"))));
+    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(port));
+
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
+    EXPECT_EQ(DesktopProxyValues::summary(), before);
+
+    runTask(connection().toggleConnection());
+    ASSERT_TRUE(waitFor(ConnectionStatus::connected()));
+    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(port));
+    runTask(connection().abortConnection());
+    ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
+    EXPECT_EQ(DesktopProxyValues::summary(), before);
 }
 
 }  // namespace

@@ -285,7 +285,9 @@ TEST_F(StandInCoreTest, GroupsFollowStartSelectionTestsAndStop) {
     ASSERT_EQ(allList.items_size(), 2);
     EXPECT_EQ(allList.items(0).tag(), "select");
     EXPECT_EQ(allList.items(1).tag(), "auto");
-    EXPECT_EQ(allList.items(0).items(2).ipinfo().ip(), "203.0.113.9");
+    // The server's address is not the exit's: no address, no country.
+    EXPECT_EQ(allList.items(0).items(2).ipinfo().ip(), "");
+    EXPECT_EQ(allList.items(0).items(2).ipinfo().country_code(), "");
 
     EXPECT_EQ(select("select", "B").code(), tvcommon::OK);
     ASSERT_TRUE(mainRecorder.waitForItems(3));

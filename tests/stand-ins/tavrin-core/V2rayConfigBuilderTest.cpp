@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "Base64.h"
+#include "ConfigParser.h"
+#include "V2rayConfigBuilder.h"
+
+namespace velqor::standin {
+namespace {
+
+using nlohmann::ordered_json;
+
+TEST(V2rayConfigBuilderTest, WhatV2rayCarriesAndWhyNot) {
+    struct Case {
+        const char* name;
+        ordered_json outbound;
+        const char* reason;  // "" = carried; otherwise a part of the reason
+    };
+    const auto with = [](std::vector<std::pair<std::string, ordered_json>> fields) {
+        ordered_json out = {{"server", "h.example"}, {"server_port", 443}};
+        for (auto& [key, value] : fields) {
+            out[key] = std::move(value);
+        }
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"vless", with({{"type", "vless"}, {"uuid", "u"}}), ""},
+        {"vless over ws and tls",
+         with({{"type", "vless"},
+               {"uuid", "u"},
+               {"transport", {{"type", "ws"}, {"path", "/p"}}},
+               {"tls", {{"enabled", true}}}}),
+         ""},
+        {"vless flow", with({{"type", "vless"}, {"uuid", "u"}, {"flow", "xtls-rprx-vision"}}),
+         "flow"},
+        {"vless reality",
+         with({{"type", "vless"},
+               {"uuid", "u"},
+               {"tls", {{"enabled", true}, {"reality", {{"enabled", true}}}}}}),
+         "REALITY"},
+        {"vless without id", with({{"type", "vless"}}), "user id"},
+        {"vmess grpc", with({{"type", "vmess"}, {"uuid", "u"}, {"transport", {{"type", "grpc"}}}}),
+         "grpc transport"},
+        {"vmess", with({{"type", "vmess"}, {"uuid", "u"}}), ""},
+        {"trojan", with({{"type", "trojan"}, {"password", "p"}}), ""},
+        {"trojan without password", with({{"type", "trojan"}}), "password"},
+        {"shadowsocks aead",
+         with({{"type", "shadowsocks"}, {"method", "chacha20-ietf-poly1305"}, {"password", "p"}}),
+         ""},
+        {"shadowsocks 2022",
+         with({{"type", "shadowsocks"}, {"method", "2022-blake3-aes-128-gcm"}, {"password", "p"}}),
+         "2022-blake3-aes-128-gcm"},
+        {"shadowsocks stream cipher",
+         with({{"type", "shadowsocks"}, {"method", "aes-256-cfb"}, {"password", "p"}}),
+         "aes-256-cfb"},
+        {"socks", with({{"type", "socks"}}), ""},
+        {"http", with({{"type", "http"}, {"username", "a"}, {"password", "b"}}), ""},
+        {"hysteria2", with({{"type", "hysteria2"}, {"password", "p"}}), "hysteria2"},
+        {"tuic", with({{"type", "tuic"}}), "tuic"},
+        {"wireguard", with({{"type", "wireguard"}}), "wireguard"},
+        {"no port", {{"type", "trojan"}, {"server", "h"}, {"password", "p"}}, "port"},
+        {"direct", {{"type", "direct"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reason = V2rayConfigBuilder::unsupportedReason(c.outbound);
+        if (std::string(c.reason).empty()) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        }
+    }
+}
+
+TEST(V2rayConfigBuilderTest, EachCarriedOutboundGetsItsOwnInboundsAndRule) {
+    const std::vector<ordered_json> outbounds = {
+        {{"type", "vless"},
+         {"tag", "A"},
+         {"server", "a.example"},
+         {"server_port", 443},
+         {"uuid", "id-1"},
+         {"transport", {{"type", "ws"}, {"path", "/ws"}, {"headers", {{"Host", "cdn.example"}}}}},
+         {"tls", {{"enabled", true}, {"server_name", "sni.example"}, {"insecure", true}}}},
+        {{"type", "tuic"}, {"tag", "B"}, {"server", "b.example"}, {"server_port", 1}},
+        {{"type", "shadowsocks"},
+         {"tag", "C"},
+         {"server", "c.example"},
+         {"server_port", 8388},
+         {"method", "aes-128-gcm"},
+         {"password", "pw"}},
+    };
+    const auto config =
+        V2rayConfigBuilder::build(outbounds,
+                                  {V2rayConfigBuilder::Inbounds{1001, 1002}, std::nullopt,
+                                   V2rayConfigBuilder::Inbounds{1003, 1004}},
+                                  "warning");
+    ASSERT_EQ(config["inbounds"].size(), 4u);
+    EXPECT_EQ(config["inbounds"][0]["protocol"], "socks");
+    EXPECT_EQ(config["inbounds"][0]["port"], 1001);
+    EXPECT_EQ(config["inbounds"][0]["listen"], "127.0.0.1");
+    EXPECT_EQ(config["inbounds"][1]["protocol"], "http");
+    EXPECT_EQ(config["inbounds"][3]["port"], 1004);
+    // Unrouted traffic goes nowhere; each pair of inbounds to its outbound.
+    EXPECT_EQ(config["outbounds"][0]["protocol"], "blackhole");
+    ASSERT_EQ(config["routing"]["rules"].size(), 2u);
+    EXPECT_EQ(config["routing"]["rules"][1]["inboundTag"], ordered_json({"socks-2", "http-2"}));
+    EXPECT_EQ(config["routing"]["rules"][1]["outboundTag"], "out-2");
+
+    const auto& vless = config["outbounds"][1];
+    EXPECT_EQ(vless["tag"], "out-0");
+    EXPECT_EQ(vless["settings"]["vnext"][0]["users"][0]["id"], "id-1");
+    EXPECT_EQ(vless["streamSettings"]["network"], "ws");
+    EXPECT_EQ(vless["streamSettings"]["wsSettings"]["path"], "/ws");
+    EXPECT_EQ(vless["streamSettings"]["wsSettings"]["headers"]["Host"], "cdn.example");
+    EXPECT_EQ(vless["streamSettings"]["security"], "tls");
+    EXPECT_EQ(vless["streamSettings"]["tlsSettings"]["serverName"], "sni.example");
+    EXPECT_EQ(vless["streamSettings"]["tlsSettings"]["allowInsecure"], true);
+    const auto& ss = config["outbounds"][2];
+    EXPECT_EQ(ss["settings"]["servers"][0]["method"], "aes-128-gcm");
+    EXPECT_EQ(config["log"]["access"], "none");  // no destinations in the log
+}
+
+TEST(V2rayConfigBuilderTest, ShareLinksKeepWhatTheEngineNeeds) {
+    const std::string links =
+        "vless://id-1@a.example:443?type=ws&security=tls&sni=s.example&path=%2Fws&host=cdn#V\n"
+        "trojan://pw@b.example:443#T\n"
+        "trojan://pw@b.example:80?security=none#T2\n"
+        "ss://" +
+        Base64::encode("aes-256-gcm:secret") +
+        "@c.example:8388#S\n"
+        "vmess://" +
+        Base64::encode(
+            R"({"add":"d.example","port":"80","ps":"M","id":"id-2","aid":"0","net":"ws","path":"/v"})") +
+        "\n"
+        "vless://id-3@e.example:443?security=reality&pbk=key&flow=xtls-rprx-vision#R\n";
+    const auto parsed = ConfigParser::parseProfile(links);
+    ASSERT_EQ(parsed.outcome, ConfigParser::Outcome::ok) << parsed.error;
+    const auto& out = parsed.config["outbounds"];
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0]["uuid"], "id-1");
+    EXPECT_EQ(out[0]["transport"]["path"], "/ws");
+    EXPECT_EQ(out[0]["tls"]["server_name"], "s.example");
+    EXPECT_EQ(out[1]["password"], "pw");
+    EXPECT_EQ(out[1]["tls"]["enabled"], true);  // trojan is TLS unless told otherwise
+    EXPECT_FALSE(out[2].contains("tls"));
+    EXPECT_EQ(out[3]["method"], "aes-256-gcm");
+    EXPECT_EQ(out[3]["password"], "secret");
+    EXPECT_EQ(out[4]["uuid"], "id-2");
+    EXPECT_EQ(out[4]["transport"]["type"], "ws");
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(V2rayConfigBuilder::unsupportedReason(out[i]), "") << out[i]["tag"];
+    }
+    EXPECT_NE(V2rayConfigBuilder::unsupportedReason(out[5]), "");
+}
+
+}  // namespace
+}  // namespace velqor::standin

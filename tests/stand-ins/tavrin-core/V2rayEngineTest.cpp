@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "CoreEngine.h"
+#include "LatencyProbe.h"
+#include "support/ChildProcesses.h"
+#include "support/LocalV2rayServer.h"
+#include "support/ThreadedHttpServer.h"
+
+// The core on Debian's v2ray, driven as its gRPC service drives it: local
+// v2ray servers, a loopback web server and the core's own mixed port, all on
+// free loopback ports. Each test ends with no v2ray child left.
+
+namespace velqor::standin {
+namespace {
+
+using namespace std::chrono_literals;
+using velqor::testing::childProcesses;
+using velqor::testing::LocalV2rayServer;
+using velqor::testing::ThreadedHttpServer;
+using Groups = tvcore::OutboundGroupList;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// One request through an HTTP proxy at 127.0.0.1:`proxyPort`: a plain
+// request for `url`, or (tunnel) a CONNECT to its host first. The answer's
+// body, or "" when none came.
+std::string viaHttpProxy(int proxyPort, const std::string& url, bool tunnel) {
+    const auto parsed = LatencyProbe::parseUrl(url);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(proxyPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    const auto sendText = [&](const std::string& text) {
+        return send(fd, text.data(), text.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(text.size());
+    };
+    const auto receive = [&](const std::string& until) {
+        char buffer[4096];
+        while (until.empty() || answer.find(until) == std::string::npos) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return until.empty();
+            }
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    const std::string authority = parsed->host + ":" + std::to_string(parsed->port);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (ok && tunnel) {
+        ok = sendText("CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n") &&
+             receive("\r\n\r\n") && answer.find(" 200") != std::string::npos;
+        answer.clear();
+    }
+    const std::string target = tunnel ? parsed->target : url;
+    ok = ok &&
+         sendText("GET " + target + " HTTP/1.1\r\nHost: " + authority +
+                  "\r\nConnection: close\r\n\r\n") &&
+         receive("");
+    close(fd);
+    const auto body = answer.find("\r\n\r\n");
+    return ok && body != std::string::npos ? answer.substr(body + 4) : std::string();
+}
+
+bool acceptsConnections(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return accepted;
+}
+
+const tvcore::OutboundInfo* itemOf(const Groups& groups, const std::string& tag) {
+    if (groups.items_size() == 0) {
+        return nullptr;
+    }
+    for (const auto& item : groups.items(0).items()) {
+        if (item.tag() == tag) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+class V2rayEngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dirs_.isValid());
+        qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
+        qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
+        workingDir_ = dirs_.path().toStdString();
+        engine_ = std::make_unique<CoreEngine>(
+            CoreDirectories{workingDir_, workingDir_, workingDir_}, false);
+        mixedPort_ = LocalV2rayServer::freePorts(1)[0];
+        status_ = engine_->watchStatus();
+        groups_ = engine_->watchGroups(false);
+    }
+
+    void TearDown() override {
+        engine_.reset();
+        EXPECT_TRUE(childProcesses("v2ray").empty()) << "a v2ray child outlived its core";
+        qputenv("VELQOR_STANDIN_CORE_ENGINE", "scripted");
+    }
+
+    void setOptions(nlohmann::ordered_json extra = nlohmann::ordered_json::object()) {
+        nlohmann::ordered_json options = {{"mixed-port", mixedPort_},
+                                          {"connection-test-url", web_.url("/test")},
+                                          {"url-test-interval", 600},
+                                          {"log-level", "warn"}};
+        for (const auto& [key, value] : extra.items()) {
+            options[key] = value;
+        }
+        ASSERT_EQ(engine_->changeSettings(options.dump()).messagetype(), tvcore::EMPTY);
+    }
+
+    tvcore::CoreInfoResponse start(const std::vector<nlohmann::ordered_json>& outbounds) {
+        const std::string path = workingDir_ + "/profile.json";
+        nlohmann::ordered_json config = {{"outbounds", outbounds}};
+        std::ofstream(path) << config.dump(2);
+        tvcore::StartRequest request;
+        request.set_configpath(path);
+        return engine_->start(request);
+    }
+
+    // The latest group list, once `done` holds for it (within 10 s).
+    Groups waitForGroups(const std::function<bool(const Groups&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto item = groups_->next(100ms)) {
+                last_ = *item;
+            }
+            if (done(last_)) {
+                return last_;
+            }
+        }
+        ADD_FAILURE() << "groups never reached the expected state";
+        return last_;
+    }
+
+    tvcore::CoreInfoResponse waitForStatus(tvcore::CoreStates state) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        tvcore::CoreInfoResponse seen;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto item = status_->next(100ms)) {
+                seen = *item;
+                if (seen.corestate() == state) {
+                    return seen;
+                }
+            }
+        }
+        ADD_FAILURE() << "the core never reached " << tvcore::CoreStates_Name(state);
+        return seen;
+    }
+
+    QTemporaryDir dirs_;
+    std::string workingDir_;
+    ThreadedHttpServer web_;
+    std::unique_ptr<CoreEngine> engine_;
+    int mixedPort_ = 0;
+    std::shared_ptr<Feed<tvcore::CoreInfoResponse>> status_;
+    std::shared_ptr<Feed<Groups>> groups_;
+    Groups last_;
+};
+
+TEST_F(V2rayEngineTest, TheMixedPortCarriesSocksAndHttpThroughTheSelectedOutbound) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    setOptions();
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    auto dead = server.vless("Dead");
+    dead["server_port"] = closedPort;
+    const nlohmann::ordered_json hysteria = {{"type", "hysteria2"},
+                                             {"tag", "Hy2"},
+                                             {"server", "127.0.0.1"},
+                                             {"server_port", 443},
+                                             {"password", "x"}};
+    const auto started = start(
+        {dead, server.vless(), server.vmess(), server.trojan(), server.shadowsocks(), hysteria});
+    ASSERT_EQ(started.corestate(), tvcore::STARTED) << started.message();
+    ASSERT_EQ(childProcesses("v2ray").size(), 2u);  // the core's and the server's
+
+    // Measured once right after the start, with no request.
+    const std::vector<std::string> working = {"VLESS", "VMess", "Trojan", "Shadowsocks"};
+    const auto tested = waitForGroups([&](const Groups& groups) {
+        for (const auto& tag : {"Dead", "VLESS", "VMess", "Trojan", "Shadowsocks", "Hy2"}) {
+            const auto* item = itemOf(groups, tag);
+            if (item == nullptr || item->urltestdelay() == 0) {
+                return false;
+            }
+        }
+        return true;
+    });
+    for (const auto& tag : working) {
+        EXPECT_LT(itemOf(tested, tag)->urltestdelay(), 65000) << tag;
+        EXPECT_GT(itemOf(tested, tag)->urltesttime().seconds(), 0) << tag;
+    }
+    EXPECT_GE(itemOf(tested, "Dead")->urltestdelay(), 65000);
+    EXPECT_GE(itemOf(tested, "Hy2")->urltestdelay(), 65000);
+    // "auto" follows the lowest delay, never a failed or refused outbound.
+    const auto& autoGroup = tested.items(1);
+    EXPECT_NE(std::find(working.begin(), working.end(), autoGroup.selected()), working.end())
+        << autoGroup.selected();
+    // Nothing invented about the exit: no lookup address, no address.
+    EXPECT_EQ(itemOf(tested, "VLESS")->ipinfo().ip(), "");
+    EXPECT_EQ(itemOf(tested, "VLESS")->ipinfo().country_code(), "");
+
+    const auto refused = engine_->selectOutbound("select", "Hy2");
+    EXPECT_EQ(refused.code(), tvcommon::FAILED);
+    EXPECT_NE(refused.message().find("cannot be used"), std::string::npos) << refused.message();
+
+    for (const auto& tag : working) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(engine_->selectOutbound("select", tag).code(), tvcommon::OK);
+        EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/socks-" + tag), 10s).value_or(""),
+                  "ok");
+        EXPECT_EQ(viaHttpProxy(mixedPort_, web_.url("/plain-" + tag), false), "ok");
+        EXPECT_EQ(viaHttpProxy(mixedPort_, web_.url("/tunnel-" + tag), true), "ok");
+    }
+    // Each outbound carried its own requests, counted for it.
+    ASSERT_EQ(engine_->selectOutbound("select", "auto").code(), tvcommon::OK);
+    const auto counted = waitForGroups([](const Groups& groups) {
+        const auto* item = itemOf(groups, "Shadowsocks");
+        return item != nullptr && item->download() > 0;
+    });
+    for (const auto& tag : working) {
+        EXPECT_GT(itemOf(counted, tag)->upload(), 0) << tag;
+        EXPECT_GT(itemOf(counted, tag)->download(), 0) << tag;
+    }
+    EXPECT_EQ(itemOf(counted, "Dead")->upload(), 0);
+
+    EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
+    EXPECT_FALSE(acceptsConnections(mixedPort_));
+    EXPECT_EQ(childProcesses("v2ray").size(), 1u);  // the server's only
+}
+
+TEST_F(V2rayEngineTest, AServerThatStopsFailsItsNextTestAndAutoMovesAway) {
+    auto first = std::make_unique<LocalV2rayServer>();
+    LocalV2rayServer second;
+    ASSERT_EQ(first->error(), "");
+    ASSERT_EQ(second.error(), "");
+    setOptions();
+    ASSERT_EQ(start({first->vless("First"), second.vless("Second")}).corestate(), tvcore::STARTED);
+    ASSERT_EQ(engine_->selectOutbound("select", "First").code(), tvcommon::OK);
+    waitForGroups([](const Groups& groups) {
+        const auto* item = itemOf(groups, "First");
+        return item != nullptr && item->urltestdelay() > 0 && item->urltestdelay() < 65000;
+    });
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/before"), 10s).value_or(""), "ok");
+
+    first.reset();
+    // The selected outbound is dead now: new connections fail...
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/after"), 10s).value_or(""), "");
+    // ...its next test fails, and "auto" leaves it.
+    ASSERT_EQ(engine_->urlTest("select").code(), tvcommon::OK);
+    const auto after = waitForGroups([](const Groups& groups) {
+        const auto* item = itemOf(groups, "First");
+        return item != nullptr && item->urltestdelay() >= 65000;
+    });
+    EXPECT_EQ(after.items(1).selected(), "Second");
+    ASSERT_EQ(engine_->selectOutbound("select", "auto").code(), tvcommon::OK);
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/auto"), 10s).value_or(""), "ok");
+}
+
+TEST_F(V2rayEngineTest, AKilledEngineStopsTheCoreWithItsOwnWords) {
+    setOptions();
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    nlohmann::ordered_json outbound = {{"type", "vless"},
+                                       {"tag", "A"},
+                                       {"server", "127.0.0.1"},
+                                       {"server_port", closedPort},
+                                       {"uuid", LocalV2rayServer::userId}};
+    ASSERT_EQ(start({outbound}).corestate(), tvcore::STARTED);
+    const pid_t child = engine_->enginePid();
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(childProcesses("v2ray"), std::vector<pid_t>{child});
+    waitForStatus(tvcore::STARTED);
+
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    const auto stopped = waitForStatus(tvcore::STOPPED);
+    EXPECT_EQ(stopped.messagetype(), tvcore::START_SERVICE);
+    EXPECT_NE(stopped.message().find("v2ray exited"), std::string::npos) << stopped.message();
+    EXPECT_TRUE(childProcesses("v2ray").empty());
+    EXPECT_FALSE(acceptsConnections(mixedPort_));
+    const auto log = slurp(workingDir_ + "/box.log");
+    EXPECT_NE(log.find("ERROR core stopped: v2ray exited"), std::string::npos) << log;
+    EXPECT_NE(log.find("v2ray: "), std::string::npos) << "v2ray's own lines in box.log";
+    // And it starts again.
+    EXPECT_EQ(start({outbound}).corestate(), tvcore::STARTED);
+}
+
+TEST_F(V2rayEngineTest, FailedStartsLeaveNothingRunning) {
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    const nlohmann::ordered_json usable = {{"type", "trojan"},
+                                           {"tag", "T"},
+                                           {"server", "127.0.0.1"},
+                                           {"server_port", closedPort},
+                                           {"password", "pw"}};
+    const nlohmann::ordered_json unusable = {
+        {"type", "tuic"}, {"tag", "U"}, {"server", "127.0.0.1"}, {"server_port", closedPort}};
+    // Something else holds the mixed port.
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    listen(holder, 1);
+    const int busyPort = ntohs(address.sin_port);
+
+    struct Case {
+        const char* name;
+        std::vector<nlohmann::ordered_json> outbounds;
+        int mixedPort;
+        const char* v2ray;  // VELQOR_V2RAY, or none
+        tvcore::MessageType type;
+        const char* words;
+    };
+    const std::vector<Case> cases = {
+        {"busy mixed port", {usable}, busyPort, nullptr, tvcore::START_SERVICE, "in use"},
+        {"no v2ray", {usable}, 0, "/nonexistent/v2ray", tvcore::START_SERVICE, "not installed"},
+        {"v2ray refuses", {usable}, 0, "/bin/false", tvcore::START_SERVICE, "exit code 1"},
+        {"nothing carried", {unusable}, 0, nullptr, tvcore::ERROR_BUILDING_CONFIG, "tuic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.v2ray != nullptr) {
+            qputenv("VELQOR_V2RAY", c.v2ray);
+        }
+        setOptions(c.mixedPort != 0 ? nlohmann::ordered_json{{"mixed-port", c.mixedPort}}
+                                    : nlohmann::ordered_json::object());
+        const auto reply = start(c.outbounds);
+        qunsetenv("VELQOR_V2RAY");
+        EXPECT_EQ(reply.corestate(), tvcore::STOPPED);
+        EXPECT_EQ(reply.messagetype(), c.type);
+        EXPECT_NE(reply.message().find(c.words), std::string::npos) << reply.message();
+        EXPECT_TRUE(childProcesses("v2ray").empty());
+    }
+    close(holder);
+    setOptions();
+    EXPECT_EQ(start({usable}).corestate(), tvcore::STARTED);
+}
+
+TEST_F(V2rayEngineTest, RestartReplacesTheEngineAndStopEndsIt) {
+    setOptions();
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    const nlohmann::ordered_json outbound = {{"type", "shadowsocks"},   {"tag", "S"},
+                                             {"server", "127.0.0.1"},   {"server_port", closedPort},
+                                             {"method", "aes-256-gcm"}, {"password", "pw"}};
+    ASSERT_EQ(start({outbound}).corestate(), tvcore::STARTED);
+    const pid_t first = engine_->enginePid();
+    tvcore::StartRequest request;
+    request.set_configpath(workingDir_ + "/profile.json");
+    ASSERT_EQ(engine_->restart(request).corestate(), tvcore::STARTED);
+    const auto children = childProcesses("v2ray");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_NE(children[0], first);
+    EXPECT_TRUE(acceptsConnections(mixedPort_));
+    EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
+    EXPECT_TRUE(childProcesses("v2ray").empty());
+}
+
+}  // namespace
+}  // namespace velqor::standin

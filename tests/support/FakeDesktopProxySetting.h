@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "systemproxy/DesktopProxySetting.h"
+
+namespace velqor::testing {
+
+// The desktop's proxy setting as a map of "schema key" to value text. Keys
+// not in `values` read as missing (an error, like an unknown schema);
+// `readError` fails every read; `failWritesAfter` lets that many writes
+// through and fails the rest.
+class FakeDesktopProxySetting : public standin::DesktopProxySetting {
+  public:
+    using Key = std::pair<std::string, std::string>;
+
+    tl::expected<std::vector<standin::DesktopSettingEntry>, std::string> read(
+        const std::vector<standin::DesktopSettingEntry>& keys) override {
+        ++reads;
+        if (readError) {
+            return tl::unexpected(*readError);
+        }
+        std::vector<standin::DesktopSettingEntry> out;
+        for (const auto& entry : keys) {
+            const auto found = values.find({entry.schema, entry.key});
+            if (found == values.end()) {
+                return tl::unexpected("no key " + entry.key + " in " + entry.schema);
+            }
+            out.push_back({entry.schema, entry.key, found->second});
+        }
+        return out;
+    }
+
+    tl::expected<void, std::string> write(
+        const std::vector<standin::DesktopSettingEntry>& entries) override {
+        for (const auto& entry : entries) {
+            if (failWritesAfter && *failWritesAfter == 0) {
+                return tl::unexpected(std::string("refused"));
+            }
+            if (failWritesAfter) {
+                --*failWritesAfter;
+            }
+            values[{entry.schema, entry.key}] = entry.value;
+            ++writes;
+        }
+        return {};
+    }
+
+    std::string value(const std::string& schema, const std::string& key) const {
+        const auto found = values.find({schema, key});
+        return found == values.end() ? std::string() : found->second;
+    }
+
+    std::map<Key, std::string> values;
+    std::optional<std::string> readError;
+    std::optional<int> failWritesAfter;
+    int reads = 0;
+    int writes = 0;
+};
+
+}  // namespace velqor::testing

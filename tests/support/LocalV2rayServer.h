@@ -1,0 +1,118 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "V2rayProcess.h"
+
+namespace velqor::testing {
+
+// Debian's v2ray in the server role on loopback: VLESS, VMess, Trojan and
+// Shadowsocks inbounds on free ports, each going straight out. `outbounds()`
+// are the matching client outbounds as a stored configuration holds them.
+// The child is stopped (and reaped) with this object. For targets that link
+// the core's server library.
+class LocalV2rayServer {
+  public:
+    static constexpr auto userId = "5f0c3a8e-2b6d-4c1e-9a7f-3d2e1b0c9a8d";
+    static constexpr auto password = "loopback-test-password";
+
+    LocalV2rayServer() {
+        const auto ports = freePorts(4);
+        vless_ = ports[0];
+        vmess_ = ports[1];
+        trojan_ = ports[2];
+        shadowsocks_ = ports[3];
+        nlohmann::json config = {
+            {"log", {{"loglevel", "warning"}, {"access", "none"}}},
+            {"inbounds",
+             {{{"listen", "127.0.0.1"},
+               {"port", vless_},
+               {"protocol", "vless"},
+               {"settings", {{"clients", {{{"id", userId}}}}, {"decryption", "none"}}}},
+              {{"listen", "127.0.0.1"},
+               {"port", vmess_},
+               {"protocol", "vmess"},
+               {"settings", {{"clients", {{{"id", userId}, {"alterId", 0}}}}}}},
+              {{"listen", "127.0.0.1"},
+               {"port", trojan_},
+               {"protocol", "trojan"},
+               {"settings", {{"clients", {{{"password", password}}}}}}},
+              {{"listen", "127.0.0.1"},
+               {"port", shadowsocks_},
+               {"protocol", "shadowsocks"},
+               {"settings",
+                {{"method", "aes-128-gcm"}, {"password", password}, {"network", "tcp,udp"}}}}}},
+            {"outbounds", {{{"protocol", "freedom"}}}}};
+        error_ = process_.start(config.dump(), std::chrono::seconds(10));
+    }
+    ~LocalV2rayServer() { process_.stop(); }
+    LocalV2rayServer(const LocalV2rayServer&) = delete;
+    LocalV2rayServer& operator=(const LocalV2rayServer&) = delete;
+
+    // "" once it serves; else why not.
+    const std::string& error() const { return error_; }
+    void stop() { process_.stop(); }
+
+    nlohmann::ordered_json vless(const std::string& tag = "VLESS") const {
+        return {{"type", "vless"},
+                {"tag", tag},
+                {"server", "127.0.0.1"},
+                {"server_port", vless_},
+                {"uuid", userId}};
+    }
+    nlohmann::ordered_json vmess(const std::string& tag = "VMess") const {
+        return {{"type", "vmess"},       {"tag", tag},     {"server", "127.0.0.1"},
+                {"server_port", vmess_}, {"uuid", userId}, {"security", "auto"}};
+    }
+    nlohmann::ordered_json trojan(const std::string& tag = "Trojan") const {
+        return {{"type", "trojan"},
+                {"tag", tag},
+                {"server", "127.0.0.1"},
+                {"server_port", trojan_},
+                {"password", password}};
+    }
+    nlohmann::ordered_json shadowsocks(const std::string& tag = "Shadowsocks") const {
+        return {{"type", "shadowsocks"},   {"tag", tag},
+                {"server", "127.0.0.1"},   {"server_port", shadowsocks_},
+                {"method", "aes-128-gcm"}, {"password", password}};
+    }
+
+    // Free loopback ports, all distinct.
+    static std::vector<int> freePorts(std::size_t count) {
+        std::vector<int> held;
+        std::vector<int> ports;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+            held.push_back(fd);
+            ports.push_back(ntohs(address.sin_port));
+        }
+        for (const int fd : held) {
+            close(fd);
+        }
+        return ports;
+    }
+
+  private:
+    standin::V2rayProcess process_;
+    std::string error_;
+    int vless_ = 0;
+    int vmess_ = 0;
+    int trojan_ = 0;
+    int shadowsocks_ = 0;
+};
+
+}  // namespace velqor::testing
