@@ -8,7 +8,6 @@
 #include "host/AppLoader.h"
 #include "host/DBusNotificationAuthorizer.h"
 #include "host/MainWindow.h"
-#include "host/QuitOnTerminationSignals.h"
 #include "host/RegisterGeneratedPlugins.h"
 #include "host/SingleInstance.h"
 #include "host/VelqorApplication.h"
@@ -41,8 +40,6 @@ int main(int argc, char** argv) {
     }
     app.setQuitOnLastWindowClosed(
         host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
-    // A logout or `kill` ends the app like its own quit.
-    host::QuitOnTerminationSignals termination;
 
     platform::InProcessMessenger messenger;
     platform::PluginRegistry registry(&messenger);
