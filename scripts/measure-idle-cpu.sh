@@ -19,6 +19,7 @@
 #   bash scripts/measure-idle-cpu.sh                       # build/release/bin
 #   VELQOR_CPU_BUILD=build/ci/bin VELQOR_CPU_WINDOW=20 bash scripts/measure-idle-cpu.sh
 #   VELQOR_CPU_BACKEND=opengl bash scripts/measure-idle-cpu.sh   # Qt's pick (llvmpipe)
+#   VELQOR_CPU_THREADS=1 bash scripts/measure-idle-cpu.sh        # and the busiest threads
 #
 # Build first: cmake --preset release && cmake --build build/release
 #   --target velqor App tavrin-core velqor-account-service
@@ -186,17 +187,34 @@ core_ticks() {
   done
   echo "$sum"
 }
+# Every thread's processor time, "<ticks> <name>" a line.
+thread_ticks() {
+  local task
+  for task in /proc/"$app"/task/*; do
+    awk -v name="$(cat "$task/comm" 2>/dev/null)" '{ sub(/^.*\) /, ""); print $12 + $13, name }' \
+      "$task/stat" 2>/dev/null || true
+  done
+}
+# The threads that used the processor in the window, busiest first.
+busy_threads() {
+  awk 'NR == FNR { before[$2] += $1; next } { after[$2] += $1 }
+    END { for (n in after) if (after[n] - before[n] > 0) printf "%d %s\n", after[n] - before[n], n }' \
+    "$1" "$2" | sort -rn | head -n 6 | awk -v hz="$ticks" -v w="$window_s" \
+    '{ printf "    %-18s %5.1f %%\n", $2, 100 * $1 / hz / w }'
+}
 report=()
 measure() {
   local state="$1" target="$2"
   park_pointer
   sleep "$settle_s"
   local start core_start end core_end
+  thread_ticks >"$work/threads-before"
   start="$(process_ticks)"
   core_start="$(core_ticks)"
   sleep "$window_s"
   end="$(process_ticks)"
   core_end="$(core_ticks)"
+  thread_ticks >"$work/threads-after"
   local line
   line="$(awk -v d=$((end - start)) -v c=$((core_end - core_start)) -v hz="$ticks" \
     -v w="$window_s" -v s="$state" -v t="$target" 'BEGIN {
@@ -205,6 +223,9 @@ measure() {
         (p < t ? "met" : "MISSED") }')"
   report+=("$line")
   echo "$line"
+  if [ -n "${VELQOR_CPU_THREADS:-}" ]; then
+    busy_threads "$work/threads-before" "$work/threads-after"
+  fi
 }
 
 echo "processor time over ${window_s} s windows (${backend} renderer), share of one core:"
