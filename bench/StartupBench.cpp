@@ -32,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 // Targets: what `velqor` may cost beyond the toolkit itself.
 constexpr double kBootstrapTargetMs = 150;
-constexpr double kFirstFrameRatioTarget = 2.5;
-constexpr double kExtraMemoryTargetMiB = 30;
+constexpr double kFirstFrameRatioTarget = 1.3;
+constexpr double kExtraMemoryTargetMiB = 15;
 constexpr int kLaunchLimitMs = 30000;
 
 struct Launch {

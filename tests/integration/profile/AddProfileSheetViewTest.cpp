@@ -106,6 +106,16 @@ class AddProfileSheetViewTest : public ::testing::Test,
         const auto open = host ? host->openDialogs() : QList<QObject*>{};
         return open.isEmpty() ? nullptr : open.last();
     }
+    // The add-profile sheets now open.
+    int openSheets() {
+        auto* host = find<DialogHost>(QStringLiteral("dialogHost"));
+        int count = 0;
+        for (auto* popup : host ? host->openDialogs() : QList<QObject*>{}) {
+            count += qobject_cast<AddProfileSheetModel*>(
+                         popup->property("model").value<QObject*>()) != nullptr;
+        }
+        return count;
+    }
     AddProfileSheetModel* model() {
         auto* popup = sheet();
         return popup
@@ -292,6 +302,44 @@ TEST_F(AddProfileSheetViewTest, ADeepLinkWhileSignedInOpensTheSheetWhichFetchesI
     ASSERT_TRUE(processEventsUntil([&] { return sheet() == nullptr; }, 20000));
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].at("url"), subscription);
+}
+
+// Links that come while the sheet is open go into that sheet: one failed
+// link leaves it open with its alert, the next one takes its place (the
+// manual form gives way to the options), and a link that comes while the
+// sheet adds another one cancels that add and is added instead.
+TEST_F(AddProfileSheetViewTest, ALinkWhileTheSheetIsOpenReplacesItsContent) {
+    mount();
+    ASSERT_TRUE(processEventsUntil([&] { return bool(links->handler); }, appearLimitMs));
+    const auto hand = [&](const char* path) {
+        links->hand("sing-box://import?url=" + server.url(path).toString());
+    };
+    hand("/missing/first");
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs().alerts.size() == 1; }, 20000));
+    settle();
+    EXPECT_EQ(openSheets(), 1) << "a failed link leaves its sheet open";
+    click(QStringLiteral("add_manually_button"));
+    ASSERT_TRUE(shown(QStringLiteral("nameField")));
+
+    hold = true;
+    hand("/held");
+    ASSERT_TRUE(processEventsUntil([&] { return server.requests.size() == 2; }, 20000));
+    EXPECT_EQ(server.requests[1].target, "/held");
+    ASSERT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("addingProfileText")); },
+                                   appearLimitMs));
+    EXPECT_EQ(openSheets(), 1);
+
+    hold = false;
+    hand("/third");
+    ASSERT_TRUE(processEventsUntil([&] { return server.requests.size() == 3; }, 20000));
+    EXPECT_EQ(server.requests[2].target, "/third");
+    EXPECT_LE(openSheets(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return sheet() == nullptr; }, 20000));
+    settle(600);
+    ASSERT_EQ(rows().size(), 1u) << "the held add was cancelled";
+    EXPECT_EQ(rows()[0].at("url"), server.url("/third").toString());
+    EXPECT_EQ(dialogs().alerts.size(), 1u);
+    EXPECT_EQ(toasts, QStringList{"Profile saved successfully"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "features/common/notifier/BottomSheetsNotifier.h"
 
+#include <QCoroSignal>
+
 #include "core/async/Subscription.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/state/ProviderContainer.h"
@@ -29,9 +31,18 @@ std::shared_ptr<const Translations> BottomSheetsNotifier::currentTranslations() 
 }
 
 QCoro::Task<void> BottomSheetsNotifier::showAddProfile(std::optional<QString> url) {
+    const auto open = openAddProfile_.lock();
+    if (open && !open->isFinished()) {
+        if (url) {
+            open->replaceLink(*url);
+        }
+        co_await qCoro(open.get(), &DialogModel::finished);
+        co_return;
+    }
     auto& container = ref().container();
     auto sheet =
         std::make_shared<AddProfileSheetModel>(container, std::move(url), currentTranslations());
+    openAddProfile_ = sheet;
     co_await show(std::move(sheet));
 }
 

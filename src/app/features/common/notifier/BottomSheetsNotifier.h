@@ -14,6 +14,7 @@
 
 namespace velqor {
 
+class AddProfileSheetModel;
 class ProviderContainer;
 class Translations;
 
@@ -29,6 +30,9 @@ class BottomSheetsNotifier : public Notifier<int> {
     QCoro::Task<std::optional<std::any>> show(std::shared_ptr<BottomSheetModel> sheet);
 
     // The add-profile sheet, given a profile link to add when there is one.
+    // At most one is open: while it is, a link replaces what it shows (see
+    // AddProfileSheetModel::replaceLink) and this waits until it closes;
+    // without a link the open sheet stays as it is.
     QCoro::Task<void> showAddProfile(std::optional<QString> url = std::nullopt);
     // The automatic app-selection sheet of one per-application list.
     QCoro::Task<void> showAutoAppsSelection(AppProxyMode mode);
@@ -39,6 +43,8 @@ class BottomSheetsNotifier : public Notifier<int> {
   private:
     // The app's strings as they are now; none before they load.
     std::shared_ptr<const Translations> currentTranslations();
+
+    std::weak_ptr<AddProfileSheetModel> openAddProfile_;
 };
 
 // Made on demand, released when nobody holds it.

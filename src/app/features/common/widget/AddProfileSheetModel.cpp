@@ -122,12 +122,30 @@ void AddProfileSheetModel::viewReady() {
         return;
     }
     viewReady_ = true;
-    const bool addRanAtFirstFrame = adding_;
+    scheduleSelfAdd(adding_);
+}
+
+void AddProfileSheetModel::scheduleSelfAdd(bool addRanAtFirstFrame) {
     selfAdd_ = container_->scheduler().schedule(kSelfAddDelay, [this, addRanAtFirstFrame] {
         if (url_ && !isFinished() && !addRanAtFirstFrame) {
             addText(*url_);
         }
     });
+}
+
+void AddProfileSheetModel::replaceLink(const QString& url) {
+    if (isFinished() || !container_) {
+        return;
+    }
+    url_ = url;
+    selfAdd_.cancel();
+    if (adding_ || container_->read(addProfileNotifierProvider).isLoading()) {
+        container_->invalidate(addProfileNotifierProvider);
+    }
+    container_->notifier(addProfilePageNotifierProvider).goOptions();
+    if (viewReady_) {
+        scheduleSelfAdd(false);
+    }
 }
 
 void AddProfileSheetModel::addText(const QString& text) {

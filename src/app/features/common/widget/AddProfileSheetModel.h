@@ -60,6 +60,11 @@ class AddProfileSheetModel : public BottomSheetModel {
 
     // After the sheet's first frame: schedules the add of the given link.
     Q_INVOKABLE void viewReady();
+    // Another link for the open sheet: it takes the place of the given one.
+    // The sheet goes back to its options, an add that runs is cancelled (as
+    // its Cancel button does), and the new link is added as a link given at
+    // opening is, 200 ms after (once the sheet is up).
+    void replaceLink(const QString& url);
     // Adds what the clipboard holds ("" when it holds no text).
     Q_INVOKABLE void addFromClipboard();
     Q_INVOKABLE void goManual();
@@ -86,6 +91,7 @@ class AddProfileSheetModel : public BottomSheetModel {
 
   private:
     void followFreeList(bool on);
+    void scheduleSelfAdd(bool addRanAtFirstFrame);
     void addText(const QString& text);
 
     QPointer<ProviderContainer> container_;
