@@ -158,13 +158,8 @@ TEST_F(SignInAndConnect, EmailedCodeSignsInAndTheProvisionedProfileConnects) {
     ASSERT_TRUE(processEventsUntil(
         [&] { return appLog().contains("connection status: CONNECTED"); }, kScreenLimitMs))
         << appLog().toStdString();
-    // Until a latency is measured the button reads "Connecting..."; the
-    // delay indicator measures it when tapped.
-    if (!processEventsUntil(
-            [&] { return text(QStringLiteral("home_connection_label")) == "Connected"; }, 3000)) {
-        ASSERT_TRUE(waitShown(QStringLiteral("activeProxyDelay")));
-        click(QStringLiteral("activeProxyDelay"));
-    }
+    // The core measures its outbounds right after the start: "Connected"
+    // with no tap.
     ASSERT_TRUE(processEventsUntil(
         [&] { return text(QStringLiteral("home_connection_label")) == "Connected"; },
         kScreenLimitMs))

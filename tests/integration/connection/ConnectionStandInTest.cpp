@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "core/directories/AppDirectoriesProvider.h"
@@ -20,9 +22,11 @@
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
 #include "integration/StandInProfileConfig.h"
 #include "support/DesktopProxyValues.h"
+#include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/FreePort.h"
 #include "support/ProfileValues.h"
 #include "support/RunTask.h"
 #include "support/StandInConnection.h"
@@ -61,6 +65,7 @@ class ConnectionStandInTest : public ::testing::Test {
              {"VELQOR_STANDIN_CORE_START_FAIL_TYPE", "VELQOR_STANDIN_CORE_START_FAIL_MESSAGE"}) {
             qunsetenv(name);
         }
+        qputenv("VELQOR_STANDIN_CORE_ENGINE", "scripted");
     }
 
     std::vector<Override> overrides() {
@@ -231,6 +236,41 @@ TEST_F(ConnectionStandInTest, TheSystemProxyModeSetsTheDesktopProxyWhileConnecte
     runTask(connection().abortConnection());
     ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
     EXPECT_EQ(DesktopProxyValues::summary(), before);
+}
+
+TEST_F(ConnectionStandInTest, AKilledEngineLeavesTheConnectionInTheErrorState) {
+    // The core on v2ray, with one outbound whose server is not there: v2ray
+    // runs all the same.
+    qputenv("VELQOR_STANDIN_CORE_ENGINE", "v2ray");
+    auto service = holders.read(tavrinCoreServiceProvider);
+    const auto paths = holders.read(profilePathResolverProvider);
+    QDir().mkpath(paths.directory());
+    const QString work = paths.directory() + QStringLiteral("/p1.tmp.json");
+    QFile file(work);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("vless://5f0c3a8e-2b6d-4c1e-9a7f-3d2e1b0c9a8d@127.0.0.1:%1#A\n")
+                   .arg(testing::freePort())
+                   .toUtf8());
+    file.close();
+    ASSERT_TRUE(runTask(service->validateConfigByPath(paths.file(QStringLiteral("p1")), work)));
+    ASSERT_TRUE(connectProfile(testing::localProfile(QStringLiteral("p1"), QStringLiteral("p1"))));
+    const auto children = testing::childProcesses("v2ray");
+    ASSERT_EQ(children.size(), 1u);
+
+    ASSERT_EQ(::kill(children[0], SIGKILL), 0);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto state = holders.read(connectionNotifierProvider);
+            return state.isData() && state.value().has_value() &&
+                   state.value()->connectionFailure().has_value();
+        },
+        15000))
+        << appLog().toStdString();
+    EXPECT_TRUE(appLog().contains("CONNECTION FAILURE")) << appLog().toStdString();
+    EXPECT_TRUE(testing::childProcesses("v2ray").empty());
+    QFile box(workingDir_ + QStringLiteral("/box.log"));
+    ASSERT_TRUE(box.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(box.readAll().contains("v2ray exited"));
 }
 
 }  // namespace

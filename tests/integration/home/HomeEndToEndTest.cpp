@@ -119,13 +119,8 @@ TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbou
                    ConnectionStatus::connected();
         },
         20000));
-    // Until a latency is measured the button still reads "Connecting...";
-    // a tap on the delay indicator measures it.
-    QQuickItem* delay = nullptr;
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return (delay = item(QStringLiteral("activeProxyDelay"))) != nullptr; }, 10000));
-    EXPECT_EQ(labelText(), "Connecting...");
-    clickItem(delay);
+    // The core measures its outbounds right after the start: the button
+    // reads "Connected" with no tap.
     ASSERT_TRUE(processEventsUntil([&] { return labelText() == "Connected"; }, 20000))
         << labelText().toStdString();
     ASSERT_TRUE(processEventsUntil(

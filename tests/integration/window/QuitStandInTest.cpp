@@ -25,6 +25,7 @@
 #include "platform/elevation/ElevatedLauncherFactory.h"
 #include "platform/network/LoopbackPorts.h"
 #include "platform/process/PosixTerminationSignals.h"
+#include "support/ChildProcesses.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakeDisplayGeometry.h"
@@ -91,6 +92,7 @@ class QuitStandInTest : public ::testing::Test {
         }
         qunsetenv(testing::kStandInCoreRecordVariable);
         qunsetenv("VELQOR_HELPER_RECORD");
+        qputenv("VELQOR_STANDIN_CORE_ENGINE", "scripted");
     }
 
     static bool helperAnswers() {
@@ -256,6 +258,37 @@ TEST_F(QuitStandInTest, SigningOutWhileConnectedStopsTheCoreBeforeTheSignInPage)
     EXPECT_TRUE(processEventsUntil(
         [&] { return helperCommands().join('\n').contains("tunnel deactivate"); }, 5000))
         << helperCommands().join('\n').toStdString();
+}
+
+TEST_F(QuitStandInTest, QuittingWhileConnectedLeavesNoV2rayProcess) {
+    qputenv("VELQOR_STANDIN_CORE_ENGINE", "v2ray");
+    runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::proxy));
+    auto service = holders.read(tavrinCoreServiceProvider);
+    const auto paths = holders.read(profilePathResolverProvider);
+    QDir().mkpath(paths.directory());
+    const QString work = paths.directory() + QStringLiteral("/p1.tmp.json");
+    QFile file(work);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("trojan://secret@127.0.0.1:9?security=none#T\n");
+    file.close();
+    ASSERT_TRUE(runTask(service->validateConfigByPath(paths.file(QStringLiteral("p1")), work)));
+    profiles->add(testing::localProfile(QStringLiteral("p1"), QStringLiteral("p1")));
+    keep.push_back(holders.subscribe(connectionNotifierProvider));
+    keep.push_back(holders.subscribe(configOptionNotifierProvider));
+    ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
+    runTask(holders.notifier(connectionNotifierProvider).toggleConnection(), 20000);
+    ASSERT_TRUE(waitFor(ConnectionStatus::connected()));
+    ASSERT_EQ(testing::childProcesses("v2ray").size(), 1u);
+
+    runTask(holders.future(windowNotifierProvider));
+    keep.push_back(holders.subscribe(systemTrayNotifierProvider));
+    ASSERT_TRUE(runTask(holders.future(systemTrayNotifierProvider)));
+    std::size_t childrenAtDestroy = 99;
+    window->beforeDestroy = [&] { childrenAtDestroy = testing::childProcesses("v2ray").size(); };
+    runTask(holders.notifier(systemTrayNotifierProvider).handleMenuItem(QStringLiteral("quit")),
+            20000);
+    ASSERT_TRUE(window->destroyed);
+    EXPECT_EQ(childrenAtDestroy, 0u);
 }
 
 }  // namespace
