@@ -305,7 +305,7 @@ TEST_F(AppHttpClientTest, DownloadsTheBodyToAFileWithItsOwnUserAgent) {
     EXPECT_EQ(file.readAll(), QByteArray("{\"a\":1}"));
     file.close();
     // Downloads hold subscriptions: for the owner only.
-    EXPECT_EQ(file.permissions() & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+    EXPECT_EQ(file.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // A failed download leaves the file as it was.

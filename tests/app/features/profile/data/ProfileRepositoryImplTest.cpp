@@ -392,7 +392,7 @@ TEST_F(ProfileRepositoryImplTest, InitRestrictsEveryFileAndAStartRemovesEveryWor
 
     ASSERT_TRUE(runTask(make()->init()()));
     for (const auto& name : names) {
-        EXPECT_EQ(QFileInfo(configs() + "/" + name).permissions() & 0x0FFF,
+        EXPECT_EQ(QFileInfo(configs() + "/" + name).permissions() & 0x7777,
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                       QFileDevice::WriteUser)
             << name.toStdString();
