@@ -1,5 +1,9 @@
 #include "CoreEngine.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -58,13 +62,29 @@ std::string writeFileAtomically(const std::string& path, const std::string& cont
     static thread_local std::mt19937_64 engine{std::random_device{}()};
     const fs::path temporary = target.string() + ".write-" + std::to_string(engine());
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
+        // Profiles hold credentials: the file is its owner's only from the
+        // moment it exists.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
             return "write " + path + ": " + std::strerror(errno);
         }
+        const char* data = content.data();
+        std::size_t left = content.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                const int code = errno;
+                ::close(fd);
+                fs::remove(temporary, error);
+                return "write " + path + ": " + std::strerror(code);
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        ::close(fd);
     }
     fs::rename(temporary, target, error);
     if (error) {

@@ -96,6 +96,8 @@ QCoro::Task<void> Bootstrap::run() {
 
     co_await runner.init<void>(QStringLiteral("auto start service"), step(steps.autoStart));
     co_await runner.init<void>(QStringLiteral("logs repository"), step(steps.logsRepository));
+    // The step emptied app.log: what went wrong before it is written again.
+    LoggerController::restoreEarlyLines();
     co_await runner.init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
         LoggerController::postInit();
         co_return;

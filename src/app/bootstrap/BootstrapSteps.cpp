@@ -5,11 +5,15 @@
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/error/AnyErrorException.h"
 #include "core/localization/TranslationsProvider.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/preferences/PreferencesMigration.h"
 #include "core/preferences/PreferencesStoreProvider.h"
+#include "core/preferences/ResetPreferencesToast.h"
 #include "core/state/ProviderContainer.h"
 #include "features/auto_start/notifier/AutoStartNotifierProvider.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/profile/data/ProfilePathResolverProvider.h"
+#include "features/profile/data/ProfileRepositoryImpl.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/system_tray/notifier/SystemTrayNotifierProvider.h"
@@ -39,6 +43,14 @@ BootstrapSteps BootstrapSteps::standard() {
     steps.preferencesMigration = [](ProviderContainer* container) -> QCoro::Task<void> {
         auto store = co_await container->future(preferencesStoreProvider);
         const auto migrated = co_await PreferencesMigration::migrateOrClear(store);
+        // The user hears where preferences that could not be used were kept
+        // (the lines in app.log say why).
+        for (const QString& kept : {store->setAsideCopy(), store->lastKeptCopy()}) {
+            if (!kept.isEmpty()) {
+                container->read(inAppNotificationControllerProvider)
+                    ->showErrorToast(resetPreferencesToast(kept));
+            }
+        }
         if (!migrated) {
             throw AnyErrorException(migrated.error());
         }
@@ -56,6 +68,10 @@ BootstrapSteps BootstrapSteps::standard() {
         co_await container->future(logRepositoryProvider);
     };
     steps.profileRepository = [](ProviderContainer* container) -> QCoro::Task<void> {
+        // The host holds the single-instance lock and no add has begun: every
+        // work file in configs/ is left from an earlier run, whatever its age.
+        ProfileRepositoryImpl::removeWorkFiles(
+            container->read(profilePathResolverProvider).directory());
         co_await container->future(profileRepositoryProvider);
     };
     steps.translations = [](ProviderContainer* container) -> QCoro::Task<void> {

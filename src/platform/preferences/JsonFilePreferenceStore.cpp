@@ -122,6 +122,7 @@ QCoro::Task<tl::expected<QStringList, QString>> JsonFilePreferenceStore::open() 
 tl::expected<QStringList, QString> JsonFilePreferenceStore::load() {
     QStringList notes;
     values_.clear();
+    setAside_.clear();
     for (const auto& removed : AtomicFile::removeLeftovers(path_)) {
         notes.append(QStringLiteral("removed [%1], left by a write cut short").arg(removed));
     }
@@ -154,6 +155,9 @@ tl::expected<QStringList, QString> JsonFilePreferenceStore::load() {
                 : document.error();
         const auto kept = corruptCopyName(path_);
         const bool moved = QFile::rename(path_, kept);
+        if (moved) {
+            setAside_ = kept;
+        }
         notes.append(moved ? QStringLiteral("[%1] is not a JSON object (%2); kept it as [%3] and "
                                             "started empty")
                                  .arg(path_, reason, kept)

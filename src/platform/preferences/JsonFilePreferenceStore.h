@@ -37,6 +37,7 @@ class JsonFilePreferenceStore : public PreferenceStore {
     QCoro::Task<Result> clear() override;
     // "<file>.<suffix>", written atomically, for the owner only.
     QCoro::Task<tl::expected<QString, QString>> keepCopy(QString suffix) override;
+    QString setAsideCopy() const override { return setAside_; }
 
   private:
     tl::expected<QStringList, QString> load();
@@ -44,6 +45,7 @@ class JsonFilePreferenceStore : public PreferenceStore {
 
     QString path_;
     bool opened_ = false;
+    QString setAside_;
     QMap<QString, PreferenceValue> values_;
 };
 

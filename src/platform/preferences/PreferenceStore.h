@@ -35,6 +35,9 @@ class PreferenceStore {
     // `suffix`, replacing an older copy of that name; answers where the copy
     // is, or an empty text when there is nothing to copy.
     virtual QCoro::Task<tl::expected<QString, QString>> keepCopy(QString suffix) = 0;
+    // Where the last `open` kept a file it could not read before it started
+    // empty; empty when it kept none.
+    virtual QString setAsideCopy() const { return {}; }
 };
 
 }  // namespace velqor::platform

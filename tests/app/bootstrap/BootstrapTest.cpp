@@ -10,6 +10,7 @@
 #include "core/directories/AppDirectoriesProvider.h"
 #include "core/error/UncaughtErrorHandler.h"
 #include "core/logger/LoggerController.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/state/ProviderContainer.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
@@ -223,6 +224,25 @@ TEST(Bootstrap, AFailedMigrationClearsThePreferencesAndStartUpGoesOn) {
     // The cleared store reads every default: no silent start any more.
     EXPECT_TRUE(lines.contains("silent start [Disabled]"));
     EXPECT_EQ(f.mounts, 1);
+
+    // Why and where the old preferences went survives the emptying of
+    // app.log by the logs step, and a toast names the kept copy.
+    const auto directories = bootstrap->container()->read(appDirectoriesProvider).value();
+    ASSERT_TRUE(directories);
+    QFile appLog(QDir(directories->workingDir).filePath("app.log"));
+    ASSERT_TRUE(appLog.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(appLog.readAll());
+    EXPECT_TRUE(logged.contains("preferences migration error: ")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("kept the preferences as [memory.before-reset]"))
+        << logged.toStdString();
+    EXPECT_LT(logged.indexOf("kept the preferences as"), logged.indexOf("bootstrap took"));
+    QStringList toasts;
+    for (const auto& toast :
+         bootstrap->container()->read(inAppNotificationControllerProvider)->takeHeld()) {
+        toasts << toast.message;
+    }
+    EXPECT_EQ(toasts, QStringList{"Your settings could not be read, so the defaults are used. The "
+                                  "old settings are kept at memory.before-reset"});
 }
 
 TEST(Bootstrap, UncaughtErrorsGoToTheAppLogger) {

@@ -6,10 +6,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "core/async/Completer.h"
 #include "core/async/Delay.h"
@@ -65,32 +69,38 @@ HttpClientError unknownError(QString message) {
     return HttpClientError(HttpClientError::Kind::unknown, std::move(message));
 }
 
-// Where a download's body goes: a temporary file beside the target, renamed
-// over it only when the whole 2xx body arrived.
+// Where a download's body goes: a temporary file beside the target, created
+// for the owner only (downloads hold subscriptions and their credentials),
+// renamed over the target only when the whole 2xx body arrived. Dropped
+// unfinished, the temporary file is removed.
 struct FileTarget {
-    FileTarget(const QString& path, qint64 maxBytes) : file(path), maxBytes(maxBytes) {}
-    QSaveFile file;
-    qint64 maxBytes = -1;
-    qint64 written = 0;
+    explicit FileTarget(const QString& path)
+        : target(path), file(path + QStringLiteral(".XXXXXX")) {}
+    QString target;
+    QTemporaryFile file;
     bool opened = false;
     bool failed = false;
-    bool tooLarge = false;
 
     bool open() {
         if (!opened && !failed) {
-            QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
-            opened = file.open(QIODevice::WriteOnly);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            opened = file.open();
             failed = !opened;
         }
         return opened;
     }
-    bool write(const QByteArray& piece) {
-        if (maxBytes >= 0 && written + piece.size() > maxBytes) {
-            tooLarge = true;
-            return false;
+    bool write(const QByteArray& piece) { return open() && file.write(piece) == piece.size(); }
+    // Flushes the body to the disk and renames it over the target.
+    std::optional<QString> commit() {
+        if (!file.flush() || ::fsync(file.handle()) != 0) {
+            return file.errorString();
         }
-        written += piece.size();
-        return open() && file.write(piece) == piece.size();
+        if (::rename(QFile::encodeName(file.fileName()).constData(),
+                     QFile::encodeName(target).constData()) != 0) {
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        file.setAutoRemove(false);  // it is the target now
+        return std::nullopt;
     }
 };
 
@@ -106,12 +116,7 @@ QCoro::Task<std::optional<QString>> commitOffThread(std::shared_ptr<FileTarget> 
     }
     target->file.moveToThread(nullptr);
     FileTarget* const file = target.get();
-    auto commit = [file]() -> std::optional<QString> {
-        if (file->file.commit()) {
-            return std::nullopt;
-        }
-        return file->file.errorString();
-    };
+    auto commit = [file]() -> std::optional<QString> { return file->commit(); };
     auto failure = co_await runOffThread(std::move(commit));
     target->file.moveToThread(QThread::currentThread());
     co_return failure;
@@ -155,18 +160,11 @@ QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
     for (int redirects = 0;; ++redirects) {
         std::shared_ptr<FileTarget> target;
         if (!savePath.isEmpty()) {
-            target = std::make_shared<FileTarget>(savePath, maxBodyBytes);
+            target = std::make_shared<FileTarget>(savePath);
         }
         const auto request = makeRequest(current, options.headersFor(current), core->userAgent);
         auto outcome = co_await sendOnRoute(core, route, request, token, target, maxBodyBytes);
         if (!outcome.result) {
-            if (target && target->tooLarge) {
-                co_return tl::unexpected(
-                    unknownError(QStringLiteral("the response body is larger than [%1] bytes [%2]")
-                                     .arg(maxBodyBytes)
-                                     .arg(current.toString()))
-                        .asMalformedData());
-            }
             co_return tl::unexpected(std::move(outcome.result.error()));
         }
         auto& response = *outcome.result;
@@ -174,13 +172,15 @@ QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
         if (isRedirect(response.statusCode) && !location.isEmpty()) {
             const QUrl next =
                 current.resolved(QUrl::fromEncoded(location)).adjusted(QUrl::RemoveUserInfo);
-            if (!isWebScheme(next) || !next.isValid()) {
+            if (!isWebScheme(next) || !next.isValid() || next.host().isEmpty()) {
                 co_return tl::unexpected(
-                    unknownError(QStringLiteral("redirect to an unsupported address from [%1]")
-                                     .arg(current.toString())));
+                    HttpClientError(HttpClientError::Kind::unsupportedRedirect,
+                                    QStringLiteral("redirect to an unsupported address from [%1]")
+                                        .arg(current.toString())));
             }
             if (redirects >= AppHttpClient::maxRedirects) {
-                co_return tl::unexpected(unknownError(
+                co_return tl::unexpected(HttpClientError(
+                    HttpClientError::Kind::tooManyRedirects,
                     QStringLiteral("too many redirects [%1]").arg(options.url.toString())));
             }
             current = next;

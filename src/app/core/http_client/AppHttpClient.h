@@ -25,7 +25,9 @@ namespace velqor {
 // directly when the proxy cannot be reached), otherwise the route "direct".
 // Connect and receive time-outs are the constructor's time-out each. A failed
 // request is retried up to three times after 1, 2 and 3 s (HttpRetryPolicy),
-// on the same route. Redirects (at most 5) are followed here, not by the
+// on the same route; a failure that asking again cannot mend is final (a
+// redirect to an address that is no web address, more than 5 redirects in a
+// row, a body over its limit). Redirects are followed here, not by the
 // network layer: the authorisation header goes only to the origin of the
 // requested URL. User information in a URL becomes a Basic authorisation
 // header and never appears in an address, a log line or an error text.
@@ -44,8 +46,10 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
 
     // Optional bounds on one download.
     struct DownloadLimits {
-        // Body bytes taken from one answer; a longer body fails the download
-        // (not retried). Negative: no limit.
+        // Body bytes taken from one answer; a longer body, or an announced
+        // length over it, fails the download at once (final, not retried).
+        // The network layer holds no more than a small read buffer of it
+        // meanwhile. Negative: no limit.
         qint64 maxBodyBytes = -1;
         // From the first request to the last byte, retry waits included; when
         // it passes, the download fails as timed out. Zero: no limit.
@@ -80,7 +84,8 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
     QCoro::Task<Result<HttpJsonResponse>> getJson(QUrl url, CancellationToken token = {});
     // GET whose body goes to the file at `savePath` (parent folders are
     // created; the file is replaced atomically and only by a complete 2xx
-    // body). `userAgent` replaces the default for this request.
+    // body, and is readable by its owner only from the moment it exists). `userAgent` replaces the
+    // default for this request.
     QCoro::Task<Result<HttpResponse>> download(QUrl url, QString savePath, CancellationToken token,
                                                std::optional<QString> userAgent = std::nullopt);
     // The same within `limits`.

@@ -55,10 +55,21 @@ QString HttpClientError::kindName(Kind kind) {
             return QStringLiteral("request cancelled");
         case Kind::connectionError:
             return QStringLiteral("connection error");
+        case Kind::unsupportedRedirect:
+            return QStringLiteral("unsupported redirect");
+        case Kind::tooManyRedirects:
+            return QStringLiteral("too many redirects");
+        case Kind::bodyTooLarge:
+            return QStringLiteral("body too large");
         case Kind::unknown:
             break;
     }
     return QStringLiteral("unknown");
+}
+
+bool HttpClientError::isFinal() const {
+    return kind_ == Kind::unsupportedRedirect || kind_ == Kind::tooManyRedirects ||
+           kind_ == Kind::bodyTooLarge;
 }
 
 QString HttpClientError::toString() const {

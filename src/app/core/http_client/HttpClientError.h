@@ -31,6 +31,10 @@ class HttpClientError : public std::runtime_error, public ConvertibleError {
         badResponse,  // a status outside 200 to 299, or a response the client refused
         cancel,
         connectionError,
+        // The answers below cannot succeed when asked again: never retried.
+        unsupportedRedirect,  // a redirect to an address that is no web address
+        tooManyRedirects,     // more redirects in a row than the client follows
+        bodyTooLarge,         // a body (or its announced length) over the request's limit
         unknown,
     };
 
@@ -49,6 +53,9 @@ class HttpClientError : public std::runtime_error, public ConvertibleError {
     QNetworkReply::NetworkError networkError() const { return networkError_; }
     // Whether the body did not decode.
     bool isMalformedData() const { return malformedData_; }
+    // Whether asking again cannot help: a redirect the client refuses, or a
+    // body over its limit.
+    bool isFinal() const;
 
     HttpClientError withNetworkError(QNetworkReply::NetworkError error) const;
     HttpClientError asMalformedData() const;

@@ -19,6 +19,12 @@ PresentedError HttpErrorPresenter::present(const Translations& translations,
             return {texts.badResponse(), error.message()};
         case Kind::connectionError:
             return {texts.connectionError(), error.message()};
+        case Kind::unsupportedRedirect:
+            return {texts.unsupportedRedirect(), error.message()};
+        case Kind::tooManyRedirects:
+            return {texts.tooManyRedirects(), error.message()};
+        case Kind::bodyTooLarge:
+            return {texts.bodyTooLarge(), error.message()};
         case Kind::cancel:
         case Kind::unknown:
             break;

@@ -21,7 +21,7 @@ bool HttpRetryPolicy::shouldRetry(const HttpClientError& error) {
         const auto status = error.statusCode();
         return !status || isRetryableStatus(*status);
     }
-    if (error.kind() == Kind::cancel || error.isMalformedData()) {
+    if (error.kind() == Kind::cancel || error.isMalformedData() || error.isFinal()) {
         return false;
     }
     return true;

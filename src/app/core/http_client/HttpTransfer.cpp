@@ -22,18 +22,30 @@ struct TransferState {
     QString timeoutText;
     QByteArray body;
     qint64 maxBodyBytes = -1;
+    // Body bytes that arrived, taken or not.
+    qint64 received = 0;
     HttpTransfer::Sink sink;
     Subscription timer;
     Subscription deadline;
 
-    // Keeps `piece` of a body that goes to no sink; false once the body
-    // would pass its limit.
-    bool keep(const QByteArray& piece) {
-        if (maxBodyBytes >= 0 && body.size() + piece.size() > maxBodyBytes) {
-            return false;
+    bool overLimit(qint64 bytes) const { return maxBodyBytes >= 0 && bytes > maxBodyBytes; }
+
+    // Takes `piece` of the body: to the sink for a 2xx answer with one, else
+    // into the response. Sets `stop` when the body passed its limit or the
+    // sink refused the piece.
+    void take(const QByteArray& piece) {
+        received += piece.size();
+        if (overLimit(received)) {
+            stop = Stop::tooLarge;
+            return;
+        }
+        if (toSink) {
+            if (!sink(piece)) {
+                stop = Stop::sinkFailed;
+            }
+            return;
         }
         body.append(piece);
-        return true;
     }
 };
 
@@ -121,6 +133,8 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
     state->sink = std::move(sink);
     state->maxBodyBytes = exchange.maxBodyBytes;
     QPointer<QNetworkReply> reply = startReply(manager, request, exchange);
+    // Set before the event loop runs again, so before the request starts.
+    reply->setReadBufferSize(readBufferBytes);
     Completer<void> finished;
 
     const auto timeOut = [state, reply](Kind kind, QString text) {
@@ -159,21 +173,29 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
         state->requestSent = true;
         arm(Kind::receiveTimeout);
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, arm, takeStatus] {
-        takeStatus();
-        arm(Kind::receiveTimeout);
-    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [state, reply, arm, takeStatus] {
+                         takeStatus();
+                         arm(Kind::receiveTimeout);
+                         // An announced length over the limit is refused before any of the
+                         // body is read.
+                         const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
+                         if (state->stop == Stop::none && length.isValid() &&
+                             state->overLimit(length.toLongLong())) {
+                             state->stop = Stop::tooLarge;
+                             reply->abort();
+                         }
+                     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, arm, takeStatus] {
+        if (state->stop != Stop::none) {
+            return;
+        }
         takeStatus();
         arm(Kind::receiveTimeout);
-        const QByteArray piece = reply->readAll();
-        if (state->toSink) {
-            if (!state->sink(piece) && state->stop == Stop::none) {
-                state->stop = Stop::sinkFailed;
-                reply->abort();
-            }
-        } else if (!state->keep(piece) && state->stop == Stop::none) {
-            state->stop = Stop::tooLarge;
+        // At most the read buffer's worth waits here: the count grows as the
+        // bytes arrive, and the transfer ends the moment it passes the limit.
+        state->take(reply->readAll());
+        if (state->stop != Stop::none) {
             reply->abort();
         }
     });
@@ -200,15 +222,8 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
         co_return outcome;
     }
     takeStatus();
-    if (reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        if (state->toSink) {
-            if (!state->sink(rest) && state->stop == Stop::none) {
-                state->stop = Stop::sinkFailed;
-            }
-        } else if (!state->keep(rest) && state->stop == Stop::none) {
-            state->stop = Stop::tooLarge;
-        }
+    if (state->stop == Stop::none && reply->bytesAvailable() > 0) {
+        state->take(reply->readAll());
     }
     outcome.answered = state->answered;
     const auto networkError = reply->error();
@@ -227,11 +242,10 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
             break;
         case Stop::tooLarge:
             outcome.result = tl::unexpected(
-                failure(Kind::unknown, QStringLiteral("the response body is larger than [%1] "
-                                                      "bytes [%2]")
-                                           .arg(state->maxBodyBytes)
-                                           .arg(where))
-                    .asMalformedData());
+                failure(Kind::bodyTooLarge, QStringLiteral("the response body is larger than "
+                                                           "[%1] bytes [%2]")
+                                                .arg(state->maxBodyBytes)
+                                                .arg(where)));
             break;
         case Stop::sinkFailed:
             outcome.result = tl::unexpected(

@@ -24,6 +24,11 @@ namespace velqor {
 // (cancel).
 class HttpTransfer {
   public:
+    // What the network layer may hold of an answer that was not taken yet:
+    // it stops reading from the connection while that much waits, so a
+    // server that sends faster than the body is taken fills no memory.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
+
     // What to send and how long and how much to take.
     struct Exchange {
         QByteArray verb = QByteArrayLiteral("GET");
@@ -34,8 +39,10 @@ class HttpTransfer {
         std::chrono::milliseconds receiveTimeout{15000};
         // The whole exchange, from start to the last byte; zero: no limit.
         std::chrono::milliseconds totalTimeout{0};
-        // The most body bytes kept; beyond, the transfer stops with a failure
-        // marked as malformed data. Negative: no limit.
+        // The most body bytes taken, to a sink or kept: a Content-Length above
+        // it is refused before the body is read, and the transfer stops the
+        // moment the bytes that arrived pass it (a bodyTooLarge failure).
+        // Negative: no limit.
         qint64 maxBodyBytes = -1;
     };
 

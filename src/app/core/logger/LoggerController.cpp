@@ -22,8 +22,33 @@ void LoggerController::init(const QString& path) {
         std::make_shared<ConsolePrinter>(),
         std::vector<std::pair<QString, std::shared_ptr<LogPrinter>>>{
             {QString::fromLatin1(appPrinterName), std::move(file)}});
+    controller->keepEarlyRecords();
     instanceSlot() = controller;
     LogRoot::configure(LoggerLevel::all, std::move(controller));
+}
+
+void LoggerController::restoreEarlyLines() {
+    const auto controller = instanceSlot();
+    if (!controller) {
+        return;
+    }
+    const auto file = controller->printerNamed(QString::fromLatin1(appPrinterName));
+    for (const auto& record : controller->takeEarlyRecords()) {
+        if (file) {
+            file->onLog(record);
+        }
+    }
+}
+
+void LoggerController::keepEarlyRecords() {
+    std::lock_guard lock(mutex_);
+    keepingEarly_ = true;
+}
+
+std::vector<LogRecord> LoggerController::takeEarlyRecords() {
+    std::lock_guard lock(mutex_);
+    keepingEarly_ = false;
+    return std::exchange(early_, {});
 }
 
 void LoggerController::postInit() {
@@ -47,6 +72,10 @@ void LoggerController::onLog(const LogRecord& record) {
     {
         std::lock_guard lock(mutex_);
         printers = printers_;  // a printer may add or remove printers meanwhile
+        if (keepingEarly_ && record.level >= LoggerLevel::warning &&
+            early_.size() < maxEarlyRecords) {
+            early_.push_back(record);
+        }
     }
     for (const auto& [name, printer] : printers) {
         printer->onLog(record);

@@ -20,6 +20,11 @@ namespace velqor {
 //   preInit()    console only, every level;
 //   init(path)   console and the file at `path`, every level;
 //   postInit()   console and the file, info and above.
+//
+// The log repository empties the file during start-up, after init(): the
+// warnings and errors written before that (a preference file set aside, a
+// failed migration) are kept and written again by restoreEarlyLines(), which
+// start-up calls once the file was emptied.
 class LoggerController : public LogPrinter, private InfraLogger<LoggerController> {
   public:
     using InfraLogger::logger;
@@ -30,6 +35,12 @@ class LoggerController : public LogPrinter, private InfraLogger<LoggerController
     static void preInit();
     static void init(const QString& path);
     static void postInit();
+    // Writes the kept early warnings and errors to the file printer once
+    // more, and keeps no more.
+    static void restoreEarlyLines();
+
+    // The most early records kept.
+    static constexpr std::size_t maxEarlyRecords = 200;
 
     // The controller made by init(); null before init() has run.
     static LoggerController* instance();
@@ -48,8 +59,15 @@ class LoggerController : public LogPrinter, private InfraLogger<LoggerController
     std::vector<QString> printerNames() const;
     std::shared_ptr<LogPrinter> printerNamed(const QString& name) const;
 
+    // Starts keeping the warnings and errors written from now on.
+    void keepEarlyRecords();
+    // The records kept, and keeps no more.
+    std::vector<LogRecord> takeEarlyRecords();
+
   private:
     std::shared_ptr<ConsolePrinter> console_;
+    bool keepingEarly_ = false;
+    std::vector<LogRecord> early_;
     mutable std::mutex mutex_;
     std::vector<std::pair<QString, std::shared_ptr<LogPrinter>>> printers_;
 };

@@ -83,7 +83,7 @@ QCoro::Task<tl::expected<void, AnyError>> PreferencesMigration::migrateOrClear(
         bootstrap.warning(
             QStringLiteral("could not keep a copy of the preferences: %1").arg(copy.error().text));
     } else if (!copy->isEmpty()) {
-        bootstrap.info(QStringLiteral("kept the preferences as [%1]").arg(*copy));
+        bootstrap.warning(QStringLiteral("kept the preferences as [%1]").arg(*copy));
     }
     bootstrap.info(QStringLiteral("clearing preferences"));
     co_return co_await store->clear();

@@ -241,6 +241,7 @@ QCoro::Task<tl::expected<QString, AnyError>> PreferencesStore::keepCopy(QString 
     if (!kept) {
         co_return tl::unexpected(storeError(kept.error()));
     }
+    lastKeptCopy_ = *kept;
     co_return *kept;
 }
 

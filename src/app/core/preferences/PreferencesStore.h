@@ -70,6 +70,10 @@ class PreferencesStore : public std::enable_shared_from_this<PreferencesStore> {
     // (replacing an older copy); answers the copy's path, empty when there
     // was nothing to copy. Secret values are in the secure store, not in it.
     QCoro::Task<tl::expected<QString, AnyError>> keepCopy(QString suffix);
+    // The copies the user is told about: the unreadable file opening set
+    // aside, and the last copy keepCopy made; empty when there is none.
+    QString setAsideCopy() const { return plain_->setAsideCopy(); }
+    const QString& lastKeptCopy() const { return lastKeptCopy_; }
 
     bool isSecretKey(const QString& key) const { return secretKeys_.contains(key); }
     const QStringList& secretKeys() const { return secretKeyList_; }
@@ -90,6 +94,7 @@ class PreferencesStore : public std::enable_shared_from_this<PreferencesStore> {
     QSet<QString> secretKeys_;
     QHash<QString, QString> secrets_;
     QSet<QString> moving_;
+    QString lastKeptCopy_;
 };
 
 }  // namespace velqor

@@ -304,6 +304,9 @@ TEST_F(AppHttpClientTest, DownloadsTheBodyToAFileWithItsOwnUserAgent) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{\"a\":1}"));
     file.close();
+    // Downloads hold subscriptions: for the owner only.
+    EXPECT_EQ(file.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // A failed download leaves the file as it was.
     const auto failed =
@@ -330,6 +333,51 @@ TEST_F(AppHttpClientTest, DecodesJsonAndDoesNotRetryMalformedData) {
     EXPECT_EQ(bad.error().kind(), HttpClientError::Kind::unknown);
     EXPECT_TRUE(bad.error().isMalformedData());
     EXPECT_EQ(target.requests.size(), 2);
+}
+
+TEST_F(AppHttpClientTest, FailuresThatCannotSucceedAreAskedOnceWithTheirOwnKind) {
+    using Kind = HttpClientError::Kind;
+    LoopbackHttpServer target([](const LoopbackHttpServer::Request& request) {
+        const QByteArray path = request.target;
+        if (path.startsWith("/to?")) {
+            return Reply::redirect(302, QByteArray::fromPercentEncoding(path.mid(4)));
+        }
+        if (path == "/loop") {
+            return Reply::redirect(307, "/loop");
+        }
+        return Reply::ok(QByteArray(2048, 'x'));
+    });
+    struct Case {
+        const char* path;
+        Kind kind;
+        int requests;
+    };
+    const Case cases[] = {
+        {"/to?file%3A%2F%2F%2Fetc%2Fpasswd", Kind::unsupportedRedirect, 1},
+        {"/to?data%3Atext%2Fplain%2Cvless", Kind::unsupportedRedirect, 1},
+        {"/to?qrc%3A%2Fprofiles%2Fdefault.json", Kind::unsupportedRedirect, 1},
+        {"/to?ftp%3A%2F%2Fexample.com%2Fsub", Kind::unsupportedRedirect, 1},
+        {"/to?javascript%3Aalert(1)", Kind::unsupportedRedirect, 1},
+        {"/to?http%3A%2F%2F", Kind::unsupportedRedirect, 1},
+        // The request and five redirects, once.
+        {"/loop", Kind::tooManyRedirects, 6},
+        // Refused on its announced length.
+        {"/big", Kind::bodyTooLarge, 1},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        target.requests.clear();
+        const auto result = finish(start(client.download(
+            target.url(QString::fromLatin1(c.path)), dir.filePath(QStringLiteral("body")),
+            CancellationToken(), std::nullopt, AppHttpClient::DownloadLimits{1024, ms(0)})));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), c.kind) << result.error().what();
+        EXPECT_FALSE(result.error().isMalformedData());
+        EXPECT_EQ(target.requests.size(), c.requests);
+        EXPECT_TRUE(scheduler.retryWaits().empty());
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    }
 }
 
 TEST_F(AppHttpClientTest, RefusesAddressesThatAreNotWebAddresses) {

@@ -30,6 +30,9 @@ TEST(HttpErrorPresenter, TextsPerKind) {
         {Kind::connectionError, m, "Connection error", m},
         {Kind::cancel, m, "Unexpected connection error", m},
         {Kind::unknown, m, "Unexpected connection error", m},
+        {Kind::unsupportedRedirect, m, "Unsupported redirect", m},
+        {Kind::tooManyRedirects, m, "Too many redirects", m},
+        {Kind::bodyTooLarge, m, "Response too large", m},
         {Kind::connectionError, std::nullopt, "Connection error", std::nullopt},
     };
     const Translations en;

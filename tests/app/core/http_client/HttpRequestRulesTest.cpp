@@ -91,6 +91,9 @@ TEST(HttpRetryPolicyTest, RetriesConnectionFailuresTimeoutsAndTheListedStatusesO
         {HttpClientError(Kind::connectionTimeout), true},
         {HttpClientError(Kind::receiveTimeout), true},
         {HttpClientError(Kind::unknown), true},
+        {HttpClientError(Kind::unsupportedRedirect), false},
+        {HttpClientError(Kind::tooManyRedirects), false},
+        {HttpClientError(Kind::bodyTooLarge), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HttpRetryPolicy::shouldRetry(c.error), c.retried) << c.error.what();

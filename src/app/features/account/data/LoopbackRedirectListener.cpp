@@ -17,6 +17,8 @@ struct LoopbackRedirectListener::Connection {
     qint64 written = 0;
     std::function<void()> whenSent;
     Subscription idle;
+    // The short limit while every slot is taken.
+    Subscription whileFull;
 };
 
 namespace {
@@ -94,17 +96,14 @@ void LoopbackRedirectListener::close() {
 }
 
 void LoopbackRedirectListener::accept() {
-    while (server_.hasPendingConnections()) {
+    // Beyond the limit a connection stays queued (the server stops taking
+    // more from the system meanwhile) until a slot is free.
+    while (server_.hasPendingConnections() &&
+           static_cast<int>(connections_.size()) < limits_.maxConnections) {
         QTcpSocket* socket = server_.nextPendingConnection();
         // Freed only by drop(), on a later turn of the loop: a socket may be
         // dropped from inside one of its own signals.
         socket->setParent(nullptr);
-        if (static_cast<int>(connections_.size()) >= limits_.maxConnections) {
-            logger().warning(QStringLiteral("too many connections, dropping one"));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         auto& connection =
             *connections_.emplace(socket, std::make_unique<Connection>()).first->second;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
@@ -116,6 +115,29 @@ void LoopbackRedirectListener::accept() {
         if (socket->bytesAvailable() > 0) {
             read(socket);
         }
+    }
+    armWhileFull();
+}
+
+void LoopbackRedirectListener::armWhileFull() {
+    const bool full = static_cast<int>(connections_.size()) >= limits_.maxConnections;
+    bool armed = false;
+    for (auto& [socket, connection] : connections_) {
+        if (!full || connection->headRead) {
+            connection->whileFull.cancel();
+        } else if (!connection->whileFull.isActive()) {
+            QTcpSocket* const held = socket;
+            connection->whileFull = scheduler_.schedule(limits_.idleWhileFull, [this, held] {
+                if (connections_.contains(held)) {
+                    drop(held);
+                }
+            });
+            armed = true;
+        }
+    }
+    if (armed) {
+        logger().warning(QStringLiteral("every connection slot is taken, limiting each to [%1ms]")
+                             .arg(limits_.idleWhileFull.count()));
     }
 }
 
@@ -220,6 +242,13 @@ void LoopbackRedirectListener::drop(QTcpSocket* socket) {
     disconnect(socket, nullptr, this, nullptr);
     socket->abort();
     socket->deleteLater();
+    // A slot is free: a queued connection may come in, and the short limits
+    // of the others go. On the next turn, as this may run inside a signal of
+    // one of them.
+    if (server_.isListening()) {
+        QMetaObject::invokeMethod(
+            this, [this] { accept(); }, Qt::QueuedConnection);
+    }
 }
 
 }  // namespace velqor

@@ -22,9 +22,12 @@ namespace velqor {
 // request line and headers up to the blank line, bounded in size and in idle
 // time; a body is never read. The responder then answers it, every answer
 // with Content-Length and "Connection: close", and the connection is closed
-// once the answer is written. A request over the limits, one that stays idle
-// too long, or any beyond the limit of open connections is dropped without
-// an answer.
+// once the answer is written. A request over the limits, or one that stays
+// idle too long, is dropped without an answer. A connection beyond the limit
+// of open ones waits in the system's queue until a slot is free; while every
+// slot is taken, a connection that has not sent its whole request within a
+// short time (a browser sends it at once) is dropped, so that nobody can hold
+// the slots against the real callback.
 //
 // close() (also on destruction) stops listening and drops every open
 // connection at once; a connect to the port is refused from then on.
@@ -38,6 +41,9 @@ class LoopbackRedirectListener : public QObject, private InfraLogger<LoopbackRed
         // How long a connection may go without progress.
         std::chrono::milliseconds idle{10000};
         int maxConnections = 16;
+        // While every slot is taken: how long a connection may take to send
+        // its whole request.
+        std::chrono::milliseconds idleWhileFull{2000};
     };
 
     // What a request is answered with.
@@ -89,6 +95,9 @@ class LoopbackRedirectListener : public QObject, private InfraLogger<LoopbackRed
     void answer(QTcpSocket* socket, Connection& connection, const QByteArray& head);
     void written(QTcpSocket* socket, qint64 bytes);
     void armIdle(QTcpSocket* socket, Connection& connection);
+    // While every slot is taken: every connection still sending its request
+    // gets the short limit; once a slot is free again, the short limits go.
+    void armWhileFull();
     void drop(QTcpSocket* socket);
 
     TimerScheduler& scheduler_;

@@ -156,8 +156,12 @@ QCoro::Task<std::optional<RedirectSignIn::Callback>> RedirectSignIn::awaitCallba
     std::chrono::milliseconds limit) {
     using Answer = LoopbackRedirectListener::Answer;
     Completer<std::optional<Callback>> done;
-    listener.serve([done, expectedState](const QByteArray& method,
-                                         const QByteArray& target) -> Answer {
+    // The last callback whose state did not match: it ends nothing (anyone
+    // on this machine can send one), and is the outcome only when the limit
+    // passes without the real one.
+    auto refused = std::make_shared<std::optional<Callback>>();
+    listener.serve([done, expectedState, refused](const QByteArray& method,
+                                                  const QByteArray& target) -> Answer {
         Callback callback;
         for (const auto& [name, value] : queryOf(target)) {
             if (callback.repeated.contains(name)) {
@@ -181,15 +185,23 @@ QCoro::Task<std::optional<RedirectSignIn::Callback>> RedirectSignIn::awaitCallba
         callback.stateMatched = state && *state == expectedState;
         callback.success = !callback.has(QStringLiteral("error")) && code && !code->isEmpty() &&
                            callback.stateMatched;
+        if (!callback.stateMatched) {
+            logger().warning(QStringLiteral(
+                "a sign-in callback without the expected state, still waiting for the browser"));
+            // Its parameters came from whoever sent it: none is kept.
+            *refused = Callback{};
+            return Answer::html(resultPage(false));
+        }
         logger().info(
             QStringLiteral("the browser came back (%1)")
                 .arg(callback.success ? QStringLiteral("success") : QStringLiteral("failure")));
         return Answer::html(resultPage(callback.success),
                             [done, callback] { done.complete(std::optional<Callback>(callback)); });
     });
-    auto timer = scheduler.schedule(limit, [done] { done.complete(std::optional<Callback>()); });
+    auto timer =
+        scheduler.schedule(limit, [done, refused] { done.complete(std::optional(*refused)); });
     auto outcome = co_await done.future();
-    if (!outcome) {
+    if (!outcome || !outcome->stateMatched) {
         logger().info(QStringLiteral("the browser did not come back within [%1s]")
                           .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
     }

@@ -72,11 +72,14 @@ class RedirectSignIn : private InfraLogger<RedirectSignIn> {
     static QByteArray resultPage(bool success);
 
     // Serves `listener` and gives the first callback (a GET with a "code" or
-    // an "error") once its result page was sent, or none when `limit` passed
-    // first. Other requests get 404. Until the listener is closed, later
-    // callbacks still get their page but change nothing (a browser that
-    // reloads sees a page instead of a hanging tab). `scheduler` must outlive
-    // the wait.
+    // an "error") with the expected state once its result page was sent.
+    // A callback with another state or none gets the failure page and the
+    // wait goes on: when `limit` passes without the right one, the outcome
+    // is a failed callback without parameters (what such a callback carries
+    // came from anyone on this machine), and none when there was none. Other
+    // requests get 404. Until the listener is closed, later callbacks still
+    // get their page but change nothing (a browser that reloads sees a page
+    // instead of a hanging tab). `scheduler` must outlive the wait.
     static QCoro::Task<std::optional<Callback>> awaitCallback(
         LoopbackRedirectListener& listener, QString expectedState, TimerScheduler& scheduler,
         std::chrono::milliseconds limit = waitLimit);

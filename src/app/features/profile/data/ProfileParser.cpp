@@ -176,7 +176,15 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
         }
         static const QRegularExpression extension(
             QStringLiteral("\\.(json|yaml|yml|txt)[\\s\\S]*"));
-        QString last = remote->url.mid(remote->url.lastIndexOf(QLatin1Char('/')) + 1);
+        // Only the link's path (or, without one, its host) may name the
+        // profile: user information, query and fragment hold the secrets.
+        const QUrl link(remote->url.trimmed());
+        if (!link.isValid() || link.host().isEmpty()) {
+            return {};
+        }
+        const QString address =
+            link.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        QString last = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
         const auto match = extension.match(last);
         if (match.hasMatch()) {
             last.truncate(match.capturedStart());
@@ -859,8 +867,11 @@ tl::expected<ProfileEntity, ProfileFailure> ProfileParser::parse(const ProfileEn
             "tls-tricks"};
         ParserJson profileOverride = ParserJson::object();
         for (const auto& [key, value] : headers.items()) {
+            // A structured binding is not captured by the lambda (clang does
+            // not take that): it compares a plain reference.
+            const std::string& name = key;
             const bool kept = std::any_of(std::begin(overrideNames), std::end(overrideNames),
-                                          [&](const char* n) { return key == n; });
+                                          [&name](const char* n) { return name == n; });
             if (kept && !value.is_null() && !parserTextForm(value).isEmpty()) {
                 profileOverride[key] = value;
             }

@@ -275,6 +275,13 @@ void ProfileRepositoryImpl::sweepTempFiles() const {
         if (!fs::is_regular_file(status)) {
             continue;
         }
+        // Files from before every file here was kept private.
+        if ((status.permissions() & (fs::perms::group_all | fs::perms::others_all)) !=
+            fs::perms::none) {
+            std::error_code ignored;
+            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace, ignored);
+        }
         const QString name = QFile::decodeName(entry.path().filename().string().c_str());
         if (!name.contains(QStringLiteral(".tmp.json"))) {
             continue;
@@ -289,6 +296,26 @@ void ProfileRepositoryImpl::sweepTempFiles() const {
     }
     if (error) {
         logger().debug(QStringLiteral("could not sweep temp files"), errorOf(error));
+    }
+}
+
+void ProfileRepositoryImpl::removeWorkFiles(const QString& directory) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(fsPath(directory), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::directory_entry& entry = *entries;
+        const auto status = entry.symlink_status(error);
+        if (error) {
+            break;
+        }
+        const QString name = QFile::decodeName(entry.path().filename().string().c_str());
+        if (fs::is_regular_file(status) && name.contains(QStringLiteral(".tmp.json"))) {
+            deleteTempFile(QFile::decodeName(entry.path().string().c_str()));
+        }
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        logger().debug(QStringLiteral("could not remove work files"), errorOf(error));
     }
 }
 

@@ -64,7 +64,8 @@ class ProfileRepositoryImpl : public ProfileRepository,
         static Parser of(std::shared_ptr<ProfileParser> parser);
     };
 
-    // Work files older than this are removed by the sweep in init().
+    // Work files older than this are removed by the sweep in init(), which
+    // also makes every file of the directory its owner's only (0600).
     static constexpr qint64 kStaleWorkFileSeconds = 3600;
     // The largest profile file getRawConfig reads.
     static constexpr qint64 kMaxProfileFileBytes = 64LL * 1024 * 1024;
@@ -88,6 +89,13 @@ class ProfileRepositoryImpl : public ProfileRepository,
                                                        QString content) override;
     DeferredResult<void, ProfileFailure> setAsActive(QString id) override;
     DeferredResult<void, ProfileFailure> deleteById(QString id, bool wasActive) override;
+
+    // Removes every work file in `directory` (names holding ".tmp.json": work
+    // files, their link-line parts and unfinished downloads of either),
+    // whatever its age. Only for a start that holds the single-instance lock
+    // and has not begun any add: then every such file is left from an
+    // earlier run.
+    static void removeWorkFiles(const QString& directory);
 
     // Has the core check the work file with the current options and the
     // profile override, writing the profile file.

@@ -186,20 +186,28 @@ TEST_F(BrowserSignInTest, GoogleCallbackFailuresGetTheFailurePageAndNoExchange) 
     struct Case {
         QByteArray query;
         QString message;
+        // Without the expected state the wait goes on until its limit.
+        bool waits;
     };
     const Case cases[] = {
-        {"code=c&state=WRONG", "Google sign-in failed: invalid response."},
-        {"code=c", "Google sign-in failed: invalid response."},
-        {"code=&state={state}", "Google sign-in failed: invalid response."},
-        {"code=c&state={state}&state={state}", "Google sign-in failed: invalid response."},
-        {"error=access_denied&state={state}", "Google sign-in failed: access_denied."},
-        {"code=c&error=server+error%0A&state={state}", "Google sign-in failed: server error ."},
+        {"code=c&state=WRONG", "Google sign-in failed: invalid response.", true},
+        {"code=c", "Google sign-in failed: invalid response.", true},
+        {"error=forged+text&state=WRONG", "Google sign-in failed: invalid response.", true},
+        {"code=&state={state}", "Google sign-in failed: invalid response.", false},
+        {"code=c&state={state}&state={state}", "Google sign-in failed: invalid response.", true},
+        {"error=access_denied&state={state}", "Google sign-in failed: access_denied.", false},
+        {"code=c&error=server+error%0A&state={state}", "Google sign-in failed: server error .",
+         false},
     };
-    for (const auto& [query, message] : cases) {
+    for (const auto& [query, message, waits] : cases) {
         launcher->launched.clear();
         PendingTask signIn(google.signInGetIdToken());
         const QUrl url = opened();
         EXPECT_EQ(callback(url, query), RedirectSignIn::resultPage(false)) << query.constData();
+        if (waits) {
+            EXPECT_FALSE(signIn.done()) << query.constData();
+            clock.advance(180s);
+        }
         const auto failure = signIn.failure<DesktopAuthException>();
         ASSERT_TRUE(failure) << query.constData();
         EXPECT_EQ(failure->message(), message);
@@ -207,6 +215,21 @@ TEST_F(BrowserSignInTest, GoogleCallbackFailuresGetTheFailurePageAndNoExchange) 
         EXPECT_TRUE(LoopbackBrowser::refuses(portOf(url)));
     }
     EXPECT_TRUE(tokenServer.requests.isEmpty());
+}
+
+// Anyone on this machine can call the listener: a callback without the
+// expected state neither ends nor spoils the sign-in.
+TEST_F(BrowserSignInTest, AWrongStateCallbackIsRefusedAndTheRightOneStillSignsIn) {
+    PendingTask signIn(apple.signInGetCode());
+    const QUrl url = opened();
+
+    EXPECT_EQ(callback(url, "code=forged&state=WRONG"), RedirectSignIn::resultPage(false));
+    EXPECT_EQ(callback(url, "error=user_cancelled_authorize"), RedirectSignIn::resultPage(false));
+    EXPECT_FALSE(signIn.done());
+
+    EXPECT_EQ(callback(url, "code=apple-one-time&state={state}"), RedirectSignIn::resultPage(true));
+    EXPECT_EQ(signIn.get(), "apple-one-time");
+    EXPECT_TRUE(LoopbackBrowser::refuses(portOf(url)));
 }
 
 TEST_F(BrowserSignInTest, ASecondCallbackGetsItsPageAndChangesNothing) {
@@ -328,6 +351,10 @@ TEST_F(BrowserSignInTest, MicrosoftFailureTextsPreferTheDescription) {
         PendingTask signIn(microsoft.signInGetCode());
         const QUrl url = opened();
         callback(url, query);
+        if (!query.contains("{state}")) {
+            EXPECT_FALSE(signIn.done()) << query.constData();
+            clock.advance(180s);
+        }
         const auto failure = signIn.failure<MicrosoftAuthException>();
         ASSERT_TRUE(failure) << query.constData();
         EXPECT_EQ(failure->message(), message);
@@ -371,6 +398,10 @@ TEST_F(BrowserSignInTest, AppleCallbackErrorsOverTheWire) {
         PendingTask signIn(apple.signInGetCode());
         const QUrl url = opened();
         EXPECT_EQ(callback(url, query), RedirectSignIn::resultPage(false));
+        if (!query.contains("{state}")) {
+            EXPECT_FALSE(signIn.done()) << query.constData();
+            clock.advance(180s);
+        }
         const auto failure = signIn.failure<AppleAuthException>();
         ASSERT_TRUE(failure) << query.constData();
         EXPECT_EQ(failure->message(), message);

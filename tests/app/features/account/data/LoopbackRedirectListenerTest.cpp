@@ -102,20 +102,42 @@ TEST_F(LoopbackRedirectListenerTest, AnIdleConnectionIsDroppedWhenItsLimitPasses
     EXPECT_TRUE(seen.isEmpty());
 }
 
-TEST_F(LoopbackRedirectListenerTest, ConnectionsBeyondTheLimitAreDropped) {
+// Connections that hold every slot cannot keep the browser out: beyond the
+// limit a connection waits, and while the slots are full one that has not
+// sent its request goes after 2 s (instead of 10).
+TEST_F(LoopbackRedirectListenerTest, HeldSlotsGoAfterTwoSecondsAndAWaitingRequestIsAnswered) {
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 3; ++i) {
         held.push_back(LoopbackBrowser::open(listener.port()));
         ASSERT_TRUE(held.back());
+        held.back()->write("GET /page");  // progress, but never a whole request
     }
     ASSERT_TRUE(processEventsUntil([&] { return listener.openConnections() == 3; }));
 
-    const auto extra = LoopbackBrowser::get(listener.port(), "/page?code=extra");
-    EXPECT_FALSE(extra.answered);
+    auto waiting = LoopbackBrowser::open(listener.port());
+    ASSERT_TRUE(waiting);
+    waiting->write("GET /page?code=waiting HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    waiting->flush();
+    clock.advance(1999ms);
+    EXPECT_EQ(listener.openConnections(), 3u);
+    EXPECT_TRUE(seen.isEmpty());
 
-    held.clear();
-    ASSERT_TRUE(processEventsUntil([&] { return listener.openConnections() == 0; }));
-    EXPECT_EQ(LoopbackBrowser::get(listener.port(), "/page?code=after").status, 200);
+    clock.advance(1ms);
+    for (auto& socket : held) {
+        EXPECT_TRUE(LoopbackBrowser::closedByServer(*socket));
+    }
+    EXPECT_EQ(LoopbackBrowser::finish(*waiting).status, 200);
+    EXPECT_EQ(seen, QList<QByteArray>{"GET /page?code=waiting"});
+
+    // With free slots again, the usual idle limit holds.
+    auto idle = LoopbackBrowser::open(listener.port());
+    ASSERT_TRUE(idle);
+    idle->write("GET /page");
+    ASSERT_TRUE(processEventsUntil([&] { return listener.openConnections() == 1; }));
+    clock.advance(9999ms);
+    EXPECT_EQ(listener.openConnections(), 1u);
+    clock.advance(1ms);
+    EXPECT_TRUE(LoopbackBrowser::closedByServer(*idle));
 }
 
 TEST_F(LoopbackRedirectListenerTest, CloseDropsOpenConnectionsAndRefusesNewOnes) {

@@ -375,6 +375,40 @@ TEST_F(ProfileRepositoryImplTest, InitSweepsStaleWorkFiles) {
     EXPECT_EQ(files(), expected);
 }
 
+// Every file there holds credentials: init makes each one its owner's only,
+// and a start (holding the single-instance lock) removes every work file.
+TEST_F(ProfileRepositoryImplTest, InitRestrictsEveryFileAndAStartRemovesEveryWorkFile) {
+    const QStringList names = {"p.json", "p.0a.tmp.json", "a.b.tmp.json.3", "a.b.tmp.json.Xy12Ab",
+                               ".hidden.tmp.json"};
+    for (const auto& name : names) {
+        QFile file(configs() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    ASSERT_TRUE(QDir(configs()).mkdir(QStringLiteral("d.tmp.json")));
+    ASSERT_TRUE(QFile::link(configs() + "/p.json", configs() + "/link.tmp.json"));
+
+    ASSERT_TRUE(runTask(make()->init()()));
+    for (const auto& name : names) {
+        EXPECT_EQ(QFileInfo(configs() + "/" + name).permissions() & 0x7777,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser)
+            << name.toStdString();
+    }
+
+    ProfileRepositoryImpl::removeWorkFiles(configs());
+    EXPECT_EQ(files(), QStringList({"d.tmp.json", "link.tmp.json", "p.json"}));
+    // A missing directory is no error (the first start).
+    ASSERT_TRUE(QDir(configs()).removeRecursively());
+    testing::ScopedLogRecorder log;
+    ProfileRepositoryImpl::removeWorkFiles(configs());
+    EXPECT_EQ(log.find(QStringLiteral("ProfileRepositoryImpl"),
+                       QStringLiteral("could not remove work files")),
+              nullptr);
+}
+
 TEST_F(ProfileRepositoryImplTest, InitCreatesAPrivateDirectoryAndToleratesAnUnlistableOne) {
     EXPECT_EQ(QFileInfo(configs()).permissions() & 0x0077, 0);
     ASSERT_TRUE(QDir(configs()).removeRecursively());
