@@ -36,6 +36,9 @@ TEST_F(SmartProxyDomainsDialogViewTest, TheFieldIsOutlined) {
     showRoot(holders, QSize(868, 668), QStringLiteral("homePage"), AppThemeMode::light,
              AppLocale::en);
     ASSERT_FALSE(HasFatalFailure());
+    // Keyboard focus exists in the active window only.
+    view->requestActivate();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return view->isActive(); }, appearLimitMs));
     fireAndForget(holders.notifier(dialogNotifierProvider)
                       .show(std::make_shared<SmartProxyDomainsDialogModel>(
                           QStringList{QStringLiteral("news.com"), QStringLiteral("bank.ir")})),
