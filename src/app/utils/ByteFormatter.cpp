@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "utils/LatinDigitLocale.h"
+
 namespace velqor {
 
 namespace {
@@ -10,12 +12,12 @@ namespace {
 constexpr std::array<const char*, 7> kUnits = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
 
 QString withUnit(double value, int unit, const QLocale& locale) {
-    QLocale numbers = locale;
-    numbers.setNumberOptions(numbers.numberOptions() | QLocale::OmitGroupSeparator);
     // Two decimals at most, then the shortest text of that number: 1.50 -> "1.5".
     const double rounded = std::round(value * 100.0) / 100.0;
-    return numbers.toString(rounded == 0.0 ? 0.0 : rounded, 'f', QLocale::FloatingPointShortest) +
-           QLatin1String(kUnits[unit]);
+    QString number =
+        QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', QLocale::FloatingPointShortest);
+    number.replace(QLatin1Char('.'), LatinDigitLocale::decimalSeparator(locale));
+    return number + QLatin1String(kUnits[unit]);
 }
 
 }  // namespace

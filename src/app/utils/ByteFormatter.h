@@ -7,8 +7,9 @@ namespace velqor {
 
 // Byte counts for people, in binary units written with the number pattern
 // "0.##" followed directly by the unit's symbol ("1.5GiB"): at most two
-// decimals, trailing zeros dropped, no grouping. Numbers follow `locale` (the
-// application's current locale by default).
+// decimals, trailing zeros dropped, no grouping. The digits are ASCII in
+// every locale; the decimal separator is `locale`'s (the application's
+// current locale by default): "1.5GiB" in Persian, "1,5GiB" in French.
 class ByteFormatter {
   public:
     // In the largest of B, KiB, MiB, GiB, TiB, PiB, EiB in which the count is

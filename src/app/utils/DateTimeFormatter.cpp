@@ -1,8 +1,6 @@
 #include "utils/DateTimeFormatter.h"
 
 #include <unicode/dtptngen.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -11,26 +9,14 @@
 #include <QMutex>
 #include <memory>
 
+#include "utils/LatinDigitLocale.h"
+
 namespace velqor {
 
 namespace {
 
 QString toQString(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-icu::Locale icuLocale(const QLocale& locale) {
-    const QString tag =
-        locale.language() == QLocale::C ? QStringLiteral("en-US") : locale.bcp47Name();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale result = icu::Locale::forLanguageTag(tag.toStdString(), status);
-    if (U_FAILURE(status) || result.isBogus()) {
-        result = icu::Locale::getEnglish();
-    }
-    // The date is always shown in the Gregorian calendar.
-    status = U_ZERO_ERROR;
-    result.setKeywordValue("calendar", "gregorian", status);
-    return result;
 }
 
 // One locale's date and time formatters, built once and kept.
@@ -93,7 +79,7 @@ QString DateTimeFormatter::format(const QDateTime& dateTime, const QLocale& loca
     QMutexLocker lock(&mutex);
     auto& formatters = cache[locale.name() + QLatin1Char('|') + locale.bcp47Name()];
     if (!formatters) {
-        formatters = std::make_shared<Formatters>(buildFormatters(icuLocale(locale)));
+        formatters = std::make_shared<Formatters>(buildFormatters(LatinDigitLocale::icu(locale)));
     }
     return formatWith(formatters->date.get(), when) + QLatin1Char(' ') +
            formatWith(formatters->time.get(), when);

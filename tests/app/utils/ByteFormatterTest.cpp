@@ -37,13 +37,35 @@ TEST(ByteFormatter, SizeInGiB) {
     EXPECT_EQ(ByteFormatter::sizeOf(0, 10 * GiB, english), QStringLiteral("0GiB / 10GiB"));
 }
 
-TEST(ByteFormatter, NumbersFollowTheLocale) {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(ByteFormatter::sizeGB(GiB + GiB / 2, german), QStringLiteral("1,5GiB"));
-    EXPECT_EQ(ByteFormatter::size(5000 * GiB, german), QStringLiteral("4,88TiB"));
-    const QLocale persian(QLocale::Persian, QLocale::Iran);
-    EXPECT_EQ(ByteFormatter::sizeGB(GiB + GiB / 2, persian),
-              persian.toString(1.5, 'f', 1) + QStringLiteral("GiB"));
+// ASCII digits in every language, with the language's decimal separator.
+TEST(ByteFormatter, AsciiDigitsWithTheLocalesSeparator) {
+    struct Case {
+        QLocale locale;
+        const char* gib;
+        const char* size;
+    };
+    for (const auto& c : {
+             Case{QLocale(QStringLiteral("en")), "1.5GiB", "4.88TiB"},
+             Case{QLocale(QStringLiteral("ar")), "1.5GiB", "4.88TiB"},
+             Case{QLocale(QStringLiteral("ar_EG")), "1.5GiB", "4.88TiB"},
+             Case{QLocale(QStringLiteral("es")), "1,5GiB", "4,88TiB"},
+             Case{QLocale(QStringLiteral("fa")), "1.5GiB", "4.88TiB"},
+             Case{QLocale(QStringLiteral("fr")), "1,5GiB", "4,88TiB"},
+             Case{QLocale(QStringLiteral("id")), "1,5GiB", "4,88TiB"},
+             Case{QLocale(QStringLiteral("pt_BR")), "1,5GiB", "4,88TiB"},
+             Case{QLocale(QStringLiteral("ru")), "1,5GiB", "4,88TiB"},
+             Case{QLocale(QStringLiteral("tr")), "1,5GiB", "4,88TiB"},
+             Case{QLocale(QStringLiteral("zh_CN")), "1.5GiB", "4.88TiB"},
+             Case{QLocale(QStringLiteral("zh_TW")), "1.5GiB", "4.88TiB"},
+             Case{QLocale(QLocale::German, QLocale::Germany), "1,5GiB", "4,88TiB"},
+             Case{QLocale::c(), "1.5GiB", "4.88TiB"},
+         }) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(ByteFormatter::sizeGB(GiB + GiB / 2, c.locale).toStdString(), c.gib);
+        EXPECT_EQ(ByteFormatter::size(5000 * GiB, c.locale).toStdString(), c.size);
+        EXPECT_EQ(ByteFormatter::sizeOf(7 * GiB, 50 * GiB, c.locale),
+                  QStringLiteral("7GiB / 50GiB"));
+    }
 }
 
 }  // namespace

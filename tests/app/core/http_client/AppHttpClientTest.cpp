@@ -40,7 +40,7 @@ class RecordingScheduler : public velqor::testing::FakeTimerScheduler {
     std::vector<ms> retryWaits() const {
         std::vector<ms> waits;
         for (auto delay : delays) {
-            if (delay != timeout && delay != AppHttpClient::probeTimeout) {
+            if (delay != timeout && delay != ms(5000)) {
                 waits.push_back(delay);
             }
         }
@@ -413,10 +413,9 @@ TEST_F(AppHttpClientTest, TheProbeSeesOpenAndClosedPortsAndGivesUpAfterFiveSecon
     }
 
     const auto probe = start(client.isPortOpen(ntohs(address.sin_port)));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return !scheduler.delays.empty() && scheduler.delays.back() == AppHttpClient::probeTimeout;
-    }));
-    scheduler.advance(AppHttpClient::probeTimeout - ms(1));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !scheduler.delays.empty() && scheduler.delays.back() == ms(5000); }));
+    scheduler.advance(ms(4999));
     EXPECT_FALSE(probe->has_value());
     scheduler.advance(ms(1));
     EXPECT_FALSE(finish(probe));

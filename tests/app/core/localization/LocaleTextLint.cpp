@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <functional>
 #include <string>
 
@@ -103,6 +104,18 @@ void persianRules(const LintText& t, bool same, QStringList& problems) {
         if (c == 0x200C && (i == 0 || i + 1 == chars.size() || !lintIsArabicLetter(chars[i - 1]) ||
                             !lintIsArabicLetter(chars[i + 1]))) {
             lintReport(problems, t, QStringLiteral("non-joiner outside a word"));
+        }
+    }
+    // The plural ending "ها" (also with the linking "ی": "های") is written
+    // apart from its stem by a non-joiner, never joined to it ("پروکسیها").
+    static const QRegularExpression joinedPlural(
+        QStringLiteral("[\\x{0621}-\\x{064A}\\x{067E}-\\x{06CC}]{2,}"
+                       "\\x{0647}\\x{0627}\\x{06CC}?(?![\\x{0621}-\\x{06CC}\\x{200C}])"));
+    static const QStringList stemsEndingInHa = {QStringLiteral("تنها")};
+    for (auto it = joinedPlural.globalMatch(t.text); it.hasNext();) {
+        const QString word = it.next().captured();
+        if (!stemsEndingInHa.contains(word)) {
+            lintReport(problems, t, QStringLiteral("plural ending without the non-joiner"));
         }
     }
     if (t.text.count(QChar(0x00AB)) != t.text.count(QChar(0x00BB))) {

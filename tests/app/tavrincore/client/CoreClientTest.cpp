@@ -178,7 +178,7 @@ TEST(CoreClientTest, SelectOutboundGivesUpAfterOneSecond) {
     const auto elapsed = clock.elapsed();
     ASSERT_FALSE(selected.has_value());
     EXPECT_EQ(selected.error().code, GrpcStatusCode::deadlineExceeded);
-    EXPECT_GE(elapsed, CoreClient::selectOutboundDeadline.count());
+    EXPECT_GE(elapsed, 1000) << "the deadline is 1 s";
     EXPECT_LT(elapsed, 6000);
 }
 

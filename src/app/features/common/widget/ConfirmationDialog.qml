@@ -13,6 +13,7 @@ AppDialog {
 
         Label {
             id: message
+            objectName: "confirmationMessage"
             width: parent.width
             text: dialog.model ? dialog.model.message : ""
             textFormat: Text.PlainText

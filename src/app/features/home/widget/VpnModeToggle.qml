@@ -3,13 +3,14 @@ import QtQuick.Controls.Material
 import Velqor.App
 
 // Normal / Smart, writing "vpn-mode"; the info button sits just after it.
+// The whole row follows the text direction: right to left it reads Normal,
+// Smart, "?" from the right.
 Row {
     // Not "toggle": inside each button that name is the button's own
     // toggle() method.
     id: modeToggle
     property QtObject model
     spacing: 4
-    LayoutMirroring.enabled: false
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

@@ -10,6 +10,9 @@ Page {
     id: page
 
     readonly property string iconBase: "qrc:/Velqor/App/assets/icons/"
+    // The toolkit's own word for searching, from Qt's catalogue of the
+    // interface language (the name of the Search key).
+    readonly property string searchLabel: qsTranslate("QShortcut", "Search")
 
     PerAppProxyPageModel {
         id: vm
@@ -85,9 +88,10 @@ Page {
                     elide: Text.ElideRight
                 }
                 ToolButton {
+                    objectName: "perAppSearchButton"
                     icon.source: page.iconBase + "search.svg"
                     ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Search")
+                    ToolTip.text: page.searchLabel
                     onClicked: vm.searching = true
                 }
                 Item {
@@ -162,15 +166,17 @@ Page {
                 visible: vm.searching
 
                 ToolButton {
+                    objectName: "perAppSearchClose"
                     icon.source: page.iconBase + "close.svg"
                     ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Cancel")
+                    ToolTip.text: qsTranslate("QPlatformTheme", "Cancel")
                     onClicked: vm.closeSearch()
                 }
                 TextField {
                     id: searchField
+                    objectName: "perAppSearchField"
                     Layout.fillWidth: true
-                    placeholderText: qsTr("Search") + "..."
+                    placeholderText: page.searchLabel + "..."
                     background: Item {}
                     text: vm.query
                     onTextEdited: vm.query = text

@@ -53,7 +53,12 @@ QCoro::Task<Result<std::vector<ProfileEntity>, ProfileFailure>> firstProfileList
     co_return co_await first.future();
 }
 
-bool isDue(const RemoteProfileEntity& profile, bool forced, const QDateTime& now) {
+}  // namespace foregroundupdate
+
+namespace fu = foregroundupdate;
+
+bool ForegroundProfilesUpdateNotifier::isDue(const RemoteProfileEntity& profile, bool forced,
+                                             const QDateTime& now) {
     if (forced) {
         return true;
     }
@@ -68,10 +73,6 @@ bool isDue(const RemoteProfileEntity& profile, bool forced, const QDateTime& now
            profile.lastUpdate.msecsTo(now) >=
                std::chrono::duration_cast<std::chrono::milliseconds>(interval).count();
 }
-
-}  // namespace foregroundupdate
-
-namespace fu = foregroundupdate;
 
 QString ForegroundProfilesUpdateNotifier::lastCheckKey() {
     return QStringLiteral("profiles_update_check");
@@ -197,7 +198,7 @@ QCoro::Task<void> ForegroundProfilesUpdateNotifier::check(bool forced) {
                 if (!container) {
                     co_return;
                 }
-                if (!fu::isDue(profile, forced, fu::localNow(*container))) {
+                if (!isDue(profile, forced, fu::localNow(*container))) {
                     logger().debug(
                         QStringLiteral("skipping profile [%1] update. last successful update: "
                                        "[%2] - interval: [%3]")

@@ -13,6 +13,8 @@
 
 namespace velqor {
 
+struct RemoteProfileEntity;
+
 // Keeps the subscriptions fresh while the application runs: the scheduler
 // "profiles update worker" checks at once and then about every 15 minutes
 // (once the intro is completed), refreshing each remote profile whose update
@@ -30,6 +32,12 @@ class ForegroundProfilesUpdateNotifier : public StreamNotifier<ProfileUpdateOutc
     // without zone).
     static QString lastCheckKey();
     static PeriodicTaskScheduler::Settings schedulerSettings();
+
+    // Whether a check at `now` refreshes `profile`: always when forced;
+    // otherwise only with auto update on (an interval), and then when the
+    // interval is zero or at least that long has passed since its last
+    // update (a profile is due exactly at its interval).
+    static bool isDue(const RemoteProfileEntity& profile, bool forced, const QDateTime& now);
 
     // The time text as written to the preference, and read back: with or
     // without fractional seconds; anything else (or a zone suffix) is none.

@@ -21,11 +21,15 @@ ProgressBar {
         radius: height / 2
         color: Theme.colors.surfaceVariant
     }
+    // The used share fills from the leading edge: the right one when the
+    // layout is mirrored. (`visualPosition` already counts from the other
+    // end in a mirrored bar; the fill's length is the plain position.)
     contentItem: Item {
         implicitHeight: 6
         Rectangle {
+            objectName: "remainingTrafficFill"
             x: bar.mirrored ? parent.width - width : 0
-            width: parent.width * bar.visualPosition
+            width: parent.width * bar.position
             height: parent.height
             radius: height / 2
             color: Theme.colors.primary

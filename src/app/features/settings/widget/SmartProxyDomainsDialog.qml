@@ -19,13 +19,25 @@ AppDialog {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
+        // An outlined field: a thin outline, thicker in the primary colour
+        // while the field has the keyboard focus.
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(4, Math.min(8, field.lineCount)) * 22 + 24
+            background: Rectangle {
+                objectName: "domainsFieldOutline"
+                radius: 4
+                color: "transparent"
+                border.width: field.activeFocus ? 2 : 1
+                border.color: !(typeof Theme !== "undefined" && Theme) ? "grey"
+                              : field.activeFocus ? Theme.colors.primary : Theme.colors.outline
+            }
 
             TextArea {
                 id: field
                 objectName: "domainsField"
+                background: null
+                padding: 12
                 focus: true
                 text: dialog.model ? dialog.model.initialText : ""
                 placeholderText: "example.com\nmybank.com"

@@ -89,7 +89,7 @@ class NoticeNotifierTest : public ::testing::Test {
     // Lets the hourly poll run and waits for its answer to arrive.
     void poll() {
         const auto before = service.requestsTo("/notice").size();
-        clock.advance(NoticeNotifier::pollInterval);
+        clock.advance(3600s);
         ASSERT_TRUE(
             processEventsUntil([&] { return service.requestsTo("/notice").size() > before; }));
         processEventsUntil([] { return false; }, 50);
@@ -220,7 +220,7 @@ TEST_F(NoticeNotifierTest, HourlyPoll) {
     service.answer("GET", "/notice", FakeAccountService::json(500, R"({"error":"down"})"));
     start(sessionWith(notice));
 
-    clock.advance(NoticeNotifier::pollInterval - 1ms);
+    clock.advance(3600s - 1ms);
     processEventsUntil([] { return false; }, 50);
     EXPECT_TRUE(service.requestsTo("/notice").isEmpty());
 

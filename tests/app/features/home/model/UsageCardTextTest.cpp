@@ -25,8 +25,8 @@ TEST(UsageCardTextTest, TrafficLine) {
         {gib, gib, 53687091200, UsageCardText::Traffic::limited, "2.00 / 50 GB used", 0.04},
         {0, gib / 2, 1610612736, UsageCardText::Traffic::limited, "0.50 / 1.50 GB used", 1 / 3.0},
         {3 * gib, 0, gib, UsageCardText::Traffic::limited, "3.00 / 1 GB used", 1.0},
-        {gib, gib / 4, SubscriptionInfo::unlimitedTotal, UsageCardText::Traffic::unlimited,
-         "1.25 GB used · Unlimited", 0},
+        {gib, gib / 4, 920233720369, UsageCardText::Traffic::unlimited, "1.25 GB used · Unlimited",
+         0},
         {gib, 0, 0, UsageCardText::Traffic::none, "", 0},
         {gib, 0, -5, UsageCardText::Traffic::none, "", 0},
     };

@@ -47,7 +47,7 @@ class LogsOverviewNotifierTest : public ::testing::Test {
         processEventsUntil([] { return false; }, 20);
     }
     // Lets the open throttle window close.
-    void closeWindow() { scheduler.advance(LogsOverviewNotifier::throttleWindow); }
+    void closeWindow() { scheduler.advance(250ms); }
     void send(LogLevel level, const QString& message) {
         repository->add(overviewRecord(level, message));
     }

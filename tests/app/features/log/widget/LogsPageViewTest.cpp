@@ -87,7 +87,7 @@ TEST_F(LogsPageViewTest, ShowsLoadingThenTheRecordsNewestAtTheBottom) {
     };
     repository->add({LogLevel::info, at(1), QStringLiteral("+0000 time older record")});
     repository->add({LogLevel::error, at(2), QStringLiteral("+0000 time <b>newer</b> record")});
-    scheduler.advance(LogsOverviewNotifier::throttleWindow);
+    scheduler.advance(250ms);
     ASSERT_TRUE(processEventsUntil([&] { return visible("logsList"); }));
     EXPECT_FALSE(visible("logsLoading"));
 
@@ -114,7 +114,7 @@ TEST_F(LogsPageViewTest, PauseTurnsIntoResumeAndAFailureShowsItsText) {
     container.notifier(logsOverviewNotifierProvider).resume();
 
     repository->fail(QStringLiteral("stream broke"));
-    scheduler.advance(LogsOverviewNotifier::throttleWindow);
+    scheduler.advance(250ms);
     ASSERT_TRUE(processEventsUntil([&] { return visible("logsError"); }));
     EXPECT_EQ(item("logsError")->property("message").toString(), "Unexpected error");
 }

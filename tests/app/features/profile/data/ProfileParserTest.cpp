@@ -91,8 +91,8 @@ TEST_F(ProfileParserTest, SubscriptionInfoTable) {
         bool present;
         qint64 upload, download, total, expire;
     };
-    const qint64 none = SubscriptionInfo::noExpirySeconds;
-    const qint64 unlimited = SubscriptionInfo::unlimitedTotal;
+    const qint64 none = 92233720368;        // no expiry
+    const qint64 unlimited = 920233720369;  // no traffic limit
     const std::vector<Case> cases = {
         {"upload=1; download=2; total=0; expire=0", false, true, 1, 2, unlimited, none},
         {"upload=100; download=200; total=1000; expire=86400", false, true, 100, 200, 1000, 86400},
@@ -322,7 +322,7 @@ TEST_F(ProfileParserTest, SubscriptionUrlsOnlyWithInfo) {
     ASSERT_TRUE(parsed);
     const auto& info = parsed->remote()->subInfo;
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->total, SubscriptionInfo::unlimitedTotal);
+    EXPECT_EQ(info->total, 920233720369) << "no traffic limit";
     EXPECT_EQ(info->webPageUrl, QStringLiteral("https://web.example.com/p"));
     EXPECT_EQ(info->supportUrl, QStringLiteral("https://t.example.org/help "));
 

@@ -14,8 +14,8 @@ TEST(SubscriptionInfoTest, Ratio) {
         double ratio;
     };
     for (const auto& c : {
-             Case{5, 5, SubscriptionInfo::unlimitedTotal, 0},
-             Case{kMax, kMax, SubscriptionInfo::unlimitedTotal, 0},
+             Case{5, 5, 920233720369, 0},
+             Case{kMax, kMax, 920233720369, 0},
              Case{0, 0, 0, 1},
              Case{7, 3, 0, 1},
              Case{30, 20, 200, 0.25},

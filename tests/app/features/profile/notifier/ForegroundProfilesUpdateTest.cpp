@@ -426,5 +426,39 @@ TEST(ForegroundProfilesUpdateCheckTime, ReadsWithOrWithoutFractionAndNothingElse
               written);
 }
 
+// Which remote profiles a check refreshes: a profile is due exactly at its
+// interval, not a millisecond before.
+TEST(ForegroundProfilesUpdateDue, AtTheIntervalAndNotBefore) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(12, 0), Qt::LocalTime);
+    constexpr qint64 twelveHoursMs = 43200000;
+    struct Case {
+        const char* what;
+        std::optional<seconds> interval;  // none: auto update disabled
+        std::optional<qint64> ageMs;      // none: never updated (invalid time)
+        bool forced;
+        bool due;
+    };
+    for (const auto& c : {
+             Case{"exactly the interval", hours(12), twelveHoursMs, false, true},
+             Case{"1 ms before the interval", hours(12), twelveHoursMs - 1, false, false},
+             Case{"1 ms past the interval", hours(12), twelveHoursMs + 1, false, true},
+             Case{"eleven hours of twelve", hours(12), 39600000, false, false},
+             Case{"1 ms before, forced", hours(12), twelveHoursMs - 1, true, true},
+             Case{"a one-second interval, exactly", seconds(1), 1000, false, true},
+             Case{"a one-second interval, 1 ms before", seconds(1), 999, false, false},
+             Case{"interval zero, just updated", seconds(0), 0, false, true},
+             Case{"auto update disabled, long ago", std::nullopt, 1800000000, false, false},
+             Case{"auto update disabled, forced", std::nullopt, 0, true, true},
+             Case{"no valid last update", hours(12), std::nullopt, false, false},
+         }) {
+        RemoteProfileEntity profile;
+        profile.lastUpdate = c.ageMs ? now.addMSecs(-*c.ageMs) : QDateTime();
+        if (c.interval) {
+            profile.options = ProfileOptions{*c.interval};
+        }
+        EXPECT_EQ(ForegroundProfilesUpdateNotifier::isDue(profile, c.forced, now), c.due) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace velqor

@@ -47,7 +47,7 @@ ProfileEntity remoteWithInterval(std::chrono::hours interval, std::optional<User
     SubscriptionInfo info;
     info.upload = 1024;
     info.download = 3 * 1024 * 1024;
-    info.total = SubscriptionInfo::unlimitedTotal;
+    info.total = 920233720369;  // no traffic limit
     info.expire = QDateTime(QDate(2027, 3, 5), QTime(14, 7), Qt::UTC);
     auto profile = testing::remoteProfile(QStringLiteral("p1"), QStringLiteral("Sub"), info);
     return profile.withOptions(ProfileOptions{interval}).withUserOverride(std::move(user));
@@ -242,7 +242,7 @@ TEST_F(ProfileDetailsPageViewTest, SaveTakesTheLastEditAndThePageIsReadOnlyWhile
     editor->beginEdit(row, false);
     editor->setEditText(QStringLiteral("edited"));
     editor->commitEdit(path, false);
-    scheduler.advance(JsonEditorModel::kQuiet - 100ms);
+    scheduler.advance(400ms);
     EXPECT_FALSE(saveEnabled());
 
     // An empty name stops "Save".

@@ -35,7 +35,7 @@ TEST_F(SettingsPageModelTest, TwoResetsLeaveOneMessageBarThatHidesAfterFourSecon
     EXPECT_TRUE(page->messageVisible()) << "the second bar replaced the first";
     EXPECT_EQ(page->messageText(), "Settings reset to defaults");
 
-    scheduler.advance(SettingsPageModel::kMessageDuration - std::chrono::milliseconds(1));
+    scheduler.advance(std::chrono::milliseconds(3999));
     EXPECT_TRUE(page->messageVisible());
     scheduler.advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(page->messageVisible());
