@@ -243,7 +243,10 @@ ordered_json V2rayConfigBuilder::build(const std::vector<ordered_json>& outbound
                          {"outboundTag", "out-" + index}});
     }
     ordered_json config = ordered_json::object();
-    config["log"] = {{"loglevel", logLevel}, {"access", "none"}};
+    // v2ray says it started at its warning level: below that the start could
+    // not be told. The engine drops the warnings the user did not ask for.
+    const std::string engineLevel = logLevel == "error" ? "warning" : logLevel;
+    config["log"] = {{"loglevel", engineLevel}, {"access", "none"}};
     config["inbounds"] = std::move(inbounds);
     config["outbounds"] = std::move(carried);
     config["routing"] = {{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}};

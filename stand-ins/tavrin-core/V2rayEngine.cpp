@@ -70,6 +70,7 @@ std::string V2rayEngine::start(const Plan& plan) {
         !error.empty()) {
         return error;
     }
+    errorsOnly_ = plan.logLevel == "error";
     const auto config = V2rayConfigBuilder::build(plan.outbounds, inbounds, plan.logLevel);
     if (auto error = process_.start(config.dump(), startLimit); !error.empty()) {
         front_.stop();
@@ -124,7 +125,15 @@ ProxyEngine::Traffic V2rayEngine::traffic(std::size_t index) const {
 }
 
 void V2rayEngine::setHandlers(OutputHandler output, ExitHandler exit) {
-    process_.setHandlers(std::move(output), std::move(exit));
+    auto filtered = [this, output = std::move(output)](const std::string& line) {
+        if (errorsOnly_ && line.find("[Warning]") != std::string::npos) {
+            return;
+        }
+        if (output) {
+            output(line);
+        }
+    };
+    process_.setHandlers(std::move(filtered), std::move(exit));
 }
 
 }  // namespace velqor::standin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -42,6 +43,8 @@ class V2rayEngine final : public ProxyEngine {
 
   private:
     V2rayProcess process_;
+    // Errors only: v2ray runs at its warning level, and its warnings stop here.
+    std::atomic<bool> errorsOnly_{false};
     MixedPortFront front_;
     mutable std::mutex mutex_;
     std::vector<std::optional<V2rayConfigBuilder::Inbounds>> inbounds_;

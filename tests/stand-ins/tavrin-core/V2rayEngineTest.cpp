@@ -382,5 +382,20 @@ TEST_F(V2rayEngineTest, RestartReplacesTheEngineAndStopEndsIt) {
     EXPECT_TRUE(childProcesses("v2ray").empty());
 }
 
+// v2ray tells that it started only at its warning level: every log level the
+// options offer still starts.
+TEST_F(V2rayEngineTest, EveryLogLevelStarts) {
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    const nlohmann::ordered_json outbound = {{"type", "shadowsocks"},   {"tag", "S"},
+                                             {"server", "127.0.0.1"},   {"server_port", closedPort},
+                                             {"method", "aes-256-gcm"}, {"password", "pw"}};
+    for (const char* level : {"trace", "debug", "info", "warn", "error", "fatal", "panic"}) {
+        SCOPED_TRACE(level);
+        setOptions({{"log-level", level}});
+        ASSERT_EQ(start({outbound}).corestate(), tvcore::STARTED);
+        EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
+    }
+}
+
 }  // namespace
 }  // namespace velqor::standin
