@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include "platform/process/PosixTerminationSignals.h"
 #include "support/EventLoop.h"
@@ -8,6 +9,13 @@ using velqor::platform::PosixTerminationSignals;
 using velqor::testing::processEventsUntil;
 
 namespace {
+
+// Killed by the signal, or (the signal being blocked inside its own
+// handler) ended with the shell's status for it.
+bool endedBySigterm(int status) {
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+}
 
 sighandler_t currentDisposition(int number) {
     struct sigaction current {};
@@ -53,5 +61,5 @@ TEST(PosixTerminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
             processEventsUntil([] { return false; }, 2000);
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
+        endedBySigterm, "");
 }

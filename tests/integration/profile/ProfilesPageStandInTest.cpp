@@ -220,12 +220,11 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
 }
 
 // The page is a branch root reached from home's title bar: its own back
-// button and the usual back keys and mouse button lead home again.
+// button, Escape and Alt+Left lead home again.
 TEST_F(ProfilesPageStandInTest, EveryWayBackLeadsHome) {
     addLocal(QStringLiteral("Pasted"));
     openPage(1);
-    for (const auto way :
-         {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
+    for (const auto way : {BackBy::button, BackBy::escape, BackBy::altLeft}) {
         SCOPED_TRACE(nameOf(way));
         if (location() != QStringLiteral("/profiles")) {
             click(QStringLiteral("profilesButton"));

@@ -250,6 +250,8 @@ TEST_F(SignInViewsTest, TheDrawerShowsWhoIsSignedInAndLogsOut) {
     EXPECT_EQ(text("drawerEmail"), "") << "signed in without a stored e-mail";
     EXPECT_TRUE(find(QStringLiteral("drawer:logout"))->isEnabled());
 
+    // A closed section brings Logout above the fold.
+    click(QStringLiteral("section:Support & Help"));
     click(QStringLiteral("drawer:logout"));
     EXPECT_FALSE(drawer()->property("opened").toBool());
     ASSERT_TRUE(processEventsUntil([&] { return shown("loginPage"); }, appearLimitMs));
