@@ -39,7 +39,8 @@ TEST(SingleInstance, ALaterStartHandsItsLinkToTheFirstAndEnds) {
     const auto third = SingleInstance::claim({"velqor"}, path);
     EXPECT_TRUE(third.handedOff);
 
-    EXPECT_TRUE(testing::processEventsUntil([&] { return links.size() == 2 && raised == 1; }));
+    // Both later starts bring the window forward, the one with a link too.
+    EXPECT_TRUE(testing::processEventsUntil([&] { return links.size() == 2 && raised == 2; }));
     EXPECT_EQ(links, (QStringList{"clash://first", "clash://second"}));
 }
 

@@ -1,10 +1,10 @@
-#include "systemproxy/GSettingsProxySetting.h"
+#include "GSettingsProxySetting.h"
 
 #include <algorithm>
 #include <map>
 #include <sstream>
 
-#include "systemproxy/CommandRunner.h"
+#include "CommandRunner.h"
 
 namespace velqor::standin {
 

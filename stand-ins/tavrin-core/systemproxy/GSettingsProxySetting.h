@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "systemproxy/DesktopProxySetting.h"
+#include "DesktopProxySetting.h"
 
 namespace velqor::standin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "systemproxy/DesktopProxySetting.h"
+#include "DesktopProxySetting.h"
 #include "tvcore.pb.h"
 
 namespace velqor::standin {

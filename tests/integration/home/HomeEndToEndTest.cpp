@@ -102,6 +102,9 @@ class HomeEndToEndTest : public ::testing::Test, protected testing::RootViewDriv
 };
 
 TEST_F(HomeEndToEndTest, ConnectionButtonConnectsAndTheProxiesPageShowsTheOutbounds) {
+    // Signed in, as the home page always is: a connect without a session does
+    // not start.
+    platform.secure->values.insert(QStringLiteral("jwt_token"), QStringLiteral("a-token"));
     seedProfile(QStringLiteral("0b7e7a5c-3f1e-4d4b-9b8e-1f6a2c3d4e5f"));
     mount();
 

@@ -50,10 +50,10 @@ TEST(EnglishTable, KeyCountsPerTopLevelGroup) {
     }
     const QMap<QString, int> expected = {{"common", 62},     {"intro", 3},    {"pages", 272},
                                          {"components", 22}, {"dialogs", 50}, {"connection", 9},
-                                         {"errors", 22}};
+                                         {"errors", 25}};
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(schema().size(), 440);
-    EXPECT_EQ(kTranslationKeyCount, 440);
+    EXPECT_EQ(schema().size(), 443);
+    EXPECT_EQ(kTranslationKeyCount, 443);
 }
 
 TEST(EnglishTable, EntryKindsAndTypedShape) {
@@ -68,7 +68,7 @@ TEST(EnglishTable, EntryKindsAndTypedShape) {
         }
         englishOnly += info.englishOnly ? 1 : 0;
     }
-    EXPECT_EQ(kinds[TranslationKind::text], 415);
+    EXPECT_EQ(kinds[TranslationKind::text], 418);
     EXPECT_EQ(kinds[TranslationKind::parameterised], 12);
     EXPECT_EQ(kinds[TranslationKind::plural], 2);
     EXPECT_EQ(kinds[TranslationKind::rich], 3);

@@ -121,7 +121,9 @@ TEST_F(ShortcutWrapperTest, AHeldPasteRepeats) {
                       QStringLiteral("\x16"), true);
     qt_handleKeyEvent(&content.view, QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier,
                       QStringLiteral("\x16"), false);
-    ASSERT_TRUE(processEventsUntil([&] { return presenter.shown.size() == 2; }));
+    // The repeat reaches the sheet the first press opened: one sheet at a
+    // time, holding the link.
+    ASSERT_TRUE(processEventsUntil([&] { return presenter.shown.size() == 1; }));
     for (const auto& shown : presenter.shown) {
         auto* sheet = dynamic_cast<AddProfileSheetModel*>(shown.get());
         ASSERT_NE(sheet, nullptr);

@@ -151,7 +151,7 @@ QCoro::Task<std::optional<Json>> runApiCall(std::shared_ptr<ApiCore> core, ApiCa
                                     std::move(exchange), *core->scheduler, {});
     if (!outcome.result) {
         const auto& failure = outcome.result.error();
-        if (failure.isMalformedData()) {
+        if (failure.isMalformedData() || failure.kind() == HttpClientError::Kind::bodyTooLarge) {
             throw answerFormatFailure(
                 call, QStringLiteral("is larger than [%1] bytes").arg(core->limits.maxBodyBytes));
         }

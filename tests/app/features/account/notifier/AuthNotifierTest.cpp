@@ -259,10 +259,12 @@ TEST_F(AuthNotifierTest, AppleCancelEndsQuietlyAndAppleCodeIsRedeemed) {
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_EQ(state(), AccountAuth::signedOut());
 
-    // Out of order is a failure, even for a cancel.
+    // Out of order is a failure, even for a cancel: the listener answers it
+    // with the failure page and waits for the real callback until its limit.
     launcher->launched.clear();
     PendingTask outOfOrder(auth().signInWithApple());
     comeBack("error=user_cancelled_authorize");
+    clock.advance(180s);
     const auto failure = outOfOrder.failure<AppleAuthException>();
     ASSERT_TRUE(failure);
     EXPECT_FALSE(failure->cancelled());
