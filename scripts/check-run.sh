@@ -164,11 +164,8 @@ for attempt in 1 2 3; do
   [ "$attempt" -lt 3 ] || fail "the connection button started no connection"
 done
 wait_for 30 "connection" logged 'connection status: CONNECTED'
-# The label reads "Connected" once a latency is measured; the stand-in core
-# measures when the delay indicator under the button is tapped.
-click_at 434 554
-measured() { grep -q 'url test finished' "$XDG_DATA_HOME/Velqor/box.log" 2>/dev/null; }
-wait_for 30 "latency measurement" measured
+# The core measures the outbounds' latency by itself right after the start:
+# no tap is needed for the label to read "Connected".
 
 # While connected in the default system-proxy mode the desktop points at the
 # mixed port.
