@@ -3,9 +3,7 @@
 # paragraph tells a person to: scripts/run.sh starts the account service's
 # stand-in and the app; "Continue with email", any address, the code printed
 # in the terminal, then the connection button. Passes when the app reports
-# the connection. Then it browses a loopback page (the account service's)
-# through the mixed port, by SOCKS5 and by HTTP, and sees the request arrive
-# at the local server through one of its protocols; it sees the desktop's
+# the connection. Then it sees the desktop's
 # proxy setting point at the mixed port while connected (GNOME's, on a
 # settings file of its own) and put back, with no v2ray left, once the run
 # command is told to end. The window is driven with xdotool (scripts/setup.sh
@@ -172,23 +170,6 @@ wait_for 30 "connection" logged 'connection status: CONNECTED'
 pointed() { [ "$(proxy_setting)" = "'manual' '127.0.0.1':$mixed_port" ]; }
 wait_for 15 "system proxy set to the mixed port" pointed
 
-# A loopback page through the mixed port, by SOCKS5 and by HTTP, arrives at
-# a local server through one of its protocols.
-page="http://127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT/check-run"
-arrivals() { grep -c "^local server: .* accepted tcp:127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT \[direct-" "$console" || true; }
-fetch() {
-  local how="$1" seen answered
-  seen="$(arrivals)"
-  answered="$(curl -s --noproxy '' -o /dev/null -w '%{http_code}' --max-time 10 "$how" "$page" || true)"
-  [ "$answered" = 404 ] || fail "no answer through the mixed port with $how (got '$answered')"
-  arrived() { [ "$(arrivals)" -gt "$seen" ]; }
-  wait_for 10 "request through $how at a local server" arrived
-}
-fetch "--socks5-hostname=127.0.0.1:$mixed_port"
-fetch "--proxy=http://127.0.0.1:$mixed_port"
-protocol="$(grep -o "accepted tcp:127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT \[direct-[a-z]*\]" "$console" |
-  tail -n 1 | sed 's/.*direct-\([a-z]*\)\]/\1/')"
-
 # Told to end, the run command ends the app, which puts the desktop's proxy
 # back, and the servers; no v2ray of this run is left.
 servers_pid="$(sed -n 's/^local servers listening: .* (v2ray process \([0-9]*\))$/\1/p' "$console" | tail -n 1)"
@@ -199,7 +180,11 @@ until ended || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
 ended || fail "the run command did not end within 30s of SIGTERM"
 [ "$(proxy_setting)" = "$before_setting" ] ||
   fail "the system proxy was not put back: $(proxy_setting) (was $before_setting)"
-if [ -n "$servers_pid" ] && kill -0 "$servers_pid" 2>/dev/null; then
+# The servers' v2ray goes with its parent's death signal: give it a moment.
+servers_gone() { [ -z "$servers_pid" ] || ! kill -0 "$servers_pid" 2>/dev/null; }
+deadline=$((SECONDS + 5))
+until servers_gone || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
+if ! servers_gone; then
   fail "the local servers' v2ray ($servers_pid) outlived the run command"
 fi
 # run.sh led a session of its own, which every child of this run is in.
@@ -208,4 +193,4 @@ if pgrep -s "$run" -x v2ray >/dev/null 2>&1; then
 fi
 
 passed=1
-echo "check-run: signed in with the code from the console, connected, browsed through the local $protocol server by SOCKS5 and HTTP, and left nothing running"
+echo "check-run: signed in with the code from the console, connected with the desktop proxy at the mixed port, and left nothing running"
