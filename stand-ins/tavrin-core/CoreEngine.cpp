@@ -405,6 +405,14 @@ tvcore::CoreInfoResponse CoreEngine::stop() {
     return infoLocked();
 }
 
+void CoreEngine::forgetRunLocked() {
+    engine_ = nullptr;
+    proxies_.clear();
+    selected_.clear();
+    nextTests_.reset();
+    testTags_.clear();
+}
+
 void CoreEngine::stopRunning() {
     ProxyEngine* engine = nullptr;
     {
@@ -418,11 +426,7 @@ void CoreEngine::stopRunning() {
         engine->stop();
     }
     std::lock_guard lock(mutex_);
-    engine_ = nullptr;
-    proxies_.clear();
-    selected_.clear();
-    nextTests_.reset();
-    testTags_.clear();
+    forgetRunLocked();
     setStateLocked(tvcore::STOPPED, tvcore::EMPTY, "");
     publishGroupsLocked();
     logLocked(tvcore::INFO, "core stopped");
@@ -445,11 +449,7 @@ void CoreEngine::engineExited(std::uint64_t generation, const std::string& words
         engine->stop();
     }
     std::lock_guard lock(mutex_);
-    engine_ = nullptr;
-    proxies_.clear();
-    selected_.clear();
-    nextTests_.reset();
-    testTags_.clear();
+    forgetRunLocked();
     logLocked(tvcore::ERROR, "core stopped: " + words);
     setStateLocked(tvcore::STOPPED, tvcore::START_SERVICE, words);
     publishGroupsLocked();

@@ -100,6 +100,8 @@ class CoreEngine {
 
     // Each needs lifecycle_ held, not mutex_.
     tvcore::CoreInfoResponse startRunning(const tvcore::StartRequest& request);
+    // Drops what belongs to the run that just ended; the engine is stopped.
+    void forgetRunLocked();
     void stopRunning();
     void engineExited(std::uint64_t generation, const std::string& words);
 
