@@ -462,8 +462,6 @@ std::optional<GrpcStatusCode> streamFailureOf(std::unique_ptr<Stream> stream) {
     return recorder.error->code;
 }
 
-}  // namespace
-
 // Without the set-up secret every call of the core service is refused before
 // anything is done, while the greeting answers anyone.
 TEST_F(StandInCoreTest, TheCoreServiceRefusesCallsWithoutTheSecret) {
@@ -569,4 +567,5 @@ TEST(CallAuthorizer, ComparesWholeSecrets) {
     }
 }
 
+}  // namespace
 }  // namespace velqor::standin

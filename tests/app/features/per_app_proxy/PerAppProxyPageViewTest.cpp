@@ -56,8 +56,6 @@ class PerAppProxyPageViewTest : public velqor::testing::PerAppProxyFixture {
     QQuickView view;
 };
 
-}  // namespace
-
 TEST_F(PerAppProxyPageViewTest, OffShowsAnEmptyListWithoutFloatingButton) {
     show();
     ASSERT_TRUE(processEventsUntil([&] { return visible("appList"); }));
@@ -77,3 +75,5 @@ TEST_F(PerAppProxyPageViewTest, AListModeKeepsTheProgressIndicatorAndOffersAutoS
     EXPECT_TRUE(visible("autoSelectionButton"));
     render(QStringLiteral("per-app-proxy-include.png"));
 }
+
+}  // namespace
