@@ -15,6 +15,13 @@ rm -rf "$logs"
 mkdir -p "$logs"
 summary=()
 failed=0
+# Tests counted over every stage, for the closing line.
+tests_passed=0
+tests_failed=0
+count() {
+  tests_passed=$((tests_passed + $1))
+  tests_failed=$((tests_failed + $2))
+}
 
 # Runs one stage with its output in a log of its own; prints the log's lines
 # that matter only when the stage fails.
@@ -38,6 +45,13 @@ if stage ctest ' Passed +[0-9.]+ sec$|^ *Start +[0-9]+:' \
 else
   summary+=("ctest: FAILED ($(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/ctest.log" || echo "see its log"))")
 fi
+# "N tests failed out of M"; without that line ctest did not finish: one failure.
+if read -r ctest_failed ctest_total < <(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/ctest.log" |
+  tail -n 1 | awk '{print $1, $NF}'); then
+  count $((ctest_total - ctest_failed)) "$ctest_failed"
+else
+  count 0 1
+fi
 
 # ctest runs every test in a process of its own; these runners must also pass
 # with all their tests in one process, which shows state one test leaves
@@ -48,18 +62,32 @@ for runner in app_tests host_tests; do
   else
     summary+=("$runner in one process: FAILED")
   fi
+  # googletest's closing "[  PASSED  ] N tests." and "[  FAILED  ] N tests,
+  # listed below:"; a runner that ended without them counts as one failure.
+  runner_passed=$(grep -Eo '^\[  PASSED  \] [0-9]+' "$logs/$runner.log" | tail -n 1 | grep -Eo '[0-9]+$' || true)
+  runner_failed=$(grep -Eo '^\[  FAILED  \] [0-9]+ tests?, listed below' "$logs/$runner.log" | tail -n 1 |
+    grep -Eo '[0-9]+' || true)
+  if [ -n "$runner_passed" ]; then
+    count "$runner_passed" "${runner_failed:-0}"
+  else
+    count 0 1
+  fi
 done
 
 # The README's run command, walked through on a virtual display from the tree
 # built above: sign in with the code printed on the console, then connect.
 if stage run-command '^$' env VELQOR_RUN_BUILD_DIR=build/ci bash scripts/check-run.sh; then
   summary+=("run command: $(tail -n 1 "$logs/run-command.log")")
+  count 1 0
 else
   summary+=("run command: FAILED")
+  count 0 1
 fi
 
 verdict="all passed"
 [ "$failed" -eq 0 ] || verdict="FAILED"
 joined="$(printf '%s; ' "${summary[@]}")"
 echo "test command: $verdict: ${joined%; }"
+# The closing line in the usual form, for whoever reads only the last line.
+echo "tests: $tests_passed passed, $tests_failed failed"
 exit "$failed"

@@ -11,6 +11,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FindObject.h"
+#include "support/StillWindow.h"
 
 namespace velqor::testing {
 
@@ -48,15 +49,18 @@ class QuickViewDriver {
         return true;
     }
 
-    // Waits for the item to show, clicks its centre and lets the window
-    // settle for `settleMs`.
-    void click(const QString& name, int settleMs = 350) {
-        ASSERT_TRUE(processEventsUntil([&] { return shown(name); }, appearLimitMs))
-            << name.toStdString();
+    // Waits for the item to show in a still window (a page or popup still
+    // moving lets no click through, or takes it at a place it leaves),
+    // clicks its centre and waits for the window to settle.
+    void click(const QString& name) {
+        ASSERT_TRUE(processEventsUntil([&] { return shown(name) && movingIn(*view).isEmpty(); },
+                                       appearLimitMs))
+            << name.toStdString() << (shown(name) ? " moves: " : " does not show")
+            << movingIn(*view).join(QStringLiteral(", ")).toStdString();
         auto* item = find(name);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-        settle(settleMs);
+        settle();
     }
 
     void key(Qt::Key code) {
@@ -64,8 +68,11 @@ class QuickViewDriver {
         settle();
     }
 
-    void settle(int ms = 350) {
-        processEventsUntil([] { return false; }, ms);
+    // Lets the window handle what is posted to it and waits until nothing in
+    // it moves (pages, popups and drawers opened or closed; see movingIn).
+    void settle() {
+        EXPECT_TRUE(settleWindow(*view, appearLimitMs))
+            << "still moving: " << movingIn(*view).join(QStringLiteral(", ")).toStdString();
     }
 
     std::unique_ptr<QQuickView> view;

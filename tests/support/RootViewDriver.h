@@ -127,13 +127,10 @@ class RootViewDriver : protected QuickViewDriver {
         return false;
     }
     // Clicks the centre of `item`.
-    void clickItem(QQuickItem* item, int settleMs = 0) {
+    void clickItem(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        if (settleMs > 0) {
-            settle(settleMs);
-        }
     }
 
     // Opens the home page's drawer by its button and waits until it is all

@@ -17,6 +17,19 @@ const Logger& appLogger() {
     static const Logger& named = Logger::named(QStringLiteral("app"));
     return named;
 }
+
+// A step bound to the container, as the runner takes it. Made here, not by a
+// lambda in run(): a lambda's own type in a coroutine's frame makes g++ warn
+// (-Wsubobject-linkage).
+std::function<QCoro::Task<void>()> bound(const BootstrapSteps::Step& action,
+                                         ProviderContainer* container) {
+    return [container, action] { return action(container); };
+}
+
+QCoro::Task<void> postInitLoggerController() {
+    LoggerController::postInit();
+    co_return;
+}
 }  // namespace
 
 Bootstrap::Bootstrap(Options options, BootstrapSteps steps)
@@ -66,24 +79,21 @@ QCoro::Task<void> Bootstrap::run() {
     ProviderContainer* container = container_.get();
     const BootstrapSteps& steps = steps_;
 
-    const auto step = [container](const BootstrapSteps::Step& action) {
-        return [container, action]() { return action(container); };
-    };
-
-    co_await runner.init<void>(QStringLiteral("directories"), step(steps.directories));
+    co_await runner.init<void>(QStringLiteral("directories"), bound(steps.directories, container));
     LoggerController::init(container->read(logPathResolverProvider).appFile());
 
-    co_await runner.init<void>(QStringLiteral("app info"), step(steps.appInfo));
-    co_await runner.init<void>(QStringLiteral("preferences"), step(steps.preferences));
+    co_await runner.init<void>(QStringLiteral("app info"), bound(steps.appInfo, container));
+    co_await runner.init<void>(QStringLiteral("preferences"), bound(steps.preferences, container));
 
     const bool analyticsEnabled = co_await steps.analyticsEnabled(container);
     if (analyticsEnabled) {
-        co_await runner.init<void>(QStringLiteral("analytics"), step(steps.analytics));
+        co_await runner.init<void>(QStringLiteral("analytics"), bound(steps.analytics, container));
     }
 
     co_await runner.init<void>(QStringLiteral("preferences migration"),
-                               step(steps.preferencesMigration));
-    co_await runner.init<void>(QStringLiteral("window controller"), step(steps.windowController));
+                               bound(steps.preferencesMigration, container));
+    co_await runner.init<void>(QStringLiteral("window controller"),
+                               bound(steps.windowController, container));
 
     const bool silentStart = container->read(WindowPreferences::silentStart);
     log.debug(QStringLiteral("silent start [%1]")
@@ -94,25 +104,28 @@ QCoro::Task<void> Bootstrap::run() {
         co_await steps.showWindow(container);
     }
 
-    co_await runner.init<void>(QStringLiteral("auto start service"), step(steps.autoStart));
-    co_await runner.init<void>(QStringLiteral("logs repository"), step(steps.logsRepository));
+    co_await runner.init<void>(QStringLiteral("auto start service"),
+                               bound(steps.autoStart, container));
+    co_await runner.init<void>(QStringLiteral("logs repository"),
+                               bound(steps.logsRepository, container));
     // The step emptied app.log: what went wrong before it is written again.
     LoggerController::restoreEarlyLines();
-    co_await runner.init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
-        LoggerController::postInit();
-        co_return;
-    });
+    co_await runner.init<void>(QStringLiteral("logger controller"), postInitLoggerController);
 
     const auto appInfo = container->read(appInfoProvider).value();
     if (appInfo) {
         log.info(appInfo->format());
     }
 
-    co_await runner.init<void>(QStringLiteral("profile repository"), step(steps.profileRepository));
-    co_await runner.init<void>(QStringLiteral("translations"), step(steps.translations));
-    co_await runner.safeInit<void>(QStringLiteral("active profile"), step(steps.activeProfile));
-    co_await runner.init<void>(QStringLiteral("tavrin-core"), step(steps.tavrinCore));
-    co_await runner.safeInit<void>(QStringLiteral("system tray"), step(steps.systemTray));
+    co_await runner.init<void>(QStringLiteral("profile repository"),
+                               bound(steps.profileRepository, container));
+    co_await runner.init<void>(QStringLiteral("translations"),
+                               bound(steps.translations, container));
+    co_await runner.safeInit<void>(QStringLiteral("active profile"),
+                                   bound(steps.activeProfile, container));
+    co_await runner.init<void>(QStringLiteral("tavrin-core"), bound(steps.tavrinCore, container));
+    co_await runner.safeInit<void>(QStringLiteral("system tray"),
+                                   bound(steps.systemTray, container));
 
     log.info(QStringLiteral("bootstrap took [%1ms]").arg((runner.now() - startedAt).count()));
 

@@ -8,13 +8,19 @@ namespace velqor::platform {
 
 namespace {
 
-struct JobDeleter {
-    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
-};
+void deleteJobLater(QKeychain::Job* job) {
+    job->deleteLater();
+}
+
+// A job deleted later. The deleter is a plain function: the coroutines below
+// keep the job in their frames, where a type of this anonymous namespace
+// makes g++ warn (-Wsubobject-linkage).
+template <typename JobType>
+using JobPtr = std::unique_ptr<JobType, void (*)(QKeychain::Job*)>;
 
 template <typename JobType>
-std::unique_ptr<JobType, JobDeleter> makeJob(const QString& service, const QString& key) {
-    std::unique_ptr<JobType, JobDeleter> job(new JobType(service));
+JobPtr<JobType> makeJob(const QString& service, const QString& key) {
+    JobPtr<JobType> job(new JobType(service), &deleteJobLater);
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);

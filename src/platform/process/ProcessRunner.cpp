@@ -7,7 +7,10 @@
 
 namespace velqor::platform {
 
-namespace {
+// In a namespace of its own, not the anonymous one: run() keeps the awaiter
+// in its frame, where a type without linkage makes g++ warn
+// (-Wsubobject-linkage).
+namespace processrunner {
 
 // Awaits the moment a started process is no longer running (it finished or
 // failed to start) or the limit passes, whichever comes first. The coroutine
@@ -66,6 +69,10 @@ class ProcessEnd {
     std::shared_ptr<Wait> wait_;
 };
 
+}  // namespace processrunner
+
+namespace {
+
 // Lets a process that is still running delete itself once it ends.
 void releaseRunning(std::unique_ptr<QProcess> process) {
     auto* running = process.release();
@@ -90,7 +97,7 @@ QCoro::Task<std::optional<int>> ProcessRunner::run(QString program, QStringList 
     process->setStandardOutputFile(QProcess::nullDevice());
     process->start();
 
-    const bool ended = co_await ProcessEnd(process.get(), limit);
+    const bool ended = co_await processrunner::ProcessEnd(process.get(), limit);
     if (!ended) {
         releaseRunning(std::move(process));
         co_return std::nullopt;

@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/QuietProfilesUpdate.h"
 #include "support/RunTask.h"
+#include "support/StillWindow.h"
 
 namespace velqor {
 namespace {
@@ -140,8 +141,10 @@ class StoredLocaleStart : public ::testing::TestWithParam<AppLocale> {
         }
         return left;
     }
-    void settle(int ms = 400) {
-        processEventsUntil([] { return false; }, ms);
+    // Waits until the window is still (pages and dialogs in place).
+    void settle() {
+        EXPECT_TRUE(testing::settleWindow(view, kAppearLimitMs))
+            << testing::movingIn(view).join(QStringLiteral(", ")).toStdString();
     }
 
     testing::LogCapture log;

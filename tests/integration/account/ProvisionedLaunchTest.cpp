@@ -8,13 +8,22 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include "bootstrap/FeatureBindings.h"
+#include "core/app_info/EnvironmentProvider.h"
 #include "core/db/DbConnection.h"
 #include "core/db/tables/ProfileEntriesCompanion.h"
+#include "core/state/Holders.h"
 #include "features/account/data/AccountTokenStore.h"
 #include "features/account/data/WorkerApi.h"
+#include "features/account/notifier/AccountSessionProvider.h"
+#include "features/account/notifier/AuthNotifierProvider.h"
+#include "support/AccountServiceOverride.h"
 #include "support/EventLoop.h"
+#include "support/FakePlatformRegistry.h"
 #include "support/FakeSecureStore.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/RunTask.h"
+#include "support/ScopedLogRecorder.h"
 #include "support/StandInAccountService.h"
 
 // The built application started as its own process, offscreen, signed in
@@ -323,18 +332,28 @@ TEST_F(ProvisionedLaunch, ShareLinkSessionInstallsALocalProfileAnewAtEveryStart)
 }
 
 // A token the service does not know signs the user out: the warning, then
-// neither another session start nor a retry; the profiles stay.
+// no retry; the profiles stay. (That no retry comes later either, the
+// session in this process shows on a fake clock: ProvisionedSession below.)
 TEST_F(ProvisionedLaunch, RejectedTokenSignsOutWithoutRetrying) {
     hooks();
     seedProfiles({QStringLiteral("kept")});
     startApp(QStringLiteral("not-a-token-of-the-service"), QStringLiteral("u@example.com"));
+    // A retry is logged when it is planned, before the session holder takes
+    // the sign-out that follows the warning.
     ASSERT_TRUE(processEventsUntil(
-        [&] { return appLog().contains("worker rejected the session token, signing out"); },
+        [&] {
+            const auto warned = console.indexOf(
+                QStringLiteral("worker rejected the session token, signing out"), runStart);
+            return warned >= 0 && console.indexOf(QStringLiteral("didUpdateProvider : "
+                                                                 "accountSessionProvider"),
+                                                  warned) >= 0;
+        },
         kLaunchLimitMs))
         << appLog().toStdString() << console.toStdString();
-    // The first retry would come 2 s after the failure. Besides the start,
-    // only the first foreground re-check may have asked, racing the answer.
-    testing::processEventsFor(3000);
+    EXPECT_TRUE(appLog().contains("worker rejected the session token, signing out"));
+    EXPECT_FALSE(console.contains("retrying in")) << console.toStdString();
+    // Besides the start, only the first foreground re-check may have asked,
+    // racing the answer.
     const auto starts = requestsTo("/session/start").size();
     EXPECT_GE(starts, 1u);
     EXPECT_LE(starts, 2u);
@@ -345,6 +364,59 @@ TEST_F(ProvisionedLaunch, RejectedTokenSignsOutWithoutRetrying) {
     const auto rows = profileRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].id, "kept");
+}
+
+// The account session of the application's holders in this process, on the
+// fake clock their container takes its time from, against the same
+// stand-in: after a token the service does not know has signed the user
+// out, no retry comes however long the clock runs (the first would come 2 s
+// after the failure).
+class ProvisionedSession : public ProvisionedLaunch {
+  protected:
+    void TearDown() override {
+        session.cancel();
+        holders.reset();
+        ProvisionedLaunch::TearDown();
+    }
+
+    testing::ScopedLogRecorder log;
+    testing::FakePlatformRegistry platform;
+    testing::FakeTimerScheduler clock;
+    std::unique_ptr<testing::AccountServiceOverride> address;
+    std::unique_ptr<ProviderContainer> holders;
+    Subscription session;
+};
+
+TEST_F(ProvisionedSession, RejectedTokenIsNeverRetried) {
+    hooks();
+    address = std::make_unique<testing::AccountServiceOverride>(service.baseAddress());
+    platform.secure->values.insert(QStringLiteral("jwt_token"),
+                                   QStringLiteral("not-a-token-of-the-service"));
+    platform.secure->values.insert(QStringLiteral("user_email"), QStringLiteral("u@example.com"));
+    std::vector<Override> overrides = featureBindings();
+    overrides.push_back(platform.override());
+    overrides.push_back(environmentProvider.overrideWithValue(Environment::prod));
+    holders = std::make_unique<ProviderContainer>(std::move(overrides),
+                                                  std::vector<ProviderObserver*>{}, &clock);
+    session = holders->subscribe(accountSessionProvider);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto auth = holders->read(authNotifierProvider);
+            return !requestsTo("/session/start").empty() && auth.value() && !auth.value()->signedIn;
+        },
+        kLaunchLimitMs));
+    testing::drainEvents();
+    clock.advance(std::chrono::hours(1));
+    testing::drainEvents();
+    // A retry is counted (and logged) when it is planned.
+    EXPECT_EQ(holders->notifier(accountSessionProvider).retryAttempts(), 0);
+    EXPECT_EQ(requestsTo("/session/start").size(), 1u);
+    EXPECT_TRUE(log.find(QStringLiteral("AuthNotifier"),
+                         QStringLiteral("worker rejected the session token, signing out")));
+    EXPECT_TRUE(log.messages(QStringLiteral("AccountSessionNotifier"))
+                    .filter(QStringLiteral("retrying"))
+                    .isEmpty());
+    EXPECT_TRUE(platform.secure->values.isEmpty());
 }
 
 }  // namespace

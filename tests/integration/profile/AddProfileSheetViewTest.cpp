@@ -203,7 +203,9 @@ TEST_F(AddProfileSheetViewTest, AGivenLinkIsAddedByItselfButNotWhileAnotherAddRu
     open(server.url("/second").toString());
     EXPECT_TRUE(shown(QStringLiteral("addingProfileText")));
     EXPECT_EQ(text(QStringLiteral("addingProfileText")), "Adding profile...");
-    settle(600);
+    // The sheet's own add would come 200 ms after it opened, on the system
+    // clock: real time passes for the add that must not come.
+    testing::processEventsFor(600);
     EXPECT_EQ(server.requests.size(), 2);
     EXPECT_EQ(server.requests.last().target, "/running");
 
@@ -277,8 +279,11 @@ TEST_F(AddProfileSheetViewTest, TheSliderSetsTheIntervalAndTheSwitchKeepsIt) {
         }
         if (c.disable) {
             click(QStringLiteral("disableAutoUpdateSwitch"));
-            settle(500);
-            EXPECT_EQ(find(QStringLiteral("intervalSection"))->height(), 0);
+            // The section folds away in an animation.
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return find(QStringLiteral("intervalSection"))->height() == 0; },
+                appearLimitMs))
+                << find(QStringLiteral("intervalSection"))->height();
         }
         addManually(QString::fromLatin1(c.name), QStringLiteral("/manual%1").arg(++n));
         const auto row = rows().back();

@@ -30,8 +30,6 @@ class JsonFilePreferenceStoreTest : public ::testing::Test {
     QString path = dir.filePath("Velqor/preferences.json");
 };
 
-}  // namespace
-
 TEST_F(JsonFilePreferenceStoreTest, KeepsEveryKindAcrossReopening) {
     JsonFilePreferenceStore store(path);
     ASSERT_TRUE(awaitTask(store.open()));
@@ -275,3 +273,5 @@ TEST(JsonFilePreferenceStorePath, FollowsXdgConfigHome) {
     EXPECT_EQ(JsonFilePreferenceStore::defaultPath(), "/tmp/some-config/Velqor/preferences.json");
     qputenv("XDG_CONFIG_HOME", saved);
 }
+
+}  // namespace

@@ -464,8 +464,6 @@ std::optional<GrpcStatusCode> streamFailureOf(std::unique_ptr<Stream> stream) {
     return recorder.error->code;
 }
 
-}  // namespace
-
 // Without the set-up secret every call of the core service is refused before
 // anything is done, while the greeting answers anyone.
 TEST_F(StandInCoreTest, TheCoreServiceRefusesCallsWithoutTheSecret) {
@@ -571,4 +569,5 @@ TEST(CallAuthorizer, ComparesWholeSecrets) {
     }
 }
 
+}  // namespace
 }  // namespace velqor::standin

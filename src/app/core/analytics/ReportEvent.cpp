@@ -36,7 +36,9 @@ std::string ReportEvent::utcText(std::chrono::sys_time<std::chrono::microseconds
     const std::time_t t = std::chrono::system_clock::to_time_t(seconds);
     std::tm utc{};
     gmtime_r(&t, &utc);
-    char text[40];
+    // Room for any values of the fields, not only those of a real date: the
+    // compiler checks the widest (-Wformat-truncation).
+    char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<long long>(micros));

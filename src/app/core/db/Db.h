@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QThread>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <tl/expected.hpp>
 #include <type_traits>
@@ -58,7 +59,7 @@ class Db : public QObject {
     // Runs the job on the worker and answers its result.
     template <typename F>
     QCoro::Task<DbJobResult<F>> run(F job) {
-        co_return co_await DbCall<Db, F>(this, std::move(job));
+        return runJobOf<DbJobResult<F>>(erasedJob<DbJobResult<F>>(std::move(job)));
     }
 
     // Runs the job in one transaction: committed when it succeeds, rolled back
@@ -117,6 +118,28 @@ class Db : public QObject {
     void damagedFileKept(const QString& keptFile);
 
   private:
+    // A job with its own type erased. The coroutine that awaits a job keeps
+    // it in its frame, where a lambda's own type makes g++ warn
+    // (-Wsubobject-linkage); a job that cannot be copied is shared.
+    template <typename R>
+    using ErasedJob = std::function<R(DbConnection&)>;
+
+    template <typename R, typename F>
+    static ErasedJob<R> erasedJob(F job) {
+        if constexpr (std::is_copy_constructible_v<F>) {
+            return ErasedJob<R>(std::move(job));
+        } else {
+            return [shared = std::make_shared<F>(std::move(job))](DbConnection& connection) {
+                return (*shared)(connection);
+            };
+        }
+    }
+
+    template <typename R>
+    QCoro::Task<R> runJobOf(ErasedJob<R> job) {
+        co_return co_await DbCall<Db, ErasedJob<R>>(this, std::move(job));
+    }
+
     // Logs what opening the file went through (one error line for a file
     // moved aside, one per distinct reason opening failed) and announces a
     // moved file.

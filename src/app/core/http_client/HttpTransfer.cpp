@@ -2,14 +2,16 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <functional>
 
 #include "core/async/Completer.h"
 
 namespace velqor {
 
-namespace {
-
-using Kind = HttpClientError::Kind;
+// What one exchange has come to. In a namespace of its own, not the
+// anonymous one: the exchange's coroutine keeps it in its frame, where a type
+// without linkage makes g++ warn (-Wsubobject-linkage).
+namespace httptransfer {
 
 enum class Stop { none, timedOut, cancelled, sinkFailed, tooLarge };
 
@@ -18,7 +20,7 @@ struct TransferState {
     bool answered = false;
     bool toSink = false;
     Stop stop = Stop::none;
-    Kind timeoutKind = Kind::connectionTimeout;
+    HttpClientError::Kind timeoutKind = HttpClientError::Kind::connectionTimeout;
     QString timeoutText;
     QByteArray body;
     qint64 maxBodyBytes = -1;
@@ -48,6 +50,14 @@ struct TransferState {
         body.append(piece);
     }
 };
+
+}  // namespace httptransfer
+
+namespace {
+
+using Kind = HttpClientError::Kind;
+using httptransfer::Stop;
+using httptransfer::TransferState;
 
 HttpClientError failure(Kind kind, QString message,
                         QNetworkReply::NetworkError networkError = QNetworkReply::NoError) {
@@ -137,7 +147,9 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
     reply->setReadBufferSize(readBufferBytes);
     Completer<void> finished;
 
-    const auto timeOut = [state, reply](Kind kind, QString text) {
+    // std::functions: a lambda's own type in the coroutine's frame makes g++
+    // warn (-Wsubobject-linkage).
+    const std::function<void(Kind, QString)> timeOut = [state, reply](Kind kind, QString text) {
         if (reply && reply->isRunning() && state->stop == Stop::none) {
             state->stop = Stop::timedOut;
             state->timeoutKind = kind;
@@ -145,8 +157,9 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
             reply->abort();
         }
     };
-    const auto arm = [state, timeOut, connectLimit = exchange.connectTimeout,
-                      receiveLimit = exchange.receiveTimeout, &scheduler](Kind kind) {
+    const std::function<void(Kind)> arm = [state, timeOut, connectLimit = exchange.connectTimeout,
+                                           receiveLimit = exchange.receiveTimeout,
+                                           &scheduler](Kind kind) {
         const auto limit = kind == Kind::connectionTimeout ? connectLimit : receiveLimit;
         state->timer = scheduler.schedule(
             limit, [timeOut, kind, limit] { timeOut(kind, timeoutText(kind, limit)); });
@@ -158,7 +171,7 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
                     QStringLiteral("the exchange did not end within [%1ms]").arg(total.count()));
         });
     }
-    const auto takeStatus = [state, reply] {
+    const std::function<void()> takeStatus = [state, reply] {
         if (state->answered || !reply) {
             return;
         }

@@ -47,8 +47,12 @@ class ExceptionHandler {
     }
 
   private:
-    template <class T, class F, class Run, class OnError>
-    static QCoro::Task<Result<T, F>> guarded(Run run, OnError onError) {
+    // Takes `run` and `onError` as std::function: a coroutine that keeps a
+    // lambda's own type in its frame makes g++ warn (-Wsubobject-linkage).
+    template <class T, class F>
+    static QCoro::Task<Result<T, F>> guarded(
+        std::function<QCoro::Task<Result<T, F>>()> run,
+        std::function<F(const AnyError&, const QString&)> onError) {
         std::optional<AnyError> caught;
         try {
             co_return co_await run();

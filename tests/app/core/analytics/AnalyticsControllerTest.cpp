@@ -43,8 +43,6 @@ class AnalyticsControllerTest : public ::testing::Test {
     ProviderContainer container{{platform.override()}};
 };
 
-}  // namespace
-
 TEST_F(AnalyticsControllerTest, OnByDefaultWithoutWritingTheSwitch) {
     EXPECT_TRUE(start());
     runTask(controller().enableAnalytics());  // what start-up's "analytics" step does
@@ -111,3 +109,5 @@ TEST_F(AnalyticsControllerTest, AClientThatDoesNotStartFailsAndLeavesTheSwitchLo
     EXPECT_EQ(client->inits, 1);
     EXPECT_EQ(client->closes, 0);
 }
+
+}  // namespace

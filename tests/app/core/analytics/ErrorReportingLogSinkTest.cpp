@@ -60,8 +60,6 @@ class ErrorReportingLogSinkTest : public ::testing::Test {
     std::shared_ptr<ErrorReportingLogSink> sink = std::make_shared<ErrorReportingLogSink>();
 };
 
-}  // namespace
-
 TEST_F(ErrorReportingLogSinkTest, RegistersAsAnIntegrationOfTheClient) {
     EXPECT_EQ(sink->hub(), hub);
     ASSERT_EQ(client->initOptions.size(), 1);
@@ -171,3 +169,5 @@ TEST_F(ErrorReportingLogSinkTest, RecordsAfterTheClientClosedReachNothing) {
     EXPECT_TRUE(client->events.empty());
     EXPECT_TRUE(client->breadcrumbs.empty());
 }
+
+}  // namespace

@@ -38,8 +38,6 @@ class FireAndForgetTest : public ::testing::Test {
     QString reportedWhere;
 };
 
-}  // namespace
-
 TEST_F(FireAndForgetTest, AnEscapedExceptionReachesTheInstalledHandler) {
     Completer<void> gate;
     velqor::fireAndForget(failAfter(gate), "latency test");
@@ -56,3 +54,5 @@ TEST_F(FireAndForgetTest, ASuccessReportsNothing) {
     gate.complete();
     EXPECT_FALSE(reported);
 }
+
+}  // namespace

@@ -84,8 +84,6 @@ class DbMigrations : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
-}  // namespace
-
 TEST_F(DbMigrations, Version1KeepsEveryProfileAsRemote) {
     fixture(1, {kVersion1Table, "CREATE INDEX profile_names ON profile_entries (name)",
                 "INSERT INTO profile_entries VALUES ('p1', 1, 'One', 'https://a/sub', "
@@ -288,3 +286,5 @@ TEST_F(DbMigrations, VersionsOutsideTheKnownRange) {
     EXPECT_EQ(file.tables(), QStringList{"profile_entries"});
     EXPECT_EQ(file.tableInfo(QStringLiteral("profile_entries")).size(), 17);
 }
+
+}  // namespace

@@ -56,8 +56,6 @@ ProfileEntriesCompanion sample(const QString& id, const QString& name) {
                                            QDateTime::currentDateTime());
 }
 
-}  // namespace
-
 TEST_F(DbTables, ProfileRowRoundTripsEveryColumn) {
     const QDateTime lastUpdate(QDate(2024, 3, 1), QTime(10, 20, 30, 456), Qt::LocalTime);
     const QDateTime expire(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC);
@@ -355,3 +353,5 @@ TEST(DbRowTypes, TextFormsEqualityAndCopies) {
     EXPECT_EQ(a, copy);
     EXPECT_EQ(qHash(a), qHash(copy));
 }
+
+}  // namespace

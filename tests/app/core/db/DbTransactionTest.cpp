@@ -31,8 +31,6 @@ class DbTransactions : public ::testing::Test {
     Db db_{dir_.filePath(QStringLiteral("db.sqlite"))};
 };
 
-}  // namespace
-
 TEST_F(DbTransactions, AFailingStepRollsBackTheWholeTransaction) {
     auto failed = awaitTask(db_.transaction([](DbConnection& c) -> tl::expected<void, DbError> {
         if (auto first = add(c, "a"); !first) {
@@ -81,3 +79,5 @@ TEST_F(DbTransactions, ATransactionLeftOpenIsRolledBackAndReported) {
     EXPECT_TRUE(awaitTask(db_.run([](DbConnection& c) { return add(c, "b"); })));
     EXPECT_EQ(count(), 1);
 }
+
+}  // namespace

@@ -61,8 +61,6 @@ class DbWatches : public ::testing::Test {
     Db db_{dir_.filePath(QStringLiteral("db.sqlite"))};
 };
 
-}  // namespace
-
 TEST_F(DbWatches, AWriteThroughOneUserReRunsTheWatchesOfAnother) {
     auto count = db_.watch({QStringLiteral("profile_entries")}, countProfiles());
     auto active = db_.watch({QStringLiteral("profile_entries")}, activeNames());
@@ -152,3 +150,5 @@ TEST_F(DbWatches, AFailedRunIsReportedAndTheWatchGoesOn) {
     }));
     ASSERT_TRUE(processEventsUntil([&] { return !watch->error() && watch->value()->size() == 1; }));
 }
+
+}  // namespace

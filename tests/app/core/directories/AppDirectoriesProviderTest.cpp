@@ -27,8 +27,6 @@ class AppDirectoriesProviderTest : public ::testing::Test {
     QByteArray previous_;
 };
 
-}  // namespace
-
 TEST_F(AppDirectoriesProviderTest, YieldsTheCreatedDirectories) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath("share")));
     ProviderContainer container;
@@ -50,3 +48,5 @@ TEST_F(AppDirectoriesProviderTest, AFailedCreationFailsTheHolder) {
     ASSERT_TRUE(state.hasError());
     EXPECT_TRUE(state.error()->text.contains(blocker));
 }
+
+}  // namespace

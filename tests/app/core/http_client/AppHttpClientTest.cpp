@@ -89,8 +89,6 @@ class AppHttpClientTest : public ::testing::Test {
     AppHttpClient client{timeout, userAgent, scheduler};
 };
 
-}  // namespace
-
 TEST_F(AppHttpClientTest, GoesDirectlyWhileTheProxyPortIsClosed) {
     LoopbackHttpServer target([](const auto&) { return Reply::ok("direct"); });
     client.setProxyPort(closedPort());
@@ -425,3 +423,5 @@ TEST_F(AppHttpClientTest, TheProbeSeesOpenAndClosedPortsAndGivesUpAfterFiveSecon
     }
     ::close(listener);
 }
+
+}  // namespace

@@ -51,8 +51,6 @@ class TranslationsProviderTest : public ::testing::Test {
         {platform.override(), localeTableStoreProvider.overrideWithValue(&tables)}};
 };
 
-}  // namespace
-
 TEST_F(TranslationsProviderTest, ServesTheStoredLocaleAndFollowsItsChanges) {
     platform.plain->values.insert("locale", QString("fr"));
     container.invalidate(localePreferencesProvider);
@@ -151,3 +149,5 @@ TEST_F(TranslationsProviderTest, StringsFollowTheHolder) {
     settled();
     EXPECT_EQ(strings.locale(), "en");
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ class ApplicationPreferencesTest : public ::testing::Test {
     ProviderContainer container{{platform.override()}};
 };
 
-}  // namespace
-
 TEST_F(ApplicationPreferencesTest, FreshStoreGivesTheDefaults) {
     LogCapture log;
     EXPECT_EQ(fresh(WindowPreferences::windowPosition), std::nullopt);
@@ -251,3 +249,5 @@ TEST_F(ApplicationPreferencesTest, StoreHolderFailsWhenTheStoreDoesNotOpen) {
     EXPECT_THROW(other.read(themePreferencesProvider), std::exception);
     EXPECT_THROW(other.read(WindowPreferences::silentStart), std::exception);
 }
+
+}  // namespace

@@ -26,8 +26,6 @@ class PreferencesEntryTest : public ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(PreferencesEntryTest, ListsAreJoinedWithSemicolons) {
     PreferencesEntry<QStringList> entry(store, "domains", QStringList{"default"});
     struct Case {
@@ -264,3 +262,5 @@ TEST_F(PreferencesEntryTest, SecretEntryLogsNoValueWhenRefusedOrUnreadable) {
     EXPECT_FALSE(log.text().contains("TOO-LONG-SECRET"));
     EXPECT_FALSE(stores.secure->values.contains("warp2s-license-key"));
 }
+
+}  // namespace

@@ -27,8 +27,6 @@ class PreferencesMigrationTest : public ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(PreferencesMigrationTest, ServiceModeTable) {
     struct Case {
         QString stored;
@@ -294,3 +292,5 @@ TEST_F(PreferencesMigrationTest, FailingStoreFailsTheMigration) {
     ASSERT_FALSE(migrated);
     EXPECT_EQ(migrated.error().text, "disk full");
 }
+
+}  // namespace

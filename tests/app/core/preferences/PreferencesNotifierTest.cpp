@@ -68,8 +68,6 @@ class PreferencesNotifierTest : public ::testing::Test {
     ProviderContainer container{{platform.override()}, {}, &scheduler};
 };
 
-}  // namespace
-
 TEST_F(PreferencesNotifierTest, UpdateTakesTheValueOnlyAfterASuccessfulWrite) {
     std::vector<int> heard;
     auto sub = container.listen(
@@ -196,3 +194,5 @@ TEST_F(PreferencesNotifierTest, SecretPreferenceIsASecretHolder) {
     EXPECT_EQ(platform.secure->values.value("warp-license-key"), "s3cret");
     EXPECT_FALSE(platform.plain->values.contains("warp-license-key"));
 }
+
+}  // namespace

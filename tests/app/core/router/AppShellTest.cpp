@@ -21,6 +21,7 @@
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
 #include "support/RunTask.h"
+#include "support/StillWindow.h"
 
 extern "C" int velqorAppMain(velqor::platform::HostContext*);
 
@@ -56,9 +57,11 @@ class AppShellTest : public ::testing::Test {
     T* find(const QString& name) {
         return testing::findObject<T>(view.rootObject(), name);
     }
+    // Runs what is due on the clock and waits until the shell is still.
     void settle() {
         clock.advance();
-        processEventsUntil([] { return false; }, 400);
+        EXPECT_TRUE(testing::settleWindow(view))
+            << testing::movingIn(view).join(QStringLiteral(", ")).toStdString();
     }
     void render(const QString& name) {
         const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");

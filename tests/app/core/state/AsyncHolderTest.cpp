@@ -75,8 +75,6 @@ class AsyncHolderTest : public ::testing::Test {
     ProviderContainer container{{}, {}, &clock};
 };
 
-}  // namespace
-
 TEST_F(AsyncHolderTest, LoadingThenDataAndTheFutureResolves) {
     auto future = container.future(gatedProvider);
     EXPECT_TRUE(container.read(gatedProvider).isLoading());
@@ -185,3 +183,5 @@ TEST_F(AsyncHolderTest, APendingFutureFailsWhenTheContainerGoes) {
 }
 
 #include "AsyncHolderTest.moc"
+
+}  // namespace

@@ -65,8 +65,6 @@ class AutoDisposeTest : public ::testing::Test {
     ProviderContainer container{{}, {}, &clock};
 };
 
-}  // namespace
-
 TEST_F(AutoDisposeTest, DisposedAfterTheLastListenerLeaves) {
     std::optional<Subscription> subscription = container.subscribe(sourceProvider);
     clock.advance();
@@ -169,3 +167,5 @@ TEST_F(AutoDisposeTest, DisposeDelayAlsoCountsDownForAHolderNobodyListensTo) {
     clock.advance(1s);
     EXPECT_FALSE(container.exists(delayedProvider));
 }
+
+}  // namespace

@@ -95,8 +95,6 @@ class ProviderContainerTest : public ::testing::Test {
     FakeTimerScheduler clock;
 };
 
-}  // namespace
-
 TEST_F(ProviderContainerTest, AWatcherIsRebuiltWhenTheWatchedHolderChanges) {
     ProviderContainer container({}, {}, &clock);
     EXPECT_EQ(container.read(doubledProvider), 0);
@@ -232,3 +230,5 @@ TEST_F(ProviderContainerTest, DestroyingTheContainerDisposesEveryHolder) {
 }
 
 #include "ProviderContainerTest.moc"
+
+}  // namespace

@@ -58,8 +58,6 @@ class ProviderLogObserverTest : public ::testing::Test {
     ProviderLogObserver observer;
 };
 
-}  // namespace
-
 TEST_F(ProviderLogObserverTest, WritesAddedUpdatedAndDisposedLines) {
     {
         ProviderContainer container({}, {&observer}, &clock);
@@ -99,3 +97,5 @@ TEST_F(ProviderLogObserverTest, TheCategoryIsQuietUnlessEnabled) {
 }
 
 #include "ProviderLogObserverTest.moc"
+
+}  // namespace

@@ -56,8 +56,6 @@ class PageModelTest : public ::testing::Test {
     ProviderContainer container;
 };
 
-}  // namespace
-
 // Attaching follows at once and on every change; attaching again lets go of
 // what the first attach followed; a model that is gone hears nothing.
 TEST_F(PageModelTest, FollowsFromAttachUntilReattachedOrGone) {
@@ -93,3 +91,5 @@ TEST_F(PageModelTest, HolderThatCannotBeBuiltShowsTheEmptyState) {
     change(2);
     EXPECT_EQ(page.seen, (std::vector<int>{1, 2}));
 }
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/EventLoop.h"
 #include "support/FindObject.h"
 #include "support/MessageCapture.h"
+#include "support/StillWindow.h"
 
 namespace velqor::testing {
 namespace {
@@ -38,7 +39,7 @@ class AboutPageViewTest : public AboutPageFixture {
             return shown.size() == 4 &&
                    shown.last()->mapToScene({0, 0}).y() > shown.first()->mapToScene({0, 0}).y();
         }));
-        processEventsFor(200);
+        ASSERT_TRUE(settleWindow(view)) << movingIn(view).join(QStringLiteral(", ")).toStdString();
     }
 
     void TearDown() override {
@@ -139,7 +140,8 @@ TEST_F(AboutPageViewTest, TheMenuCopiesTheBannerAndTheRowOpensTheWorkingDirector
         return entry != nullptr && entry->isVisible() && entry->window() != nullptr &&
                entry->mapToScene({0, 0}).y() > 0;
     }));
-    processEventsFor(300);  // the menu's opening transition
+    // Past the menu's opening transition.
+    ASSERT_TRUE(settleWindow(view)) << movingIn(view).join(QStringLiteral(", ")).toStdString();
     click(item(QStringLiteral("addToClipboard")));
     ASSERT_TRUE(processEventsUntil([&] { return clipboard->content.has_value(); }));
     EXPECT_EQ(clipboard->content, info.format());

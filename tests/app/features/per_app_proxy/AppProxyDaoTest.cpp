@@ -60,8 +60,6 @@ class AppProxyDaoTest : public ::testing::Test {
     AppProxyDao dao{db};
 };
 
-}  // namespace
-
 TEST_F(AppProxyDaoTest, UpdatePkgTogglesByTheRowsMarks) {
     struct Case {
         const char* what;
@@ -211,3 +209,5 @@ TEST_F(AppProxyDaoTest, WatchFilterForDisplayWithoutNamesGivesOneEmptyList) {
     EXPECT_TRUE(empty);
     EXPECT_TRUE(ended);
 }
+
+}  // namespace

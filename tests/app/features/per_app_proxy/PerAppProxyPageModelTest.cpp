@@ -27,8 +27,6 @@ class PerAppProxyPageModelTest : public velqor::testing::PerAppProxyFixture {
     }
 };
 
-}  // namespace
-
 TEST_F(PerAppProxyPageModelTest, OffShowsAnEmptyListAndTheListModesKeepLoading) {
     PerAppProxyPageModel page;
     page.attach(container);
@@ -124,3 +122,5 @@ TEST_F(PerAppProxyPageModelTest, SearchAndTickStates) {
     EXPECT_EQ(page.tickState("absent"), 0);
     EXPECT_FALSE(page.forceDeselected("t5"));
 }
+
+}  // namespace

@@ -60,8 +60,6 @@ class PerAppProxyPageViewTest : public velqor::testing::PerAppProxyFixture {
     QQuickView view;
 };
 
-}  // namespace
-
 TEST_F(PerAppProxyPageViewTest, OffShowsAnEmptyListWithoutFloatingButton) {
     show();
     ASSERT_TRUE(processEventsUntil([&] { return visible("appList"); }));
@@ -81,8 +79,6 @@ TEST_F(PerAppProxyPageViewTest, AListModeKeepsTheProgressIndicatorAndOffersAutoS
     EXPECT_TRUE(visible("autoSelectionButton"));
     render(QStringLiteral("per-app-proxy-include.png"));
 }
-
-namespace {
 
 struct ToolkitLabels {
     AppLocale locale;
@@ -105,8 +101,6 @@ class PerAppProxySearchLabelsTest : public PerAppProxyPageViewTest,
     }
     velqor::testing::MessageCapture messages;
 };
-
-}  // namespace
 
 TEST_P(PerAppProxySearchLabelsTest, SearchAndCancelInTheInterfaceLanguage) {
     const ToolkitLabels& labels = GetParam();
@@ -137,3 +131,5 @@ INSTANTIATE_TEST_SUITE_P(Locales, PerAppProxySearchLabelsTest,
                          [](const ::testing::TestParamInfo<ToolkitLabels>& info) {
                              return info.param.locale.name().toStdString();
                          });
+
+}  // namespace

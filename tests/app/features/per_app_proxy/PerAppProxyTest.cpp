@@ -54,8 +54,6 @@ const char* kEmptyBackup =
     "{\n  \"include\": {\n    \"selected\": [],\n    \"deselected\": []\n  },\n"
     "  \"exclude\": {\n    \"selected\": [],\n    \"deselected\": []\n  }\n}";
 
-}  // namespace
-
 TEST_F(PerAppProxyTest, TheMemberWithoutAModeIsEmptyAndRefusesListOperations) {
     seed(include, {{"a", 1}});
     LogCapture log;
@@ -274,3 +272,5 @@ TEST_F(PerAppProxyTest, TheBusyFlagIsClearedHoweverTheActionEnds) {
     EXPECT_EQ(states, (std::vector<bool>{false, true, false, true, false}));
     EXPECT_FALSE(loading.loading());
 }
+
+}  // namespace

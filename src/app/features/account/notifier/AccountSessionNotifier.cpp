@@ -1,5 +1,7 @@
 #include "features/account/notifier/AccountSessionNotifier.h"
 
+#include <functional>
+
 #include "core/error/AnyErrorException.h"
 #include "core/model/TypedFailureException.h"
 #include "features/account/data/AccountProvisioningProvider.h"
@@ -84,7 +86,11 @@ SharedTask<SessionState> AccountSessionNotifier::provisionShared() {
 QCoro::Task<SessionState> AccountSessionNotifier::finishRun(QPointer<AccountSessionNotifier> self,
                                                             quint64 run,
                                                             QCoro::Task<SessionState> work) {
-    const auto ownsSlot = [&] { return self && self->inFlight_ && self->inFlightRun_ == run; };
+    // A std::function, here and in runReverify: a lambda's own type in a
+    // coroutine's frame makes g++ warn (-Wsubobject-linkage).
+    const std::function<bool()> ownsSlot = [&] {
+        return self && self->inFlight_ && self->inFlightRun_ == run;
+    };
     try {
         auto session = co_await work;
         if (ownsSlot()) {
@@ -231,8 +237,8 @@ QCoro::Task<bool> AccountSessionNotifier::reverify() {
 
 QCoro::Task<bool> AccountSessionNotifier::runReverify(QPointer<AccountSessionNotifier> self,
                                                       quint64 generation) {
-    const auto stale = [&] { return !self || self->generation_ != generation; };
-    const auto done = [&](bool answer) {
+    const std::function<bool()> stale = [&] { return !self || self->generation_ != generation; };
+    const std::function<bool(bool)> done = [&](bool answer) {
         if (self) {
             self->reverifying_ = false;
         }

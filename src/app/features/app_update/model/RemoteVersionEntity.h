@@ -8,16 +8,18 @@
 namespace velqor {
 
 // A release found by the release check.
+// Every member has a default ({} at the least): a designated initializer may
+// leave any of them out (g++ warns of one left out that has none).
 struct RemoteVersionEntity {
     // Without prefix, pre-release part, build part or flavour suffix.
-    QString version;
+    QString version{};
     // The build part; empty when the tag has none.
-    QString buildNumber;
-    QString releaseTag;
+    QString buildNumber{};
+    QString releaseTag{};
     bool preRelease = false;
     // The release's web page.
-    QString url;
-    QDateTime publishedAt;
+    QString url{};
+    QDateTime publishedAt{};
     Environment flavor = Environment::prod;
 
     // `version`, followed by " " and the flavour's name unless it is prod.

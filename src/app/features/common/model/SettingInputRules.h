@@ -11,21 +11,23 @@
 namespace velqor {
 
 // What the setting input dialog is given for a value of type T.
+// Every member has a default ({} at the least): a designated initializer may
+// leave any of them out (g++ warns of one left out that has none).
 template <class T>
 struct SettingInputOptions {
-    QString title;
+    QString title{};
     T initialValue{};
     // Text to value; for a number an unparsable text gives none.
-    std::function<std::optional<T>(const QString&)> mapTo;
+    std::function<std::optional<T>(const QString&)> mapTo{};
     // Whether a text may be saved at all.
-    std::function<bool(const QString&)> validator;
+    std::function<bool(const QString&)> validator{};
     // Value to the field's first text; none falls back to the value's text form.
-    std::function<std::optional<QString>(const T&)> valueFormatter;
+    std::function<std::optional<QString>(const T&)> valueFormatter{};
     // The Reset action (the preference's reset).
-    std::function<void()> onReset;
+    std::function<void()> onReset{};
     bool digitsOnly = false;
     // Suggestions; with them the field completes.
-    std::optional<QList<T>> possibleValues;
+    std::optional<QList<T>> possibleValues{};
 };
 
 // The setting input dialog's rules, apart from its view.

@@ -1,6 +1,7 @@
 #include "features/per_app_proxy/data/AppProxyDao.h"
 
 #include <QStringList>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core/async/ReplaySubject.h"
@@ -14,6 +15,10 @@ namespace velqor {
 namespace {
 
 using Done = tl::expected<void, DbError>;
+// The jobs of the coroutines below are std::functions: a lambda's own type in
+// a coroutine's frame makes g++ warn (-Wsubobject-linkage).
+template <class T>
+using Job = std::function<tl::expected<T, DbError>(DbConnection&)>;
 
 const qint64 kUser = pkgFlagValue(PkgFlag::userSelection);
 const qint64 kForced = pkgFlagValue(PkgFlag::forceDeselection);
@@ -103,7 +108,7 @@ StreamPtr<std::vector<AppProxyEntry>> AppProxyDao::watchFilterForDisplay(
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::updatePkg(AppProxyMode mode,
                                                                 QString pkgName) {
     auto db = db_;
-    auto work = [mode, pkgName](DbConnection& c) -> Done {
+    Job<void> work = [mode, pkgName](DbConnection& c) -> Done {
         auto rows = c.select(QStringLiteral("SELECT flags FROM app_proxy_entries WHERE mode = ? "
                                             "AND pkg_name = ?"),
                              {appProxyModeName(mode), pkgName});
@@ -146,7 +151,7 @@ QCoro::Task<tl::expected<QStringList, DbError>> AppProxyDao::getPkgsByFlag(PkgFl
                                                                            AppProxyMode mode) {
     auto db = db_;
     const qint64 bit = pkgFlagValue(flag);
-    auto work = [bit, mode](DbConnection& c) -> tl::expected<QStringList, DbError> {
+    Job<QStringList> work = [bit, mode](DbConnection& c) -> tl::expected<QStringList, DbError> {
         auto rows = c.select(QStringLiteral("SELECT pkg_name FROM app_proxy_entries WHERE "
                                             "mode = ? AND (flags & ?) = ?"),
                              {appProxyModeName(mode), bit, bit});
@@ -169,7 +174,7 @@ QCoro::Task<tl::expected<QStringList, DbError>> AppProxyDao::getPkgsByFlag(PkgFl
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::importPkgs(PerAppProxyBackup backup) {
     auto db = db_;
-    auto work = [backup](DbConnection& c) -> Done {
+    Job<void> work = [backup](DbConnection& c) -> Done {
         const QString deleteEmpty = QStringLiteral("DELETE FROM app_proxy_entries WHERE flags = 0");
         if (auto done = execute(c, deleteEmpty, {}); !done) {
             return done;
@@ -208,7 +213,7 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::importPkgs(PerAppProxyBack
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::clearAll(AppProxyMode mode) {
     auto db = db_;
-    auto work = [mode](DbConnection& c) -> Done {
+    Job<void> work = [mode](DbConnection& c) -> Done {
         return execute(c, QStringLiteral("DELETE FROM app_proxy_entries WHERE mode = ?"),
                        {appProxyModeName(mode)});
     };
@@ -218,7 +223,7 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::clearAll(AppProxyMode mode
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::clearAutoSelected(AppProxyMode mode) {
     auto db = db_;
-    auto work = [mode](DbConnection& c) -> Done {
+    Job<void> work = [mode](DbConnection& c) -> Done {
         if (auto done = deleteExactly(c, mode, kAuto); !done) {
             return done;
         }
@@ -230,7 +235,7 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::clearAutoSelected(AppProxy
 
 QCoro::Task<tl::expected<void, DbError>> AppProxyDao::revertForceDeselection(AppProxyMode mode) {
     auto db = db_;
-    auto work = [mode](DbConnection& c) -> Done {
+    Job<void> work = [mode](DbConnection& c) -> Done {
         if (auto done = clearBits(c, mode, kForced); !done) {
             return done;
         }
@@ -245,7 +250,7 @@ QCoro::Task<tl::expected<void, DbError>> AppProxyDao::applyAutoSelection(QSet<QS
     QStringList names(packageNames.begin(), packageNames.end());
     names.sort();
     auto db = db_;
-    auto work = [names, mode](DbConnection& c) -> Done {
+    Job<void> work = [names, mode](DbConnection& c) -> Done {
         if (auto done = deleteExactly(c, mode, kAuto); !done) {
             return done;
         }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "core/async/ReplaySubject.h"
@@ -263,23 +264,21 @@ QCoro::Task<bool> PerAppProxy::applyAutoSelection() {
 QCoro::Task<QString> PerAppProxy::exportJson() {
     auto source = ref().read(appProxyDataSourceProvider);
     PerAppProxyBackup backup;
-    struct Part {
-        PkgFlag flag;
-        AppProxyMode mode;
-        QStringList* names;
-    };
-    const std::vector<Part> parts = {
+    // Each flag and mode with the list it fills. A tuple, not a struct of
+    // this function: a type without linkage in a coroutine's frame makes g++
+    // warn (-Wsubobject-linkage).
+    const std::vector<std::tuple<PkgFlag, AppProxyMode, QStringList*>> parts = {
         {PkgFlag::userSelection, AppProxyMode::include, &backup.include.selected},
         {PkgFlag::forceDeselection, AppProxyMode::include, &backup.include.deselected},
         {PkgFlag::userSelection, AppProxyMode::exclude, &backup.exclude.selected},
         {PkgFlag::forceDeselection, AppProxyMode::exclude, &backup.exclude.deselected},
     };
     for (const auto& part : parts) {
-        auto names = co_await source->getPkgsByFlag(part.flag, part.mode);
+        auto names = co_await source->getPkgsByFlag(std::get<0>(part), std::get<1>(part));
         if (!names) {
             throw AnyErrorException(dbFailure(names.error()));
         }
-        *part.names = std::move(*names);
+        *std::get<2>(part) = std::move(*names);
     }
     co_return PerAppProxyBackupJson::encode(backup);
 }

@@ -312,12 +312,18 @@ bool parserIsLinkLine(const QString& line) {
     return line.startsWith(QLatin1String("http://")) || line.startsWith(QLatin1String("https://"));
 }
 
+}  // namespace
+
 // The lines of a work file about to be expanded: every line, and in `results`
-// each line that is no link line already in its final (trimmed) form.
+// each line that is no link line already in its final (trimmed) form. Not in
+// the anonymous namespace: the expansion's coroutine holds it in its frame,
+// where a type without linkage makes g++ warn (-Wsubobject-linkage).
 struct ParserExpansionLines {
     QStringList lines;
     std::vector<std::optional<QString>> results;
 };
+
+namespace {
 
 tl::expected<ParserExpansionLines, QString> parserReadExpansionLines(const QString& workFile,
                                                                      qint64 maxBytes) {
@@ -401,9 +407,11 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadHea
         co_return tl::unexpected(std::move(remoteHeaders.error()));
     }
     // Reading and scanning megabytes of content stays off the event loop.
-    auto collect = [workFile, maxBytes = limits_.maxBodyBytes,
-                    remote =
-                        std::move(*remoteHeaders)]() -> Result<PopulatedHeaders, ProfileFailure> {
+    // The work is a std::function here and below: a lambda's own type in the
+    // coroutine's frame makes g++ warn (-Wsubobject-linkage).
+    std::function<Result<PopulatedHeaders, ProfileFailure>()> collect =
+        [workFile, maxBytes = limits_.maxBodyBytes,
+         remote = std::move(*remoteHeaders)]() -> Result<PopulatedHeaders, ProfileFailure> {
         const auto content = parserReadBounded(workFile, maxBytes);
         if (!content) {
             return tl::unexpected(parserUnexpected(content.error()));
@@ -428,9 +436,10 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addR
     profile.lastUpdate = QDateTime::currentDateTime();
     profile.populatedHeaders = std::move(*headers);
     profile.userOverride = std::move(userOverride);
-    auto derive = [entity = ProfileEntity(std::move(profile)), workFile] {
-        return parsedRowValues(parse(entity, workFile), ParsedRowForm::insert);
-    };
+    std::function<Result<ProfileEntriesCompanion, ProfileFailure>()> derive =
+        [entity = ProfileEntity(std::move(profile)), workFile] {
+            return parsedRowValues(parse(entity, workFile), ParsedRowForm::insert);
+        };
     auto values = co_await runOffThread(std::move(derive));
     co_return values;
 }
@@ -442,9 +451,10 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::upda
         co_return tl::unexpected(std::move(headers.error()));
     }
     profile.populatedHeaders = std::move(*headers);
-    auto derive = [entity = ProfileEntity(std::move(profile)), workFile] {
-        return parsedRowValues(parse(entity, workFile), ParsedRowForm::update);
-    };
+    std::function<Result<ProfileEntriesCompanion, ProfileFailure>()> derive =
+        [entity = ProfileEntity(std::move(profile)), workFile] {
+            return parsedRowValues(parse(entity, workFile), ParsedRowForm::update);
+        };
     auto values = co_await runOffThread(std::move(derive));
     co_return values;
 }
@@ -465,9 +475,10 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addL
     profile.lastUpdate = QDateTime::currentDateTime();
     profile.populatedHeaders = std::move(*headers);
     // A local profile's name may come from reading the whole work file.
-    auto derive = [entity = ProfileEntity(std::move(profile)), workFile] {
-        return parsedRowValues(parse(entity, workFile), ParsedRowForm::insert);
-    };
+    std::function<Result<ProfileEntriesCompanion, ProfileFailure>()> derive =
+        [entity = ProfileEntity(std::move(profile)), workFile] {
+            return parsedRowValues(parse(entity, workFile), ParsedRowForm::insert);
+        };
     auto values = co_await runOffThread(std::move(derive));
     co_return values;
 }
@@ -506,9 +517,10 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadPro
 QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInParallel(
     CancellationToken cancelToken, QString workFile) {
     // Reading, decoding and splitting the body happen off the event loop.
-    auto readLines = [workFile, maxBytes = limits_.maxBodyBytes] {
-        return parserReadExpansionLines(workFile, maxBytes);
-    };
+    std::function<tl::expected<ParserExpansionLines, QString>()> readLines =
+        [workFile, maxBytes = limits_.maxBodyBytes] {
+            return parserReadExpansionLines(workFile, maxBytes);
+        };
     auto read = co_await runOffThread(std::move(readLines));
     if (!read) {
         co_return tl::unexpected(parserUnexpected(read.error()));
@@ -550,7 +562,8 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
     // are done, so the lines move to the thread pool for joining and the
     // flush to disk.
     ParserExpansionLines expanded{std::move(expansion->lines), std::move(expansion->results)};
-    auto write = [expanded = std::move(expanded), workFile, maxBytes = limits_.maxBodyBytes] {
+    std::function<tl::expected<void, QString>()> write = [expanded = std::move(expanded), workFile,
+                                                          maxBytes = limits_.maxBodyBytes] {
         return parserWriteExpanded(expanded, workFile, maxBytes);
     };
     auto written = co_await runOffThread(std::move(write));

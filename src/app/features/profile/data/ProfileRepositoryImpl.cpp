@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "core/error/StackTrace.h"
@@ -108,6 +109,10 @@ Result<std::optional<ProfileEntity>, ProfileFailure> mapRow(
     }
     return std::optional<ProfileEntity>(std::move(*profile));
 }
+
+// The scope guards the coroutines below keep: of a std::function, since a
+// lambda's own type in a coroutine's frame makes g++ warn (-Wsubobject-linkage).
+using Guard = QScopeGuard<std::function<void()>>;
 
 }  // namespace profilerepository
 
@@ -381,7 +386,7 @@ QCoro::Task<ProfileRepositoryImpl::Done> ProfileRepositoryImpl::validateAndInser
     // No row names a new id until the insert succeeds: a profile file the core
     // wrote for it would otherwise stay for ever.
     bool stored = false;
-    const auto orphan = qScopeGuard([&stored, path] {
+    const Guard orphan([&stored, path] {
         if (!stored) {
             deleteTempFile(path);
         }
@@ -420,7 +425,7 @@ QCoro::Task<ProfileRepositoryImpl::Done> ProfileRepositoryImpl::runAddLocal(Self
                                                                             QString content) {
     const QString id = newProfileId();
     const QString tempPath = self->paths_.tempFile(id);
-    const auto workFile = qScopeGuard([tempPath] { deleteTempFile(tempPath); });
+    const Guard workFile([tempPath] { deleteTempFile(tempPath); });
     std::optional<AnyError> caught;
     try {
         if (const auto written = writeWorkFile(tempPath, content); !written) {
@@ -452,14 +457,14 @@ QCoro::Task<ProfileRepositoryImpl::Done> ProfileRepositoryImpl::runUpsertRemote(
     if (*found && (*found)->remote() != nullptr) {
         const ProfileEntity& stored = **found;
         const QString tempPath = self->paths_.tempFile(stored.id());
-        const auto workFile = qScopeGuard([tempPath] { deleteTempFile(tempPath); });
+        const Guard workFile([tempPath] { deleteTempFile(tempPath); });
         const ProfileEntity profile = userOverride ? stored.withUserOverride(userOverride) : stored;
         auto parsed = co_await self->parser_.updateRemote(cancelToken, profile, tempPath);
         co_return co_await validateAndEdit(self, stored.id(), tempPath, std::move(parsed));
     }
     const QString id = newProfileId();
     const QString tempPath = self->paths_.tempFile(id);
-    const auto workFile = qScopeGuard([tempPath] { deleteTempFile(tempPath); });
+    const Guard workFile([tempPath] { deleteTempFile(tempPath); });
     auto parsed = co_await self->parser_.addRemote(cancelToken, id, tempPath, url, userOverride);
     co_return co_await validateAndInsert(self, id, tempPath, std::move(parsed));
 }
@@ -482,7 +487,7 @@ QCoro::Task<ProfileRepositoryImpl::Done> ProfileRepositoryImpl::runOfflineUpdate
     }
     const ProfileEntity& stored = **found;
     const QString tempPath = self->paths_.tempFile(stored.id());
-    const auto workFile = qScopeGuard([tempPath] { deleteTempFile(tempPath); });
+    const Guard workFile([tempPath] { deleteTempFile(tempPath); });
     if (const auto written = writeWorkFile(tempPath, content); !written) {
         co_return tl::make_unexpected(unexpected(written.error(), StackTrace::current()));
     }

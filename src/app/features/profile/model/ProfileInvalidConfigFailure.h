@@ -13,11 +13,13 @@ class Translations;
 
 // ProfileFailure.invalidConfig: the core rejected the profile's content, or
 // the core options could not be made. An expected failure.
+// Every member has a default ({} at the least): a designated initializer may
+// leave any of them out (g++ warns of one left out that has none).
 struct ProfileInvalidConfigFailure {
     using Marker = ExpectedFailure;
 
-    std::optional<QString> message;
-    std::optional<ConfigOptionFailure> configOptionFailure;
+    std::optional<QString> message{};
+    std::optional<ConfigOptionFailure> configOptionFailure{};
 
     // "ProfileFailure.invalidConfig(message: <message>, configOptionFailure: <failure>)",
     // "null" for an absent part.

@@ -9,6 +9,8 @@
 namespace velqor {
 
 // A subscription's traffic and expiry as its server announced them.
+// Every member has a default ({} at the least): a designated initializer may
+// leave any of them out (g++ warns of one left out that has none).
 struct SubscriptionInfo {
     // The total that means no traffic limit.
     static constexpr qint64 unlimitedTotal = 920233720369LL;
@@ -18,9 +20,9 @@ struct SubscriptionInfo {
     qint64 upload = 0;
     qint64 download = 0;
     qint64 total = 0;
-    QDateTime expire;
-    std::optional<QString> webPageUrl;
-    std::optional<QString> supportUrl;
+    QDateTime expire{};
+    std::optional<QString> webPageUrl{};
+    std::optional<QString> supportUrl{};
 
     // The expiry that means none, as a date-time.
     static QDateTime noExpiry();

@@ -9,17 +9,19 @@
 namespace velqor {
 
 // The user's own settings for one profile.
+// Every member has a default ({} at the least): a designated initializer may
+// leave any of them out (g++ warns of one left out that has none).
 struct UserOverride {
     // Form version; always 1 after reading.
     qint64 version = 1;
     // The name the user chose; when not empty it wins over header names.
-    std::optional<QString> name;
+    std::optional<QString> name{};
     // The profile is not refreshed automatically.
     bool isAutoUpdateDisable = false;
     // Refresh interval in whole hours.
-    std::optional<qint64> updateInterval;
-    std::optional<bool> enableWarp;
-    std::optional<bool> enableFragment;
+    std::optional<qint64> updateInterval{};
+    std::optional<bool> enableWarp{};
+    std::optional<bool> enableFragment{};
 
     // The JSON object with all six keys, in this order, absent values as null.
     nlohmann::ordered_json toJson() const;

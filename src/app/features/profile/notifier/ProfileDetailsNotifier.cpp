@@ -1,6 +1,7 @@
 #include "features/profile/notifier/ProfileDetailsNotifier.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -77,7 +78,9 @@ QCoro::Task<ProfileDetailsState> ProfileDetailsNotifier::build() {
     const Ref ref = this->ref();
     QPointer<ProviderContainer> container(&ref.container());
     const QString id = id_;
-    const auto live = [&ref, &container] { return container && ref.mounted(); };
+    // A std::function: a lambda's own type in a coroutine's frame makes g++
+    // warn (-Wsubobject-linkage).
+    const std::function<bool()> live = [&ref, &container] { return container && ref.mounted(); };
 
     auto repository = co_await container->future(profileRepositoryProvider);
     if (!live()) {

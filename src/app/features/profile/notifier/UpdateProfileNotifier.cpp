@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/async/FireAndForget.h"
@@ -87,7 +88,11 @@ QCoro::Task<void> UpdateProfileNotifier::updateProfile(RemoteProfileEntity profi
     QPointer<UpdateProfileNotifier> self(this);
     const Ref ref = this->ref();
     QPointer<ProviderContainer> container(&ref.container());
-    const auto alive = [&self, &ref, &container] { return self && ref.mounted() && container; };
+    // A std::function: a lambda's own type in a coroutine's frame makes g++
+    // warn (-Wsubobject-linkage).
+    const std::function<bool()> alive = [&self, &ref, &container] {
+        return self && ref.mounted() && container;
+    };
     setLoading();
     container->notifier(hapticServiceProvider).lightImpact();
     std::optional<AnyError> caught;

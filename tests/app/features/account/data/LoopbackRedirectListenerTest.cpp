@@ -56,7 +56,7 @@ TEST_F(LoopbackRedirectListenerTest, AnswersWithLengthAndCloseAndTellsWhenAPageW
 }
 
 TEST_F(LoopbackRedirectListenerTest, MalformedRequestLinesGet404WithoutReachingTheResponder) {
-    for (const QByteArray request :
+    for (const QByteArray& request :
          {QByteArrayLiteral("GARBAGE\r\n\r\n"), QByteArrayLiteral("GET /page\r\n\r\n"),
           QByteArrayLiteral("GET /page SPDY/3\r\n\r\n")}) {
         const auto answer = LoopbackBrowser::send(listener.port(), request);

@@ -69,7 +69,6 @@ class SignInViewsTest : public ::testing::Test, protected testing::RootViewOverF
         showRoot(holders, QSize(868, 760), waitFor, mode, locale);
     }
 
-    void click(const QString& name) { QuickViewDriver::click(name, 100); }
     void type(const QString& field, const QString& text) {
         click(field);
         auto* input = find(field);
@@ -78,7 +77,7 @@ class SignInViewsTest : public ::testing::Test, protected testing::RootViewOverF
         for (const QChar c : text) {
             QTest::keyClick(view.get(), c.toLatin1());
         }
-        settle(50);
+        settle();
     }
     QString text(const QString& name) {
         auto* item = find<QObject>(name);
@@ -199,7 +198,7 @@ TEST_F(SignInViewsTest, ProvidersSignInOneAtATime) {
         EXPECT_FALSE(find(QString::fromLatin1(button))->isEnabled()) << button;
     }
     QMetaObject::invokeMethod(model, "signIn", Q_ARG(QString, QStringLiteral("google")));
-    settle(100);
+    settle();
     EXPECT_EQ(launcher->launched.size(), 1) << "the second press does nothing";
     EXPECT_EQ(model->property("busyProvider").toString(), "apple");
 
@@ -290,7 +289,7 @@ TEST_F(SignInViewsTest, ALinkWhileSignedOutIsDropped) {
     mount(QStringLiteral("loginPage"));
     auto& router = holders.notifier(appRouterProvider);
     router.receiveAppLink(QStringLiteral("sing-box://import-remote-profile?url=https%3A%2F%2Fa.b"));
-    settle(100);
+    settle();
     EXPECT_EQ(location(), "/login");
     EXPECT_TRUE(router.pendingAppLink().isEmpty());
 

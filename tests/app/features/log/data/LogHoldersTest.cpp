@@ -37,8 +37,6 @@ class LogHoldersTest : public ::testing::Test {
     QTemporaryDir root;
 };
 
-}  // namespace
-
 TEST_F(LogHoldersTest, PathsFollowTheWorkingDirectory) {
     ProviderContainer container({directories()});
     runTask(container.future(appDirectoriesProvider));
@@ -86,3 +84,5 @@ TEST_F(LogHoldersTest, WithoutACoreTheLogIsEmpty) {
     EXPECT_EQ(events, 0);
     EXPECT_TRUE(runTask(repository->clearLogs()).has_value());
 }
+
+}  // namespace

@@ -15,6 +15,10 @@ namespace {
 using testing::processEventsUntil;
 using testing::runTask;
 
+// Every write waits for the disk, which a loaded machine can keep busy for
+// seconds: the waits on the database allow for that.
+constexpr int kDbLimitMs = 30000;
+
 class ProfileDaoTest : public ::testing::Test {
   protected:
     // Inserts through the data source; the name may change to stay unique.
@@ -22,7 +26,7 @@ class ProfileDaoTest : public ::testing::Test {
         auto entry = ProfileEntriesCompanion::insert(id, ProfileType::remote, active, name,
                                                      QDateTime::currentDateTime());
         entry.url = std::optional<QString>(QStringLiteral("https://h/") + id);
-        const auto done = runTask(dao.insert(entry));
+        const auto done = runTask(dao.insert(entry), kDbLimitMs);
         ASSERT_TRUE(done) << done.error().toString().toStdString();
     }
 
@@ -279,7 +283,8 @@ TEST_F(ProfileDaoTest, ActiveAndCountStreamsSkipRepeats) {
     // Every watch re-runs after each write; the barrier was made last, so
     // once it has answered the other two have too.
     auto settle = [&](int runs) {
-        ASSERT_TRUE(processEventsUntil([&] { return barrierRuns >= runs; }));
+        ASSERT_TRUE(processEventsUntil([&] { return barrierRuns >= runs; }, kDbLimitMs))
+            << barrierRuns << " of " << runs << " runs";
     };
     settle(1);
 
@@ -287,11 +292,11 @@ TEST_F(ProfileDaoTest, ActiveAndCountStreamsSkipRepeats) {
     settle(2);
     ProfileEntriesCompanion rename;
     rename.name = QStringLiteral("A2");
-    ASSERT_TRUE(runTask(dao.edit("a", rename)));  // the count stays
+    ASSERT_TRUE(runTask(dao.edit("a", rename), kDbLimitMs));  // the count stays
     settle(3);
-    ASSERT_TRUE(runTask(dao.deleteById("a", true)));
+    ASSERT_TRUE(runTask(dao.deleteById("a", true), kDbLimitMs));
     settle(4);
-    ASSERT_TRUE(runTask(dao.deleteById("b", true)));
+    ASSERT_TRUE(runTask(dao.deleteById("b", true), kDbLimitMs));
     settle(5);
 
     EXPECT_EQ(actives,

@@ -112,8 +112,6 @@ class ProfileParserDownloadTest : public ::testing::Test {
     bool useXray = false;
 };
 
-}  // namespace
-
 TEST_F(ProfileParserDownloadTest, ResponseHeadersGiveTheProfileItsValues) {
     const QList<QPair<QByteArray, QByteArray>> headers{
         {"profile-title", "base64:SGVsbG8="},
@@ -536,3 +534,5 @@ TEST_F(ProfileParserDownloadTest, ACancelDuringTheExpansionOnlyStopsIt) {
     EXPECT_EQ(server.requests.size(), 5);
     EXPECT_EQ(files(), QStringList{QStringLiteral("configs/p1.0a1b.tmp.json")});
 }
+
+}  // namespace

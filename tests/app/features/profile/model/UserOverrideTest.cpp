@@ -49,7 +49,7 @@ TEST(UserOverrideTest, AbsentTextIsNoOverride) {
 
 TEST(UserOverrideTest, RejectsWhatIsNotAnOverride) {
     const std::string deep = std::string(600, '[') + std::string(600, ']');
-    for (const std::string text : {
+    for (const std::string& text : {
              std::string(R"({"version":"x"})"),
              std::string(R"({"version":1.5})"),
              std::string(R"({"updateInterval":1e300})"),

@@ -21,11 +21,11 @@
 #include "support/FakeTimerScheduler.h"
 #include "support/MessageCapture.h"
 #include "support/RenderForPeople.h"
+#include "support/StillWindow.h"
 
 extern "C" int velqorAppMain(velqor::platform::HostContext*);
 
 using namespace velqor;
-using velqor::testing::processEventsFor;
 using velqor::testing::processEventsUntil;
 using Json = nlohmann::ordered_json;
 using ms = std::chrono::milliseconds;
@@ -114,7 +114,8 @@ class JsonEditorViewTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        processEventsFor(100);
+        ASSERT_TRUE(velqor::testing::settleWindow(*window))
+            << velqor::testing::movingIn(*window).join(QStringLiteral(", ")).toStdString();
     }
 
     // Every item below `from` in the visual tree named `name` (list view
@@ -216,7 +217,9 @@ TEST_F(JsonEditorViewTest, TappingAValueTypingAndLeavingCommitsIt) {
     // A field tapped and left unchanged keeps its type.
     ASSERT_NE(editValue("[config, outbounds, 1, password]"), nullptr);
     tap(named("jsonEditorSearch"));
-    processEventsFor(50);
+    // The edit has ended once the value shows as text again.
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return inRow("[config, outbounds, 1, password]", "jsonEditorValue"); }));
     EXPECT_EQ(editor->document()["outbounds"][1]["password"], "123456");
     timers.advance(ms(500));
     ASSERT_EQ(reports.size(), 1u);
@@ -251,11 +254,22 @@ TEST_F(JsonEditorViewTest, AMemberAddedFromTheMenuKeepsItsKeyFocused) {
         }
         return boolean != nullptr;
     }));
-    processEventsFor(300);
+    // A menu still opening takes no tap.
+    auto* menu = boolean->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return menu->property("opened").toBool(); }));
     tap(boolean);
-    // Past the menu's closing animation.
-    processEventsFor(600);
-    auto* input = inRow("[config, outbounds, 1, new_key_added]", "jsonEditorKeyInput");
+    // Past the menu's closing animation: the menu hidden and the new key's
+    // field in place (the entry is handed on once the menu has closed).
+    QQuickItem* input = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        input = inRow("[config, outbounds, 1, new_key_added]", "jsonEditorKeyInput");
+        return input != nullptr && !menu->property("visible").toBool();
+    })) << "menu visible: "
+        << menu->property("visible").toBool();
+    ASSERT_TRUE(velqor::testing::settleWindow(*window))
+        << velqor::testing::movingIn(*window).join(QStringLiteral(", ")).toStdString();
+    input = inRow("[config, outbounds, 1, new_key_added]", "jsonEditorKeyInput");
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(input->hasActiveFocus());
     for (const char key : {'u', 'd', 'p'}) {

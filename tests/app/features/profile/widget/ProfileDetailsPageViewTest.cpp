@@ -30,13 +30,13 @@
 #include "support/RecordingProfileRepository.h"
 #include "support/RenderForPeople.h"
 #include "support/RunTask.h"
+#include "support/StillWindow.h"
 #include "utils/DateTimeFormatter.h"
 
 namespace velqor {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::processEventsFor;
 using testing::processEventsUntil;
 
 const char* const kConfig =
@@ -84,7 +84,8 @@ class ProfileDetailsPageViewTest : public ::testing::Test {
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         ASSERT_TRUE(processEventsUntil([&] { return visible("profileDetailsList"); }));
-        processEventsFor(50);
+        ASSERT_TRUE(testing::settleWindow(view))
+            << testing::movingIn(view).join(QStringLiteral(", ")).toStdString();
     }
 
     static QQuickItem* find(QQuickItem* root, const QString& name) {
@@ -252,10 +253,12 @@ TEST_F(ProfileDetailsPageViewTest, SaveTakesTheLastEditAndThePageIsReadOnlyWhile
     QTest::keyClick(&view, Qt::Key_Backspace);
     EXPECT_EQ(holder().currentUserOverride().name, QString());
     click("profileDetailsSave");
-    processEventsFor(50);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return item("profileDetailsName")->property("errorText").toString() ==
+               QStringLiteral("Name is required");
+    })) << item("profileDetailsName")->property("errorText").toString().toStdString();
+    testing::drainEvents();
     EXPECT_TRUE(repository->saves.empty());
-    EXPECT_EQ(item("profileDetailsName")->property("errorText").toString(),
-              QStringLiteral("Name is required"));
     name->forceActiveFocus();
     for (const char key : std::string("Renamed")) {
         QTest::keyClick(&view, key);

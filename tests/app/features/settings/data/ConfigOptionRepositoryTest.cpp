@@ -17,8 +17,6 @@ class ConfigOptionRepositoryTest : public ConfigOptionsTestFixture {
     }
 };
 
-}  // namespace
-
 TEST_F(ConfigOptionRepositoryTest, MergesTheOverrideIntoTheCurrentDocument) {
     open();
     const auto repo = repository();
@@ -67,3 +65,5 @@ TEST_F(ConfigOptionRepositoryTest, ErrorsBecomeUnexpectedFailures) {
     EXPECT_EQ(std::get<ConfigOptionUnexpectedFailure>(result.error().asVariant()).error->text,
               QStringLiteral("no options"));
 }
+
+}  // namespace

@@ -26,8 +26,6 @@ class RecordingObserver : public ProviderObserver {
 
 class ConfigOptionSecretsTest : public ConfigOptionsTestFixture {};
 
-}  // namespace
-
 TEST_F(ConfigOptionSecretsTest, NoLogOrHolderChangeLineCarriesASecretOrTheDocument) {
     RecordingObserver observer;
     const QStringList secrets{"SECRET-plain-licence", "SECRET-token-1", "SECRET-wg-1",
@@ -79,3 +77,5 @@ TEST_F(ConfigOptionSecretsTest, NoLogOrHolderChangeLineCarriesASecretOrTheDocume
         EXPECT_FALSE(line.contains(QStringLiteral("SingboxConfigOption("))) << line.toStdString();
     }
 }
+
+}  // namespace

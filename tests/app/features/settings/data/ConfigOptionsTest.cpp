@@ -37,8 +37,6 @@ const char* const kDefaultDocument =
 
 class ConfigOptionsTest : public ConfigOptionsTestFixture {};
 
-}  // namespace
-
 TEST(ConfigOptionTableTest, DeclaresThe58OptionsAndThe49ResettableInOrder) {
     const auto& all = ConfigOptions::all();
     ASSERT_EQ(all.size(), 58u);
@@ -321,3 +319,5 @@ TEST_F(ConfigOptionsTest, ResetRestoresThe49AndKeepsTheProvisionedOptions) {
     EXPECT_EQ(container().read(ConfigOptions::fragmentPackets), QStringLiteral("tlshello"));
     EXPECT_EQ(container().read(ConfigOptions::serverBlockedPlatforms), QStringList{"ios"});
 }
+
+}  // namespace

@@ -10,8 +10,6 @@ namespace {
 
 class SingboxConfigOptionBuilderTest : public ConfigOptionsTestFixture {};
 
-}  // namespace
-
 TEST(SingboxConfigOptionBuilderRulesTest, BlockedDomainsAreTrimmedLowerCasedAndUnique) {
     struct Case {
         QStringList server;
@@ -144,3 +142,5 @@ TEST_F(SingboxConfigOptionBuilderTest, DocumentRoundTripsThroughItsJson) {
     const auto built = document();
     EXPECT_EQ(SingboxConfigOption::fromJson(built.toJson()).value(), built);
 }
+
+}  // namespace
