@@ -62,13 +62,14 @@ for runner in app_tests host_tests; do
   else
     summary+=("$runner in one process: FAILED")
   fi
-  # googletest's closing "[  PASSED  ] N tests." and "[  FAILED  ] N tests,
-  # listed below:"; a runner that ended without them counts as one failure.
+  # googletest's closing "[==========] N tests from M test suites ran." and
+  # "[  PASSED  ] N tests." (--gtest_brief drops the list of failures); a
+  # runner that ended without them counts as one failure.
+  runner_ran=$(grep -Eo '^\[==========\] [0-9]+ tests? from .* ran' "$logs/$runner.log" | tail -n 1 |
+    grep -Eo '[0-9]+' | head -n 1 || true)
   runner_passed=$(grep -Eo '^\[  PASSED  \] [0-9]+' "$logs/$runner.log" | tail -n 1 | grep -Eo '[0-9]+$' || true)
-  runner_failed=$(grep -Eo '^\[  FAILED  \] [0-9]+ tests?, listed below' "$logs/$runner.log" | tail -n 1 |
-    grep -Eo '[0-9]+' || true)
-  if [ -n "$runner_passed" ]; then
-    count "$runner_passed" "${runner_failed:-0}"
+  if [ -n "$runner_ran" ]; then
+    count "${runner_passed:-0}" $((runner_ran - ${runner_passed:-0}))
   else
     count 0 1
   fi

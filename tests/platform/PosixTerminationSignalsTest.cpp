@@ -23,6 +23,25 @@ sighandler_t currentDisposition(int number) {
     return current.sa_handler;
 }
 
+// Sets a signal's disposition for the scope of a test and puts back the one
+// this process was started with.
+class Disposition {
+  public:
+    Disposition(int number, sighandler_t handler) : number_(number) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number_, &action, &inherited_);
+    }
+    ~Disposition() { ::sigaction(number_, &inherited_, nullptr); }
+    Disposition(const Disposition&) = delete;
+    Disposition& operator=(const Disposition&) = delete;
+
+  private:
+    int number_;
+    struct sigaction inherited_ {};
+};
+
 }  // namespace
 
 // Each signal reaches the handler on the event loop, never from inside the
@@ -30,7 +49,8 @@ sighandler_t currentDisposition(int number) {
 TEST(PosixTerminationSignals, EachSignalRunsTheHandlerOnTheEventLoop) {
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(number);
-        ASSERT_EQ(currentDisposition(number), SIG_DFL);
+        // A test runner started in the background inherits SIGINT ignored.
+        Disposition byDefault(number, SIG_DFL);
         {
             PosixTerminationSignals watcher;
             ASSERT_TRUE(watcher.isInstalled());
@@ -42,6 +62,26 @@ TEST(PosixTerminationSignals, EachSignalRunsTheHandlerOnTheEventLoop) {
         }
         EXPECT_EQ(currentDisposition(number), SIG_DFL);
     }
+}
+
+// A signal the app was started with ignored (nohup, a background job) stays
+// ignored while the watcher lives, and after; the others are still watched.
+TEST(PosixTerminationSignals, ASignalIgnoredAtStartStaysIgnored) {
+    Disposition ignored(SIGHUP, SIG_IGN);
+    Disposition byDefault(SIGTERM, SIG_DFL);
+    {
+        PosixTerminationSignals watcher;
+        ASSERT_TRUE(watcher.isInstalled());
+        int handled = 0;
+        watcher.setHandler([&] { ++handled; });
+        EXPECT_EQ(currentDisposition(SIGHUP), SIG_IGN);
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(processEventsUntil([&] { return handled == 1; }));
+        EXPECT_EQ(handled, 1) << "only SIGTERM reached the handler";
+    }
+    EXPECT_EQ(currentDisposition(SIGHUP), SIG_IGN);
+    EXPECT_EQ(currentDisposition(SIGTERM), SIG_DFL);
 }
 
 // A second request while the first is being handled (the quit sequence may

@@ -50,8 +50,17 @@ PosixTerminationSignals::PosixTerminationSignals(QObject* parent) : QObject(pare
     action.sa_flags = SA_RESTART;
     installed_ = true;
     for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
-        installed_ =
-            ::sigaction(kTerminationSignals[i], &action, &previousActions[i]) == 0 && installed_;
+        const int number = kTerminationSignals[i];
+        if (::sigaction(number, nullptr, &previousActions[i]) != 0) {
+            installed_ = false;
+            continue;
+        }
+        // A signal ignored by whoever started us (nohup, a shell's background
+        // job) stays ignored: it was not meant to end the app.
+        if (previousActions[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        installed_ = ::sigaction(number, &action, nullptr) == 0 && installed_;
     }
 }
 
