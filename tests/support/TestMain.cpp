@@ -3,12 +3,34 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 
 #include "platform/network/LoopbackPorts.h"
 #include "support/AfterEachTest.h"
 #include "support/FreePort.h"
+
+namespace {
+
+// The source folder recorded in the cache of the build tree that holds
+// `outputDir`, or an empty text.
+QString sourceDirOf(const QString& outputDir) {
+    QFile cache(outputDir + QStringLiteral("/../CMakeCache.txt"));
+    if (!cache.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    while (!cache.atEnd()) {
+        const QByteArray line = cache.readLine().trimmed();
+        if (line.startsWith(key)) {
+            return QFile::decodeName(line.mid(key.size()));
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 // Every test process runs with its own data, config, cache, runtime and temp
 // folders and its own core and helper ports, offscreen unless told otherwise,
@@ -18,11 +40,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Started by hand rather than by ctest: the runner lies in the build
+    // tree's output folder, whose parent's cache names the sources.
+    const QString outputDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (qEnvironmentVariableIsEmpty("VELQOR_BUILD_DIR")) {
-        qputenv("VELQOR_BUILD_DIR", VELQOR_TEST_BUILD_DIR);
+        qputenv("VELQOR_BUILD_DIR", QFile::encodeName(outputDir));
     }
     if (qEnvironmentVariableIsEmpty("VELQOR_SOURCE_DIR")) {
-        qputenv("VELQOR_SOURCE_DIR", VELQOR_TEST_SOURCE_DIR);
+        qputenv("VELQOR_SOURCE_DIR", QFile::encodeName(sourceDirOf(outputDir)));
     }
     qputenv("VELQOR_SECURE_STORE", "memory");
     qputenv("VELQOR_ELEVATION", "none");
