@@ -614,7 +614,9 @@ void CoreEngine::applyTestsLocked(const std::vector<std::pair<std::size_t, std::
         if (index < proxies_.size()) {
             proxies_[index].delay = delay;
             proxies_[index].testedAt = now;
-            logLocked(tvcore::DEBUG,
+            // At the information level: a run's log tells when a server
+            // stopped answering, not only that the delays changed.
+            logLocked(tvcore::INFO,
                       "url test " + proxies_[index].outbound.tag + ": " +
                           (delay >= ProxyEngine::failedDelay ? std::string("failed")
                                                              : std::to_string(delay) + "ms"));
