@@ -57,35 +57,9 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "check-run: $*" >&2
-  exit 1
-}
-
-# Waits until the command succeeds, at most $1 seconds.
-wait_for() {
-  local limit="$1" what="$2"
-  shift 2
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within ${limit}s"
-    kill -0 "$run" 2>/dev/null || fail "the run command ended before $what"
-    sleep 0.2
-  done
-}
-
-# A loopback port nobody listens on now.
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  fail "no free port found"
-}
+drive_name=check-run drive_watched_what="the run command"
+# shellcheck source=scripts/lib/drive-app.sh
+source scripts/lib/drive-app.sh
 
 command -v xdotool >/dev/null || fail "xdotool is missing: run scripts/setup.sh"
 
@@ -133,61 +107,16 @@ page="http://127.0.0.1:$page_port/"
 
 setsid bash scripts/run.sh >"$console" 2>&1 &
 run=$!
+drive_watched=$run
 
 listening() { grep -q '^velqor-account-service listening on ' "$console"; }
 wait_for "${VELQOR_RUN_CHECK_BUILD_LIMIT:-1500}" "account service (build and start)" listening
 
-window=""
-find_window() {
-  window="$(xdotool search --onlyvisible --name '^Velqor$' 2>/dev/null | head -n 1)"
-  [ -n "$window" ]
-}
-wait_for 60 "Velqor window" find_window
-logged() { grep -q "$1" "$app_log" 2>/dev/null; }
-wait_for 60 "start-up" logged 'bootstrap took \['
-
-# The points below are where the controls sit in a window of the app's first
-# size, 868x668, in window coordinates; each step is checked by what it makes
-# the app or the stand-in do.
-xdotool windowsize "$window" 868 668
-sleep 1
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-}
-
-email="someone@example.com"
-click_at 434 463 # "Continue with email"
-sleep 1
-click_at 434 294 # the address field
-xdotool type --delay 20 "$email"
-xdotool key Return
-code=""
-printed_code() {
-  code="$(sed -n "s/^sign-in code for $email: \([0-9]\{6\}\)\$/\1/p" "$console" | tail -n 1)"
-  [ -n "$code" ]
-}
-wait_for 30 "sign-in code on the console" printed_code
-# The code field takes the focus when it shows.
-sleep 1
-xdotool type --delay 20 "$code"
-xdotool key Return
-wait_for 30 "sign-in" logged 'AuthNotifier: signed in'
-served() { grep -q '^account service: GET /sub/[^ ]* -> 200$' "$console"; }
-wait_for 30 "subscription download" served
+open_window
+sign_in someone@example.com
 sleep 2
 
-# The connection button; pressed again only when no connection started.
-for attempt in 1 2 3; do
-  click_at 434 403
-  started() { grep -q 'connection status: CONNECTING' "$app_log"; }
-  deadline=$((SECONDS + 10))
-  until started || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
-  started && break
-  [ "$attempt" -lt 3 ] || fail "the connection button started no connection"
-done
-wait_for 30 "connection" logged 'connection status: CONNECTED'
-# The core measures the outbounds' latency by itself right after the start:
-# no tap is needed for the label to read "Connected".
+connect
 
 # While connected in the default system-proxy mode the desktop points at the
 # mixed port.
