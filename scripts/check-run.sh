@@ -3,12 +3,18 @@
 # paragraph tells a person to: scripts/run.sh starts the account service's
 # stand-in and the app; "Continue with email", any address, the code printed
 # in the terminal, then the connection button. Passes when the app reports
-# the connection. Then it sees the desktop's
-# proxy setting point at the mixed port while connected (GNOME's, on a
-# settings file of its own) and put back, with no v2ray left, once the run
-# command is told to end. The window is driven with xdotool (scripts/setup.sh
-# installs it) in a home of its own (signed out, no profiles) on ports of its
-# own; every wait has a limit, and whatever it started is stopped.
+# the connection and the core has measured the local servers (through an
+# empty page of the account service's, so no outside address is needed);
+# then it browses a loopback page of its own through the mixed port, by
+# SOCKS5 and by HTTP, and sees the requests arrive at the local server
+# through the protocol "auto" chose; picks another server on the proxies page
+# and sees the next request take it; stops the local servers and sees the
+# app's latency test of that server fail. It sees the desktop's proxy setting
+# point at the mixed port while connected (GNOME's, on a settings file of its
+# own) and put back, with no v2ray left, once the run command is told to end.
+# The window is driven with xdotool (scripts/setup.sh installs it) in a home
+# of its own (signed out, no profiles) on ports of its own; every wait has a
+# limit, and whatever it started is stopped.
 #
 #   bash scripts/check-run.sh                         # builds the dev preset like run.sh
 #   VELQOR_RUN_BUILD_DIR=build/ci bash scripts/check-run.sh   # an already built tree
@@ -24,6 +30,7 @@ fi
 work="$(mktemp -d -t velqor-run-check.XXXXXX)"
 console="$work/console"
 run=""
+page_server=""
 passed=0
 
 finish() {
@@ -36,6 +43,10 @@ finish() {
     done
     kill -KILL -- "-$run" 2>/dev/null || true
   fi
+  if [ -n "$page_server" ]; then
+    kill -TERM "$page_server" 2>/dev/null || true
+    wait "$page_server" 2>/dev/null || true
+  fi
   if [ "$passed" -ne 1 ]; then
     echo "--- run command output ---" >&2
     cat "$console" >&2 2>/dev/null || true
@@ -46,35 +57,9 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "check-run: $*" >&2
-  exit 1
-}
-
-# Waits until the command succeeds, at most $1 seconds.
-wait_for() {
-  local limit="$1" what="$2"
-  shift 2
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within ${limit}s"
-    kill -0 "$run" 2>/dev/null || fail "the run command ended before $what"
-    sleep 0.2
-  done
-}
-
-# A loopback port nobody listens on now.
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  fail "no free port found"
-}
+drive_name=check-run drive_watched_what="the run command"
+# shellcheck source=scripts/lib/drive-app.sh
+source scripts/lib/drive-app.sh
 
 command -v xdotool >/dev/null || fail "xdotool is missing: run scripts/setup.sh"
 
@@ -97,82 +82,123 @@ VELQOR_CORE_PORT="$(free_port)"
 VELQOR_HELPER_PORT="$(free_port)"
 export VELQOR_ACCOUNT_SERVICE_PORT VELQOR_CORE_PORT VELQOR_HELPER_PORT
 app_log="$XDG_DATA_HOME/Velqor/app.log"
-# The mixed port too, through the app's own preference file.
+# Through the app's own preference file: the mixed port; the latency test on
+# the account service's empty page, reached through each server; the core's
+# log at the information level, where it tells each test's outcome; the proxies in
+# the core's order.
 mixed_port="$(free_port)"
 mkdir -p "$XDG_CONFIG_HOME/Velqor"
-printf '{"mixed-port": %s}\n' "$mixed_port" >"$XDG_CONFIG_HOME/Velqor/preferences.json"
+printf '{"mixed-port": %s, "connection-test-url": "%s", "log-level": "info", "proxies_sort_mode": "unsorted"}\n' \
+  "$mixed_port" "http://127.0.0.1:$VELQOR_ACCOUNT_SERVICE_PORT/generate_204" \
+  >"$XDG_CONFIG_HOME/Velqor/preferences.json"
 proxy_setting() {
   printf '%s %s:%s' "$(gsettings get org.gnome.system.proxy mode)" \
     "$(gsettings get org.gnome.system.proxy.socks host)" "$(gsettings get org.gnome.system.proxy.socks port)"
 }
 before_setting="$(proxy_setting)"
 
+# The page browsed through the proxy, on a loopback port of its own.
+page_port="$(free_port)"
+mkdir -p "$work/page"
+echo "velqor check-run page" >"$work/page/index.html"
+python3 -m http.server --bind 127.0.0.1 --directory "$work/page" "$page_port" >"$work/page.log" 2>&1 &
+page_server=$!
+page="http://127.0.0.1:$page_port/"
+
 setsid bash scripts/run.sh >"$console" 2>&1 &
 run=$!
+drive_watched=$run
 
 listening() { grep -q '^velqor-account-service listening on ' "$console"; }
 wait_for "${VELQOR_RUN_CHECK_BUILD_LIMIT:-1500}" "account service (build and start)" listening
 
-window=""
-find_window() {
-  window="$(xdotool search --onlyvisible --name '^Velqor$' 2>/dev/null | head -n 1)"
-  [ -n "$window" ]
-}
-wait_for 60 "Velqor window" find_window
-logged() { grep -q "$1" "$app_log" 2>/dev/null; }
-wait_for 60 "start-up" logged 'bootstrap took \['
-
-# The points below are where the controls sit in a window of the app's first
-# size, 868x668, in window coordinates; each step is checked by what it makes
-# the app or the stand-in do.
-xdotool windowsize "$window" 868 668
-sleep 1
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-}
-
-email="someone@example.com"
-click_at 434 463 # "Continue with email"
-sleep 1
-click_at 434 294 # the address field
-xdotool type --delay 20 "$email"
-xdotool key Return
-code=""
-printed_code() {
-  code="$(sed -n "s/^sign-in code for $email: \([0-9]\{6\}\)\$/\1/p" "$console" | tail -n 1)"
-  [ -n "$code" ]
-}
-wait_for 30 "sign-in code on the console" printed_code
-# The code field takes the focus when it shows.
-sleep 1
-xdotool type --delay 20 "$code"
-xdotool key Return
-wait_for 30 "sign-in" logged 'AuthNotifier: signed in'
-served() { grep -q '^account service: GET /sub/[^ ]* -> 200$' "$console"; }
-wait_for 30 "subscription download" served
+open_window
+sign_in someone@example.com
 sleep 2
 
-# The connection button; pressed again only when no connection started.
-for attempt in 1 2 3; do
-  click_at 434 403
-  started() { grep -q 'connection status: CONNECTING' "$app_log"; }
-  deadline=$((SECONDS + 10))
-  until started || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
-  started && break
-  [ "$attempt" -lt 3 ] || fail "the connection button started no connection"
-done
-wait_for 30 "connection" logged 'connection status: CONNECTED'
-# The core measures the outbounds' latency by itself right after the start:
-# no tap is needed for the label to read "Connected".
+connect
 
 # While connected in the default system-proxy mode the desktop points at the
 # mixed port.
 pointed() { [ "$(proxy_setting)" = "'manual' '127.0.0.1':$mixed_port" ]; }
 wait_for 15 "system proxy set to the mixed port" pointed
 
-# Told to end, the run command ends the app, which puts the desktop's proxy
-# back, and the servers; no v2ray of this run is left.
+# The core measures the servers by itself right after the start, no tap
+# needed; "auto" then sends new connections to the fastest (the first of
+# equals, in the subscription's order: VLESS, VMess, Trojan, Shadowsocks).
+names="VLESS VMess Trojan Shadowsocks"
+measured_line() { grep -o "url test Local $1: [0-9]*ms\$" "$app_log" 2>/dev/null | tail -n 1; }
+all_measured() {
+  local name
+  for name in $names; do
+    [ -n "$(measured_line "$name")" ] || return 1
+  done
+}
+wait_for 30 "latency of the four local servers" all_measured
+fastest="$(for name in $names; do measured_line "$name"; done |
+  sed 's/^url test Local \([A-Za-z]*\): \([0-9]*\)ms$/\1 \2/' |
+  awk 'NR == 1 || $2 < best { best = $2; name = $1 } END { print tolower(name) }')"
+
+# A loopback page through the mixed port arrives at the local server through
+# the protocol of the chosen server: its access log (on the run command's
+# console) names the protocol by the outbound that sent the request on.
+direct_page() { curl -s --noproxy '*' -o /dev/null --max-time 2 "$page"; }
+wait_for 20 "the loopback page" direct_page
+arrivals() { grep -c "^local server: .* accepted tcp:127.0.0.1:$page_port \[direct-$1\]" "$console" || true; }
+fetch() {
+  local protocol="$1" seen answered
+  shift
+  seen="$(arrivals "$protocol")"
+  answered="$(curl -s --noproxy '' -o "$work/fetched" -w '%{http_code}' --max-time 10 "$@" "$page" || true)"
+  if [ "$answered" != 200 ] || ! grep -qx "velqor check-run page" "$work/fetched"; then
+    fail "no page through the mixed port with $* (got '$answered')"
+  fi
+  arrived() { [ "$(arrivals "$protocol")" -gt "$seen" ]; }
+  wait_for 10 "request through $* at the local $protocol server" arrived
+}
+fetch "$fastest" --socks5-hostname "127.0.0.1:$mixed_port"
+fetch "$fastest" --proxy "http://127.0.0.1:$mixed_port"
+
+# Another server, picked on the proxies page (the toolbar's last button). Its
+# tiles stand in the core's order, three to a row of the window's width:
+# "auto", VLESS, VMess on the first.
+if [ "$fastest" = vless ]; then
+  chosen=vmess chosen_name=VMess tile_x=721
+else
+  chosen=vless chosen_name=VLESS tile_x=434
+fi
+click_at 840 24
+sleep 2
+selected() { grep -q "outbound selected: select -> Local $chosen_name\$" "$app_log"; }
+for attempt in 1 2 3; do
+  click_at "$tile_x" 88
+  deadline=$((SECONDS + 5))
+  until selected || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
+  selected && break
+  [ "$attempt" -lt 3 ] || fail "the proxies page did not select Local $chosen_name"
+done
+fetch "$chosen" --socks5-hostname "127.0.0.1:$mixed_port"
+
+# With the local servers gone, the latency test of the proxies page's button
+# fails for the chosen server, and the app's log says so.
 servers_pid="$(sed -n 's/^local servers listening: .* (v2ray process \([0-9]*\))$/\1/p' "$console" | tail -n 1)"
+[ -n "$servers_pid" ] || fail "the console names no local servers' process"
+kill -TERM "$servers_pid"
+servers_gone() { ! kill -0 "$servers_pid" 2>/dev/null; }
+wait_for 10 "end of the local servers" servers_gone
+failures() { grep -c "url test Local $chosen_name: failed\$" "$app_log" || true; }
+failed_before="$(failures)"
+test_failed() { [ "$(failures)" -gt "$failed_before" ]; }
+for attempt in 1 2 3; do
+  click_at 824 624
+  deadline=$((SECONDS + 10))
+  until test_failed || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
+  test_failed && break
+  [ "$attempt" -lt 3 ] || fail "no failed latency test of Local $chosen_name after the servers ended"
+done
+
+# Told to end, the run command ends the app, which puts the desktop's proxy
+# back, and the account service; no v2ray of this run is left.
 kill -TERM "$run"
 ended() { ! kill -0 "$run" 2>/dev/null; }
 deadline=$((SECONDS + 30))
@@ -180,17 +206,12 @@ until ended || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
 ended || fail "the run command did not end within 30s of SIGTERM"
 [ "$(proxy_setting)" = "$before_setting" ] ||
   fail "the system proxy was not put back: $(proxy_setting) (was $before_setting)"
-# The servers' v2ray goes with its parent's death signal: give it a moment.
-servers_gone() { [ -z "$servers_pid" ] || ! kill -0 "$servers_pid" 2>/dev/null; }
-deadline=$((SECONDS + 5))
-until servers_gone || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
-if ! servers_gone; then
-  fail "the local servers' v2ray ($servers_pid) outlived the run command"
-fi
 # run.sh led a session of its own, which every child of this run is in.
 if pgrep -s "$run" -x v2ray >/dev/null 2>&1; then
   fail "a v2ray of this run is still running"
 fi
 
 passed=1
-echo "check-run: signed in with the code from the console, connected with the desktop proxy at the mixed port, and left nothing running"
+echo "check-run: signed in with the code from the console, connected with the desktop proxy at the mixed port," \
+  "browsed through the local $fastest server by SOCKS5 and HTTP and through the $chosen server picked on the" \
+  "proxies page, saw its latency test fail once the servers ended, and left nothing running"

@@ -71,33 +71,9 @@ finish() {
 }
 trap finish EXIT
 
-fail() {
-  echo "measure-idle-cpu: $*" >&2
-  exit 1
-}
-
-wait_for() {
-  local limit="$1" what="$2"
-  shift 2
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $what within ${limit}s"
-    kill -0 "$app" 2>/dev/null || fail "the app ended before $what"
-    sleep 0.2
-  done
-}
-
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  fail "no free port found"
-}
+drive_name=measure-idle-cpu drive_watched_what="the app"
+# shellcheck source=scripts/lib/drive-app.sh
+source scripts/lib/drive-app.sh
 
 mkdir -p "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/tmp"
 chmod 700 "$work/runtime"
@@ -128,45 +104,15 @@ listening || fail "the account service did not start"
 
 "$build/velqor" >"$work/app-output" 2>&1 &
 app=$!
+drive_watched=$app
 
-window=""
-find_window() {
-  window="$(xdotool search --onlyvisible --name '^Velqor$' 2>/dev/null | head -n 1)"
-  [ -n "$window" ]
-}
-wait_for 60 "Velqor window" find_window
-logged() { grep -q "$1" "$app_log" 2>/dev/null; }
-wait_for 60 "start-up" logged 'bootstrap took \['
-
-# The controls' places in a window of the app's first size, 868x668.
-xdotool windowsize "$window" 868 668
-sleep 1
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-}
+open_window
 # Away from every control, so that no hover effect stays on.
 park_pointer() {
   xdotool mousemove --window "$window" 860 60
 }
 
-email="someone@example.com"
-click_at 434 463 # "Continue with email"
-sleep 1
-click_at 434 294 # the address field
-xdotool type --delay 20 "$email"
-xdotool key Return
-code=""
-printed_code() {
-  code="$(sed -n "s/^sign-in code for $email: \([0-9]\{6\}\)\$/\1/p" "$console" | tail -n 1)"
-  [ -n "$code" ]
-}
-wait_for 30 "sign-in code on the console" printed_code
-sleep 1
-xdotool type --delay 20 "$code"
-xdotool key Return
-wait_for 30 "sign-in" logged 'AuthNotifier: signed in'
-served() { grep -q '^account service: GET /sub/[^ ]* -> 200$' "$console"; }
-wait_for 30 "subscription download" served
+sign_in someone@example.com
 
 ticks="$(getconf CLK_TCK)"
 # Processor time in clock ticks: of the whole process, and of the core's
@@ -233,21 +179,14 @@ echo "state           process   core threads    the rest   target"
 measure disconnected 1
 sleep 2
 
-# The connection button; pressed again only when no connection started.
-for attempt in 1 2 3; do
-  click_at 434 403
-  started() { grep -q 'connection status: CONNECTING' "$app_log"; }
-  deadline=$((SECONDS + 10))
-  until started || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
-  started && break
-  [ "$attempt" -lt 3 ] || fail "the connection button started no connection"
-done
-wait_for 30 "connection" logged 'connection status: CONNECTED'
+connect
 measure connecting 15
 
 # The delay indicator under the button measures the latency.
+tests() { grep -c 'url test ' "$XDG_DATA_HOME/Velqor/box.log" 2>/dev/null || true; }
+tested_before="$(tests)"
 click_at 434 554
-measured() { grep -q 'url test finished' "$XDG_DATA_HOME/Velqor/box.log" 2>/dev/null; }
+measured() { [ "$(tests)" -gt "$tested_before" ]; }
 wait_for 30 "latency measurement" measured
 measure connected 1
 

@@ -101,6 +101,12 @@ HttpResponse AccountService::route(const HttpRequest& request, const ServiceHook
     if (path == "/auth/apple/start" && get) {
         return appleStart(request);
     }
+    if (path == "/generate_204" && get) {
+        // A connection test page on loopback, for runs without the internet.
+        HttpResponse empty;
+        empty.status = 204;
+        return empty;
+    }
     if ((path == "/auth/social" || path == "/auth/microsoft/exchange" || path == "/auth/redeem") &&
         post) {
         return HttpResponse::error(501, QString::fromLatin1(emailOnly));
@@ -109,10 +115,11 @@ HttpResponse AccountService::route(const HttpRequest& request, const ServiceHook
         return subscription(QString::fromUtf8(path.mid(kSubscriptionPrefix.size())));
     }
     static const Route known[] = {
-        {"POST", "/auth/email/request"},      {"POST", "/auth/email/verify"},
-        {"POST", "/session/start"},           {"GET", "/notice"},
-        {"GET", "/auth/apple/start"},         {"POST", "/auth/social"},
-        {"POST", "/auth/microsoft/exchange"}, {"POST", "/auth/redeem"},
+        {"POST", "/auth/email/request"}, {"POST", "/auth/email/verify"},
+        {"POST", "/session/start"},      {"GET", "/notice"},
+        {"GET", "/auth/apple/start"},    {"GET", "/generate_204"},
+        {"POST", "/auth/social"},        {"POST", "/auth/microsoft/exchange"},
+        {"POST", "/auth/redeem"},
     };
     for (const auto& route : known) {
         if (path == route.path) {

@@ -20,7 +20,9 @@ QByteArray HttpResponse::serialized() const {
     for (const auto& [name, value] : headers) {
         out += name + ": " + value + "\r\n";
     }
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (status != 204) {  // an answer without content says no length
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
     out += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     out += body;
     return out;
@@ -30,6 +32,8 @@ QByteArray HttpResponse::reasonPhrase(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 204:
+            return "No Content";
         case 302:
             return "Found";
         case 400:

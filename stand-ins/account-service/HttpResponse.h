@@ -24,7 +24,7 @@ struct HttpResponse {
         return *this;
     }
 
-    // The status line, the headers with "Content-Length", "Connection:
+    // The status line, the headers with "Content-Length" (but for 204), "Connection:
     // close" and "Cache-Control: no-store", and the body.
     QByteArray serialized() const;
 

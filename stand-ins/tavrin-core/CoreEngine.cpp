@@ -614,7 +614,9 @@ void CoreEngine::applyTestsLocked(const std::vector<std::pair<std::size_t, std::
         if (index < proxies_.size()) {
             proxies_[index].delay = delay;
             proxies_[index].testedAt = now;
-            logLocked(tvcore::DEBUG,
+            // At the information level: a run's log tells when a server
+            // stopped answering, not only that the delays changed.
+            logLocked(tvcore::INFO,
                       "url test " + proxies_[index].outbound.tag + ": " +
                           (delay >= ProxyEngine::failedDelay ? std::string("failed")
                                                              : std::to_string(delay) + "ms"));
@@ -872,7 +874,34 @@ void CoreEngine::followSystemProxyLocked(bool started) {
     if (const auto hooked = TestHooks::mixedPort()) {
         port = *hooked;
     }
-    systemProxy_.engage(port, log);
+    // Setting the desktop's proxy takes a good part of a second (one
+    // `gsettings` call a key): the worker does it after the start has been
+    // answered, unless a stop or restart came first.
+    tasks_.push_back(
+        [this, generation = generation_, port] { engageSystemProxy(generation, port); });
+    workerWake_.notify_all();
+}
+
+void CoreEngine::engageSystemProxy(std::uint64_t generation, int port) {
+    // Held throughout: a stop waits for the setting to be made, then puts it
+    // back.
+    std::lock_guard life(lifecycle_);
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_ || state_ != tvcore::STARTED) {
+            return;  // that run has already ended
+        }
+    }
+    // Logged once the setting's own lock is free: a set-up holds the core's
+    // lock while it waits for that one.
+    std::vector<std::pair<tvcore::LogLevel, std::string>> notes;
+    systemProxy_.engage(port, [&](tvcore::LogLevel level, const std::string& message) {
+        notes.emplace_back(level, message);
+    });
+    std::lock_guard lock(mutex_);
+    for (const auto& [level, message] : notes) {
+        logLocked(level, message);
+    }
 }
 
 void CoreEngine::publishGroupsLocked() {

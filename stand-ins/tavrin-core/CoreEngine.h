@@ -104,6 +104,9 @@ class CoreEngine {
     void forgetRunLocked();
     void stopRunning();
     void engineExited(std::uint64_t generation, const std::string& words);
+    // On the worker: points the desktop at `port` while run `generation` is
+    // still the started one.
+    void engageSystemProxy(std::uint64_t generation, int port);
 
     // Each needs mutex_ held.
     tvcore::CoreInfoResponse infoLocked() const;
@@ -116,8 +119,8 @@ class CoreEngine {
     void setStateLocked(tvcore::CoreStates state, tvcore::MessageType type,
                         const std::string& message);
     void logLocked(tvcore::LogLevel level, const std::string& message);
-    // Points the desktop's proxy at the mixed port when the options ask for
-    // it (`started`), or puts it back.
+    // Has the worker point the desktop's proxy at the mixed port when the
+    // options ask for it (`started`); otherwise puts it back at once.
     void followSystemProxyLocked(bool started);
     void publishGroupsLocked();
     tvcore::OutboundGroupList groupsLocked(bool mainOnly) const;

@@ -266,6 +266,9 @@ void V2rayProcess::spawnLocked(std::unique_lock<std::mutex>& lock) {
         if (getppid() != parent) {
             _exit(127);  // the parent ended before the signal was armed
         }
+        // A group of its own: a terminal's Ctrl-C reaches the app, which
+        // stops the core, and not the engine under it.
+        setpgid(0, 0);
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         dup2(output[1], STDERR_FILENO);

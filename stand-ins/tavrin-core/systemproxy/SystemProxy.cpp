@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,40 +23,46 @@ namespace fs = std::filesystem;
 const std::string kProxySchema = "org.gnome.system.proxy";
 const std::string kLoopback = "127.0.0.1";
 
-// Engaged instances, put back when the process exits without stopping the
-// core (the library is never unloaded and its server never destroyed).
-std::mutex& engagedRegistryMutex() {
+// Live instances, put back when the process exits without stopping the core
+// (the library is never unloaded and its server never destroyed). Every one
+// is listed, engaged or not: one may be engaging on another thread right
+// then, and its release waits for that; none engages afterwards.
+std::mutex& liveRegistryMutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::vector<SystemProxy*>& engagedRegistry() {
+std::vector<SystemProxy*>& liveRegistry() {
     static std::vector<SystemProxy*> instances;
     return instances;
 }
-void releaseEngagedAtExit() {
+std::atomic<bool>& processExiting() {
+    static std::atomic<bool> exiting{false};
+    return exiting;
+}
+void releaseLiveAtExit() {
+    processExiting() = true;
     std::vector<SystemProxy*> instances;
     {
-        std::lock_guard lock(engagedRegistryMutex());
-        instances = engagedRegistry();
+        std::lock_guard lock(liveRegistryMutex());
+        instances = liveRegistry();
     }
     for (auto* instance : instances) {
         instance->release({});
     }
 }
-void registerEngaged(SystemProxy* instance) {
+void registerLive(SystemProxy* instance) {
     static std::once_flag atExit;
-    std::lock_guard lock(engagedRegistryMutex());
-    // The registry exists before the exit handler is registered, so it is
-    // destroyed only after the handler has run.
-    auto& instances = engagedRegistry();
-    std::call_once(atExit, [] { std::atexit(releaseEngagedAtExit); });
-    if (std::find(instances.begin(), instances.end(), instance) == instances.end()) {
-        instances.push_back(instance);
-    }
+    // The registry and the flag exist before the exit handler is
+    // registered, so they are destroyed only after the handler has run.
+    processExiting();
+    std::lock_guard lock(liveRegistryMutex());
+    auto& instances = liveRegistry();
+    std::call_once(atExit, [] { std::atexit(releaseLiveAtExit); });
+    instances.push_back(instance);
 }
-void unregisterEngaged(SystemProxy* instance) {
-    std::lock_guard lock(engagedRegistryMutex());
-    auto& instances = engagedRegistry();
+void unregisterLive(SystemProxy* instance) {
+    std::lock_guard lock(liveRegistryMutex());
+    auto& instances = liveRegistry();
     instances.erase(std::remove(instances.begin(), instances.end(), instance), instances.end());
 }
 
@@ -103,11 +110,13 @@ std::string writeOwnerOnlyFile(const std::string& path, const std::string& conte
 }  // namespace
 
 SystemProxy::SystemProxy(std::shared_ptr<DesktopProxySetting> setting)
-    : setting_(std::move(setting)) {}
+    : setting_(std::move(setting)) {
+    registerLive(this);
+}
 
 SystemProxy::~SystemProxy() {
     release({});
-    unregisterEngaged(this);
+    unregisterLive(this);
 }
 
 void SystemProxy::setWorkingDir(const std::string& workingDir) {
@@ -148,6 +157,9 @@ void SystemProxy::recover(const Log& log) {
 
 void SystemProxy::engage(int port, const Log& log) {
     std::lock_guard lock(mutex_);
+    if (processExiting()) {
+        return;  // the exit handler has put every setting back
+    }
     const auto skip = [&](const std::string& why) {
         note(log, tvcore::WARNING,
              "system proxy not set (" + why + "); the local proxy on port " + std::to_string(port) +
@@ -158,7 +170,6 @@ void SystemProxy::engage(int port, const Log& log) {
     if (engaged_) {
         putBack = restoreLocked(*engaged_, log);
         engaged_.reset();
-        unregisterEngaged(this);
     } else if (const auto left = loadBackupLocked(log)) {
         note(log, tvcore::INFO, "putting back the system proxy an earlier run left set");
         putBack = restoreLocked(*left, log);
@@ -191,7 +202,6 @@ void SystemProxy::engage(int port, const Log& log) {
         return skip(written.error());
     }
     engaged_ = std::move(backup);
-    registerEngaged(this);
     note(log, tvcore::INFO, "system proxy set to " + kLoopback + ":" + std::to_string(port));
 }
 
@@ -202,7 +212,6 @@ void SystemProxy::release(const Log& log) {
     }
     restoreLocked(*engaged_, log);
     engaged_.reset();
-    unregisterEngaged(this);
 }
 
 std::string SystemProxy::backupPathLocked() const {

@@ -38,7 +38,8 @@ class SystemProxy {
     void recover(const Log& log);
     // Points the desktop at 127.0.0.1:`port` for HTTP, HTTPS and SOCKS in the
     // manual mode. Where the desktop has no such setting, or what it
-    // replaces cannot be kept, it logs one warning and changes nothing.
+    // replaces cannot be kept, it logs one warning and changes nothing; once
+    // the process has begun to exit it changes nothing either.
     void engage(int port, const Log& log);
     // Puts back what `engage` replaced; nothing when not engaged.
     void release(const Log& log);

@@ -21,8 +21,8 @@
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
 #include "integration/StandInProfileConfig.h"
-#include "support/DesktopProxyValues.h"
 #include "support/ChildProcesses.h"
+#include "support/DesktopProxyValues.h"
 #include "support/EventLoop.h"
 #include "support/FakeDialogNotifier.h"
 #include "support/FakePlatformRegistry.h"
@@ -223,8 +223,12 @@ TEST_F(ConnectionStandInTest, TheSystemProxyModeSetsTheDesktopProxyWhileConnecte
     // The local proxy's port of this test process (the test main's).
     const int port = qEnvironmentVariableIntValue("VELQOR_STANDIN_CORE_MIXED_PORT");
     ASSERT_GT(port, 0);
+    // Set by the core just after it reports the start.
+    const auto pointed = [&] {
+        return DesktopProxyValues::summary() == DesktopProxyValues::pointingAt(port);
+    };
     ASSERT_TRUE(connectProfile(storedProfile(QStringLiteral("p1"))));
-    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(port));
+    EXPECT_TRUE(processEventsUntil(pointed, 10000)) << DesktopProxyValues::summary().toStdString();
 
     runTask(connection().toggleConnection());
     ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
@@ -232,7 +236,7 @@ TEST_F(ConnectionStandInTest, TheSystemProxyModeSetsTheDesktopProxyWhileConnecte
 
     runTask(connection().toggleConnection());
     ASSERT_TRUE(waitFor(ConnectionStatus::connected()));
-    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(port));
+    EXPECT_TRUE(processEventsUntil(pointed, 10000)) << DesktopProxyValues::summary().toStdString();
     runTask(connection().abortConnection());
     ASSERT_TRUE(waitFor(ConnectionStatus::disconnected()));
     EXPECT_EQ(DesktopProxyValues::summary(), before);

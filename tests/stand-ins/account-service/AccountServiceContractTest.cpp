@@ -408,12 +408,14 @@ TEST_F(AccountServiceContract, RequestsItCannotTakeGetTheirStatusAndTheServiceGo
         {"POST /auth/email/verify HTTP/1.1\r\nContent-Length: 15\r\n\r\n{\"email\":\"a@b\"}", 401},
         {"GET /auth/redeem HTTP/1.1\r\n\r\n", 405},
         {"GET /elsewhere HTTP/1.1\r\n\r\n", 404},
+        {"GET /generate_204 HTTP/1.1\r\n\r\n", 204},
+        {"POST /generate_204 HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
     };
     for (const auto& [request, status] : cases) {
         EXPECT_EQ(LoopbackBrowser::send(service.port(), request).status, status)
             << request.constData();
     }
-    EXPECT_EQ(recordedRequests(record).size(), 5u) << "every request read whole is recorded";
+    EXPECT_EQ(recordedRequests(record).size(), 7u) << "every request read whole is recorded";
     EXPECT_TRUE(service.isRunning());
     runTask(api->requestEmailOtp(kTypedAddress));
 }

@@ -388,6 +388,9 @@ TEST_F(StandInCoreTest, LogRecordsAtOrAboveTheLevelAndInBoxLog) {
     const auto file = readText(workingDir_ + "/box.log");
     EXPECT_NE(file.find(" ERROR start failed: ERROR_READING_CONFIG"), std::string::npos) << file;
     EXPECT_NE(file.find(" INFO core started with 2 outbounds"), std::string::npos) << file;
+    // Each latency test's outcome, as a run's log shows it.
+    EXPECT_NE(file.find(" INFO url test A: "), std::string::npos) << file;
+    EXPECT_NE(file.find(" INFO url test B: "), std::string::npos) << file;
     EXPECT_EQ(file.find(" DEBUG "), std::string::npos) << "debug records only in debug mode";
 }
 

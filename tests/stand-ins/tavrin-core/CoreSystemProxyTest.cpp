@@ -59,6 +59,12 @@ class CoreSystemProxyTest : public ::testing::Test {
         return std::string(R"({"mixed-port":)") + std::to_string(port) + R"(,"set-system-proxy":)" +
                (systemProxy ? "true" : "false") + "}";
     }
+    // The core sets the desktop's proxy just after it answers the start.
+    static bool pointsAt(int port) {
+        return velqor::testing::processEventsUntil(
+            [&] { return DesktopProxyValues::summary() == DesktopProxyValues::pointingAt(port); },
+            10000);
+    }
     tvcore::StartRequest request() const {
         tvcore::StartRequest out;
         out.set_configpath(configPath_);
@@ -75,9 +81,25 @@ TEST_F(CoreSystemProxyTest, SetWhileStartedInTheSystemProxyModeAndPutBackAtStop)
     CoreEngine engine(directories(), false);
     engine.changeSettings(options(true, 12401));
     ASSERT_EQ(engine.start(request()).corestate(), tvcore::STARTED);
-    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(12401));
+    EXPECT_TRUE(pointsAt(12401)) << DesktopProxyValues::summary().toStdString();
     engine.stop();
     EXPECT_EQ(DesktopProxyValues::summary(), kUserSetting);
+}
+
+TEST_F(CoreSystemProxyTest, AStopBeforeTheSettingIsMadeLeavesTheUsersSetting) {
+    CoreEngine engine(directories(), false);
+    engine.changeSettings(options(true, 12401));
+    ASSERT_EQ(engine.start(request()).corestate(), tvcore::STARTED);
+    engine.stop();
+    EXPECT_EQ(DesktopProxyValues::summary(), kUserSetting);
+    // The next run's setting comes after whatever the first run left to do.
+    engine.changeSettings(options(true, 12402));
+    ASSERT_EQ(engine.start(request()).corestate(), tvcore::STARTED);
+    EXPECT_TRUE(pointsAt(12402)) << DesktopProxyValues::summary().toStdString();
+    engine.stop();
+    EXPECT_EQ(DesktopProxyValues::summary(), kUserSetting);
+    const std::string log = readAll(workingDir() + "/box.log");
+    EXPECT_EQ(log.find("system proxy set to 127.0.0.1:12401"), std::string::npos) << log;
 }
 
 TEST_F(CoreSystemProxyTest, ARestartFollowsTheModeOfItsOptions) {
@@ -88,11 +110,11 @@ TEST_F(CoreSystemProxyTest, ARestartFollowsTheModeOfItsOptions) {
 
     engine.changeSettings(options(true, 12402));
     ASSERT_EQ(engine.restart(request()).corestate(), tvcore::STARTED);
-    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(12402));
+    EXPECT_TRUE(pointsAt(12402)) << DesktopProxyValues::summary().toStdString();
 
     engine.changeSettings(options(true, 12403));
     ASSERT_EQ(engine.restart(request()).corestate(), tvcore::STARTED);
-    EXPECT_EQ(DesktopProxyValues::summary(), DesktopProxyValues::pointingAt(12403));
+    EXPECT_TRUE(pointsAt(12403)) << DesktopProxyValues::summary().toStdString();
 
     engine.changeSettings(options(false, 12403));
     ASSERT_EQ(engine.restart(request()).corestate(), tvcore::STARTED);
@@ -120,6 +142,12 @@ TEST_F(CoreSystemProxyTest, WithoutGsettingsOrItsSchemaOneWarningAndTheCoreStart
             engine.changeSettings(options(true, 12401));
             qputenv(c.variable, c.value);
             const auto started = engine.start(request());
+            EXPECT_TRUE(velqor::testing::processEventsUntil(
+                [&] {
+                    return readAll(workingDir() + "/box.log").find("system proxy not set") !=
+                           std::string::npos;
+                },
+                10000));
             engine.stop();
             qputenv(c.variable, saved);
             EXPECT_EQ(started.corestate(), tvcore::STARTED);
@@ -149,6 +177,7 @@ TEST_F(CoreSystemProxyTest, ChildEngagesAndWaits) {
         {workingDir.toStdString(), workingDir.toStdString(), workingDir.toStdString()}, false);
     engine->changeSettings(options(true, 12404));
     ASSERT_EQ(engine->start(request()).corestate(), tvcore::STARTED);
+    ASSERT_TRUE(pointsAt(12404)) << DesktopProxyValues::summary().toStdString();
     std::printf("engaged\n");
     std::fflush(stdout);
     if (qgetenv("VELQOR_TEST_SYSTEM_PROXY_CHILD_ENDS") == "exit") {

@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <chrono>
@@ -377,6 +378,9 @@ TEST_F(V2rayEngineTest, RestartReplacesTheEngineAndStopEndsIt) {
     const auto children = childProcesses("v2ray");
     ASSERT_EQ(children.size(), 1u);
     EXPECT_NE(children[0], first);
+    // Out of this process's group: a signal to the terminal's group reaches
+    // the app alone.
+    EXPECT_EQ(getpgid(children[0]), children[0]);
     EXPECT_TRUE(acceptsConnections(mixedPort_));
     EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
     EXPECT_TRUE(childProcesses("v2ray").empty());
