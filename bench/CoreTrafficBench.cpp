@@ -27,7 +27,8 @@
 // time a connection's set-up gains through the core; and a start until the
 // selected outbound has a measured delay, which is when the app reads
 // "Connected". Beside it, the mixed port's front alone in front of the web
-// server, to tell its share of the cost from v2ray's.
+// server, to tell its share of the cost from v2ray's. Run in the release
+// build: velqor-bench --benchmark_filter='BM_(CoreTraffic|MixedPortFrontRelay)'
 
 namespace {
 namespace coretraffic {

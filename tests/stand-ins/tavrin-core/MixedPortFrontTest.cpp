@@ -38,13 +38,15 @@ class MixedPortFrontTest : public ::testing::TestWithParam<FreedBy> {
       public:
         DescriptorsTaken() {
             getrlimit(RLIMIT_NOFILE, &saved_);
-            const auto open = velqor::testing::openDescriptors();
-            const int highest = open.empty() ? 2 : *std::max_element(open.begin(), open.end());
+            const int base = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            taken_.push_back(base);
+            const auto inUse = velqor::testing::openDescriptors();
+            const int highest = inUse.empty() ? 2 : *std::max_element(inUse.begin(), inUse.end());
             rlimit lowered = saved_;
             lowered.rlim_cur = static_cast<rlim_t>(highest) + 32;
             setrlimit(RLIMIT_NOFILE, &lowered);
             for (;;) {
-                const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+                const int fd = fcntl(base, F_DUPFD_CLOEXEC, 0);
                 if (fd < 0) {
                     exhausted_ = errno == EMFILE;
                     break;
