@@ -3,16 +3,21 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CoreEngine.h"
+#include "MixedPortFront.h"
 #include "support/LocalV2rayServer.h"
 #include "support/ThreadedHttpServer.h"
 
@@ -21,21 +26,31 @@
 // VLESS server, beside the same fetch straight from the web server; the
 // time a connection's set-up gains through the core; and a start until the
 // selected outbound has a measured delay, which is when the app reads
-// "Connected".
+// "Connected". Beside it, the mixed port's front alone in front of the web
+// server, to tell its share of the cost from v2ray's. Run in the release
+// build: velqor-bench --benchmark_filter='BM_(CoreTraffic|MixedPortFrontRelay)'
 
 namespace {
+namespace coretraffic {
 
 using Clock = std::chrono::steady_clock;
 using velqor::standin::CoreEngine;
+using velqor::standin::MixedPortFront;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::ThreadedHttpServer;
 
 constexpr std::uint64_t kGiB = 1024ULL * 1024 * 1024;
+constexpr int kRounds = 3;
+constexpr int kSetups = 101;
+constexpr double kConnectedTargetMs = 1000;
 
 int connectLoopback(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A stalled relay ends the run with an error instead of hanging it.
+    const timeval limit{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -63,17 +78,25 @@ bool receiveExactly(int fd, char* into, std::size_t count) {
     return true;
 }
 
-// GET /bytes/<size> from the web server, straight or through the SOCKS5
-// port; the bytes of the answer, headers included (0 on failure). With
-// `firstByte`, the time until its first byte.
-std::uint64_t fetch(int webPort, int socksPort, std::uint64_t size,
-                    Clock::duration* firstByte = nullptr) {
+struct Fetched {
+    std::uint64_t body = 0;       // bytes of the answer's body; 0 on failure
+    Clock::duration firstByte{};  // from before the connect
+    Clock::duration whole{};      // until the body's last byte
+};
+
+// GET /bytes/<size> from the web server at `webPort`, through `proxyPort`
+// when there is one: SOCKS5 when `socks`, else the request as it is (the
+// front alone relays it unchanged to the web server). Done at the body's
+// last byte: a proxy may hold the connection open a while after the server
+// closed its side.
+Fetched fetch(int webPort, int proxyPort, bool socks, std::uint64_t size) {
+    Fetched fetched;
     const auto begin = Clock::now();
-    const int fd = connectLoopback(socksPort > 0 ? socksPort : webPort);
+    const int fd = connectLoopback(proxyPort > 0 ? proxyPort : webPort);
     if (fd < 0) {
-        return 0;
+        return fetched;
     }
-    if (socksPort > 0) {
+    if (proxyPort > 0 && socks) {
         char reply[10];
         std::string request("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01", 11);
         request += static_cast<char>((webPort >> 8) & 0xFF);
@@ -81,30 +104,86 @@ std::uint64_t fetch(int webPort, int socksPort, std::uint64_t size,
         if (!sendText(fd, request) || !receiveExactly(fd, reply, 2) ||
             !receiveExactly(fd, reply, 10) || reply[1] != 0) {
             close(fd);
-            return 0;
+            return fetched;
         }
     }
     sendText(fd, "GET /bytes/" + std::to_string(size) +
                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     std::vector<char> buffer(1 << 20);
-    std::uint64_t total = 0;
-    for (;;) {
+    std::string head;  // until the blank line after the headers
+    bool inHead = true;
+    std::uint64_t body = 0;
+    while (body < size) {
         const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
         if (n <= 0) {
             break;
         }
-        if (total == 0 && firstByte != nullptr) {
-            *firstByte = Clock::now() - begin;
+        if (inHead) {
+            if (head.empty()) {
+                fetched.firstByte = Clock::now() - begin;
+            }
+            head.append(buffer.data(), static_cast<std::size_t>(n));
+            if (const auto end = head.find("\r\n\r\n"); end != std::string::npos) {
+                inHead = false;
+                body = head.size() - (end + 4);
+            }
+        } else {
+            body += static_cast<std::uint64_t>(n);
         }
-        total += static_cast<std::uint64_t>(n);
     }
+    fetched.whole = Clock::now() - begin;
     close(fd);
-    return total;
+    fetched.body = body >= size ? body : 0;
+    return fetched;
 }
 
-double seconds(Clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
 }
+
+double megabytesPerSecond(const Fetched& fetched) {
+    return static_cast<double>(fetched.body) /
+           std::chrono::duration<double>(fetched.whole).count() / 1e6;
+}
+
+double middle(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+const char* met(bool yes) {
+    return yes ? "met" : "NOT met";
+}
+
+// The added set-up time of a connection through `proxyPort`: the median of
+// the first-byte times of small answers through it, less the median of the
+// same straight, taken in turns.
+std::optional<std::pair<double, double>> setUpTimes(int webPort, int proxyPort, bool socks) {
+    std::vector<double> direct;
+    std::vector<double> proxied;
+    for (int i = 0; i < kSetups; ++i) {
+        const auto straight = fetch(webPort, 0, false, 16);
+        const auto through = fetch(webPort, proxyPort, socks, 16);
+        if (straight.body == 0 || through.body == 0) {
+            return std::nullopt;
+        }
+        direct.push_back(milliseconds(straight.firstByte));
+        proxied.push_back(milliseconds(through.firstByte));
+    }
+    return std::pair{middle(direct), middle(proxied)};
+}
+
+struct Round {
+    double connectedMs = 0;
+    double setupDirectMs = 0;
+    double setupProxiedMs = 0;
+    double directMBps = 0;
+    double proxiedMBps = 0;
+};
 
 void BM_CoreTraffic(benchmark::State& state) {
     qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
@@ -129,7 +208,9 @@ void BM_CoreTraffic(benchmark::State& state) {
     tvcore::StartRequest request;
     request.set_configpath(work + "/profile.json");
 
+    std::vector<Round> rounds;
     for (auto _ : state) {
+        Round round;
         // Start until the selected outbound has a delay.
         auto groups = core.watchGroups(true);
         const auto startBegin = Clock::now();
@@ -137,52 +218,111 @@ void BM_CoreTraffic(benchmark::State& state) {
             state.SkipWithError("the core did not start");
             return;
         }
-        Clock::duration toConnected{};
         while (Clock::now() - startBegin < std::chrono::seconds(10)) {
             const auto list = groups->next(std::chrono::milliseconds(100));
             if (list && list->items_size() > 0 && list->items(0).items_size() > 0) {
                 const auto delay = list->items(0).items(0).urltestdelay();
                 if (delay > 0 && delay < 65000) {
-                    toConnected = Clock::now() - startBegin;
+                    round.connectedMs = milliseconds(Clock::now() - startBegin);
                     break;
                 }
             }
         }
-
-        // The set-up of a connection: first byte of a small answer.
-        constexpr int kSetups = 50;
-        Clock::duration direct{};
-        Clock::duration proxied{};
-        for (int i = 0; i < kSetups; ++i) {
-            Clock::duration first{};
-            fetch(web.port(), 0, 16, &first);
-            direct += first;
-            fetch(web.port(), mixedPort, 16, &first);
-            proxied += first;
-        }
-
-        const auto directBegin = Clock::now();
-        const auto directBytes = fetch(web.port(), 0, kGiB);
-        const auto directTime = Clock::now() - directBegin;
-        const auto proxiedBegin = Clock::now();
-        const auto proxiedBytes = fetch(web.port(), mixedPort, kGiB);
-        const auto proxiedTime = Clock::now() - proxiedBegin;
-        core.stop();
-        if (directBytes < kGiB || proxiedBytes < kGiB) {
-            state.SkipWithError("a fetch ended early");
+        if (round.connectedMs == 0) {
+            core.stop();
+            state.SkipWithError("no measured delay within 10 s of the start");
             return;
         }
-        const double directRate = static_cast<double>(kGiB) / seconds(directTime) / 1e6;
-        const double proxiedRate = static_cast<double>(kGiB) / seconds(proxiedTime) / 1e6;
-        state.counters["direct_MBps"] = directRate;
-        state.counters["proxied_MBps"] = proxiedRate;
-        state.counters["throughput_ratio"] = proxiedRate / directRate;
-        state.counters["setup_direct_ms"] = seconds(direct) * 1000 / kSetups;
-        state.counters["setup_proxied_ms"] = seconds(proxied) * 1000 / kSetups;
-        state.counters["setup_added_ms"] = seconds(proxied - direct) * 1000 / kSetups;
-        state.counters["start_to_connected_ms"] = seconds(toConnected) * 1000;
-    }
-}
-BENCHMARK(BM_CoreTraffic)->Iterations(1)->Unit(benchmark::kSecond);
 
+        const auto setups = setUpTimes(web.port(), mixedPort, true);
+        const auto direct = fetch(web.port(), 0, false, kGiB);
+        const auto proxied = fetch(web.port(), mixedPort, true, kGiB);
+        core.stop();
+        if (!setups || direct.body == 0 || proxied.body == 0) {
+            state.SkipWithError("a fetch failed or ended early");
+            return;
+        }
+        round.setupDirectMs = setups->first;
+        round.setupProxiedMs = setups->second;
+        round.directMBps = megabytesPerSecond(direct);
+        round.proxiedMBps = megabytesPerSecond(proxied);
+        rounds.push_back(round);
+    }
+
+    const auto of = [&](double Round::*field) {
+        std::vector<double> values;
+        for (const auto& round : rounds) {
+            values.push_back(round.*field);
+        }
+        return middle(values);
+    };
+    const double connected = of(&Round::connectedMs);
+    const double directRate = of(&Round::directMBps);
+    const double proxiedRate = of(&Round::proxiedMBps);
+    const double setupDirect = of(&Round::setupDirectMs);
+    const double setupProxied = of(&Round::setupProxiedMs);
+    state.counters["direct_MBps"] = directRate;
+    state.counters["proxied_MBps"] = proxiedRate;
+    state.counters["throughput_ratio"] = proxiedRate / directRate;
+    state.counters["setup_direct_ms"] = setupDirect;
+    state.counters["setup_proxied_ms"] = setupProxied;
+    state.counters["setup_added_ms"] = setupProxied - setupDirect;
+    state.counters["start_to_connected_ms"] = connected;
+    state.counters["connected_target_met"] = connected < kConnectedTargetMs ? 1 : 0;
+    std::fprintf(stderr,
+                 "\ncore traffic over %zu rounds (medians; set-up: median of %d connects each)\n"
+                 "1 GiB straight from the web server     %8.0f MB/s\n"
+                 "1 GiB through mixed port + VLESS       %8.0f MB/s   ratio %.3f\n"
+                 "set-up: straight %.3f ms, through the core %.3f ms, added %.3f ms\n"
+                 "start until \"Connected\" (measured delay) %6.0f ms   target < %.0f ms: %s\n\n",
+                 rounds.size(), kSetups, directRate, proxiedRate, proxiedRate / directRate,
+                 setupDirect, setupProxied, setupProxied - setupDirect, connected,
+                 kConnectedTargetMs, met(connected < kConnectedTargetMs));
+}
+BENCHMARK(BM_CoreTraffic)->Iterations(kRounds)->Unit(benchmark::kSecond);
+
+// The front alone: 1 GiB and small answers relayed as they are from the
+// mixed port to the web server, beside the same straight.
+void BM_MixedPortFrontRelay(benchmark::State& state) {
+    ThreadedHttpServer web;
+    MixedPortFront front;
+    const int port = LocalV2rayServer::freePorts(1)[0];
+    if (const auto error = front.listen("127.0.0.1", port, 1); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    front.setTarget({web.port(), web.port(), 0});
+    std::vector<double> directRates;
+    std::vector<double> relayedRates;
+    std::vector<double> setupsDirect;
+    std::vector<double> setupsRelayed;
+    for (auto _ : state) {
+        const auto setups = setUpTimes(web.port(), port, false);
+        const auto direct = fetch(web.port(), 0, false, kGiB);
+        const auto relayed = fetch(web.port(), port, false, kGiB);
+        if (!setups || direct.body == 0 || relayed.body == 0) {
+            state.SkipWithError("a fetch failed or ended early");
+            return;
+        }
+        setupsDirect.push_back(setups->first);
+        setupsRelayed.push_back(setups->second);
+        directRates.push_back(megabytesPerSecond(direct));
+        relayedRates.push_back(megabytesPerSecond(relayed));
+    }
+    const double directRate = middle(directRates);
+    const double relayedRate = middle(relayedRates);
+    const double added = middle(setupsRelayed) - middle(setupsDirect);
+    state.counters["direct_MBps"] = directRate;
+    state.counters["relayed_MBps"] = relayedRate;
+    state.counters["throughput_ratio"] = relayedRate / directRate;
+    state.counters["setup_added_ms"] = added;
+    std::fprintf(stderr,
+                 "\nthe front alone over %zu rounds (medians)\n"
+                 "1 GiB straight %8.0f MB/s, relayed %8.0f MB/s, ratio %.3f; set-up added "
+                 "%.3f ms\n\n",
+                 directRates.size(), directRate, relayedRate, relayedRate / directRate, added);
+}
+BENCHMARK(BM_MixedPortFrontRelay)->Iterations(kRounds)->Unit(benchmark::kSecond);
+
+}  // namespace coretraffic
 }  // namespace

@@ -143,6 +143,10 @@ std::size_t MixedPortFront::openConnections() const {
     return open_.load();
 }
 
+bool MixedPortFront::acceptPaused() const {
+    return acceptPaused_.load();
+}
+
 void MixedPortFront::serve() {
     epoll_event events[64];
     while (running_) {

@@ -47,6 +47,8 @@ class MixedPortFront {
     Counts counts(std::size_t counter) const;
     // Connections open right now.
     std::size_t openConnections() const;
+    // Whether accepting rests because the process ran out of descriptors.
+    bool acceptPaused() const;
 
   private:
     struct Connection;
@@ -62,7 +64,7 @@ class MixedPortFront {
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
-    bool acceptPaused_ = false;
+    std::atomic<bool> acceptPaused_{false};
     std::thread thread_;
 
     mutable std::mutex targetMutex_;

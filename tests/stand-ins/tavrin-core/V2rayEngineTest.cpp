@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include "LatencyProbe.h"
 #include "support/ChildProcesses.h"
 #include "support/LocalV2rayServer.h"
+#include "support/ProcessResources.h"
 #include "support/ThreadedHttpServer.h"
 
 // The core on Debian's v2ray, driven as its gRPC service drives it: local
@@ -27,6 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 using velqor::testing::childProcesses;
 using velqor::testing::LocalV2rayServer;
+using velqor::testing::openDescriptors;
+using velqor::testing::threadCount;
 using velqor::testing::ThreadedHttpServer;
 using Groups = tvcore::OutboundGroupList;
 
@@ -399,6 +404,60 @@ TEST_F(V2rayEngineTest, EveryLogLevelStarts) {
         ASSERT_EQ(start({outbound}).corestate(), tvcore::STARTED);
         EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
     }
+}
+
+// Latency tests come every interval for as long as the core runs: each
+// round's sockets and threads end with it, here and in v2ray.
+TEST_F(V2rayEngineTest, LatencyTestRoundsLeaveNoDescriptorsOrThreadsBehind) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    setOptions({{"url-test-interval", 1}});
+    // The server turns a stranger away at once.
+    auto stranger = server.vless("Stranger");
+    stranger["uuid"] = "00000000-0000-4000-8000-000000000000";
+    ASSERT_EQ(start({server.vless(), stranger}).corestate(), tvcore::STARTED);
+    waitForGroups([](const Groups& groups) {
+        const auto* live = itemOf(groups, "VLESS");
+        const auto* gone = itemOf(groups, "Stranger");
+        return live != nullptr && gone != nullptr && live->urltestdelay() > 0 &&
+               gone->urltestdelay() >= 65000;
+    });
+    const pid_t child = engine_->enginePid();
+    const auto childDescriptors = [child] {
+        return std::distance(
+            std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd"),
+            std::filesystem::directory_iterator());
+    };
+    const auto descriptors = openDescriptors().size();
+    const auto threads = threadCount();
+    const auto engineDescriptors = childDescriptors();
+
+    // Rounds on request, with those of the interval among them.
+    const auto within = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            poll(nullptr, 0, 5);
+        }
+        return done();
+    };
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        const int seen = web_.requests();
+        ASSERT_EQ(engine_->urlTest("").code(), tvcommon::OK);
+        ASSERT_TRUE(within([&] { return web_.requests() > seen; })) << "round " << round;
+    }
+    // And a round of the interval's own after them.
+    const int requested = web_.requests();
+    ASSERT_TRUE(within([&] { return web_.requests() > requested; }));
+
+    EXPECT_TRUE(within([&] {
+        return openDescriptors().size() <= descriptors && threadCount() <= threads &&
+               childDescriptors() <= engineDescriptors;
+    })) << "descriptors "
+        << openDescriptors().size() << " (" << descriptors << " before), threads " << threadCount()
+        << " (" << threads << "), v2ray's descriptors " << childDescriptors() << " ("
+        << engineDescriptors << ")";
+    EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
 }
 
 }  // namespace
