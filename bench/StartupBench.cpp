@@ -23,8 +23,10 @@ extern char** environ;
 // first run, one after the other in each round. Measured from the launch: the
 // time until the first frame (reported by the scene graph's render-loop timing
 // category; for `velqor`, the first one after the log line "bootstrap took"),
-// the process's peak resident memory, and for `velqor` the time that line
-// gives. The report sets `velqor` against the floor and against its targets.
+// the process's peak resident memory up to that frame, and for `velqor` the
+// time that line gives. The report sets `velqor` against the floor and against
+// its targets. The peak up to the end of the process (which includes quitting
+// on the signal that ends it) is shown beside, for information.
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,8 +41,9 @@ constexpr int kLaunchLimitMs = 30000;
 struct Launch {
     std::optional<double> bootstrapTookMs;  // the figure of the "bootstrap took" line
     std::optional<double> firstFrameMs;
-    double peakRssMiB = 0;
-    bool coreStarted = false;  // velqor set the stand-in core up itself
+    double peakRssMiB = 0;      // up to the first frame
+    double exitPeakRssMiB = 0;  // up to the end of the process
+    bool coreStarted = false;   // velqor set the stand-in core up itself
 };
 
 fs::path executableDir() {
@@ -97,8 +100,29 @@ std::optional<double> bootstrapFigure(const std::string& line) {
     return value;
 }
 
+// The peak resident memory so far of a running process ("VmHWM"), if it can
+// be read (not once the process has ended).
+std::optional<double> peakSoFarMiB(pid_t process) {
+    FILE* status = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r");
+    if (status == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<double> peak;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        long kib = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
+            peak = static_cast<double>(kib) / 1024.0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return peak;
+}
+
 // Runs `executable` until its first frame (after its bootstrap line when
-// `bootstraps`), then ends it and reads its peak resident memory.
+// `bootstraps`), reads its peak resident memory so far, then ends it and
+// reads its peak over its whole life.
 Launch launchOnce(const fs::path& executable, bool bootstraps) {
     Launch launch;
     const auto sandbox = makeTempDir();
@@ -164,12 +188,18 @@ Launch launchOnce(const fs::path& executable, bool bootstraps) {
             }
         }
     }
+    // Held still while its peak so far is read; the floor may have quit by
+    // itself already, and then its whole life is its start-up.
+    kill(child, SIGSTOP);
+    const auto firstFramePeak = peakSoFarMiB(child);
     kill(child, SIGTERM);
+    kill(child, SIGCONT);
     close(output[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    launch.peakRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    launch.exitPeakRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    launch.peakRssMiB = firstFramePeak.value_or(launch.exitPeakRssMiB);
     std::error_code ignored;
     fs::remove_all(sandbox, ignored);
     return launch;
@@ -194,7 +224,7 @@ const char* verdict(bool met) {
 
 void BM_StartupBesideFloor(benchmark::State& state) {
     const auto directory = executableDir();
-    std::vector<double> floorFrames, floorMemory, frames, memory, bootstraps;
+    std::vector<double> floorFrames, floorMemory, frames, memory, exitMemory, bootstraps;
     for (auto _ : state) {
         const auto floor = launchOnce(directory / "velqor-floor", false);
         const auto launch = launchOnce(directory / "velqor", true);
@@ -217,6 +247,7 @@ void BM_StartupBesideFloor(benchmark::State& state) {
         floorMemory.push_back(floor.peakRssMiB);
         frames.push_back(*launch.firstFrameMs);
         memory.push_back(launch.peakRssMiB);
+        exitMemory.push_back(launch.exitPeakRssMiB);
         bootstraps.push_back(*launch.bootstrapTookMs);
     }
     if (frames.empty()) {
@@ -227,6 +258,7 @@ void BM_StartupBesideFloor(benchmark::State& state) {
     const double bootstrap = median(bootstraps);
     const double floorPeak = maximum(floorMemory);
     const double peak = maximum(memory);
+    const double exitPeak = maximum(exitMemory);
     const double ratio = floorFrame > 0 ? frame / floorFrame : 0;
     const double extra = peak - floorPeak;
     const bool bootstrapMet = bootstrap <= kBootstrapTargetMs;
@@ -240,6 +272,7 @@ void BM_StartupBesideFloor(benchmark::State& state) {
     state.counters["floor_peak_rss_MiB"] = floorPeak;
     state.counters["peak_rss_MiB"] = peak;
     state.counters["extra_rss_MiB"] = extra;
+    state.counters["peak_rss_to_exit_MiB"] = exitPeak;
     state.counters["targets_met"] = bootstrapMet && frameMet && memoryMet ? 1 : 0;
 
     std::fprintf(stderr,
@@ -247,10 +280,11 @@ void BM_StartupBesideFloor(benchmark::State& state) {
                  "                              floor    velqor   velqor/floor  target\n"
                  "first frame (ms)          %9.0f %9.0f   x%-10.2f  <= x%.1f  %s\n"
                  "peak resident (MiB)       %9.1f %9.1f   %+-10.1f   <= %+.0f   %s\n"
-                 "\"bootstrap took\" (ms)             %9.0f                 <= %.0f   %s\n\n",
+                 "\"bootstrap took\" (ms)             %9.0f                 <= %.0f   %s\n"
+                 "peak resident up to the end, quitting included (MiB): %.1f\n\n",
                  frames.size(), floorFrame, frame, ratio, kFirstFrameRatioTarget, verdict(frameMet),
                  floorPeak, peak, extra, kExtraMemoryTargetMiB, verdict(memoryMet), bootstrap,
-                 kBootstrapTargetMs, verdict(bootstrapMet));
+                 kBootstrapTargetMs, verdict(bootstrapMet), exitPeak);
 }
 BENCHMARK(BM_StartupBesideFloor)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 

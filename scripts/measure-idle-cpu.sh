@@ -12,9 +12,9 @@
 # In each state, after a settling pause, it reads the app process's processor
 # time (utime + stime of /proc/<pid>/stat, all threads, the in-process
 # stand-in core included) at the start and the end of a fixed window, and
-# prints the share of one core beside the target. The core's threads (gRPC)
-# are also shown on their own, so that a core that polls can be told apart
-# from the views.
+# prints the share of one core beside the target. gRPC's threads (the
+# core's server and the app's client alike) are also shown on their own, so
+# that a core or a channel that polls can be told apart from the views.
 #
 #   bash scripts/measure-idle-cpu.sh                       # build/release/bin
 #   VELQOR_CPU_BUILD=build/ci/bin VELQOR_CPU_WINDOW=20 bash scripts/measure-idle-cpu.sh
@@ -115,8 +115,9 @@ park_pointer() {
 sign_in someone@example.com
 
 ticks="$(getconf CLK_TCK)"
-# Processor time in clock ticks: of the whole process, and of the core's
-# threads (gRPC names its threads "grpc_*", "default-executo", "resolver-exec...").
+# Processor time in clock ticks: of the whole process, and of gRPC's threads
+# (named "grpc_*", "default-executo", "resolver-exec...", "event_engine", and
+# "nexting_thread" for the completion queue behind the client's callback calls).
 process_ticks() {
   awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app/stat"
 }
@@ -125,7 +126,8 @@ core_ticks() {
   for task in /proc/"$app"/task/*; do
     name="$(cat "$task/comm" 2>/dev/null)" || continue
     case "$name" in
-      grpc* | default-execut* | resolver-execu* | timer_manager* | global_timer*)
+      grpc* | default-execut* | resolver-execu* | timer_manager* | global_timer* | event_engine* | \
+        nexting_thread*)
         t="$(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$task/stat" 2>/dev/null)" || continue
         sum=$((sum + t))
         ;;
@@ -183,7 +185,8 @@ connect
 measure connecting 15
 
 # The delay indicator under the button measures the latency.
-tests() { grep -c 'url test ' "$XDG_DATA_HOME/Velqor/box.log" 2>/dev/null || true; }
+# Each outbound's result: "url test <tag>: <n>ms" or "url test <tag>: failed".
+tests() { grep -Ec 'url test .*: ' "$XDG_DATA_HOME/Velqor/box.log" 2>/dev/null || true; }
 tested_before="$(tests)"
 click_at 434 554
 measured() { [ "$(tests)" -gt "$tested_before" ]; }

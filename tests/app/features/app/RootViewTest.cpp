@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -261,6 +262,8 @@ TEST_F(RootViewTest, ThemeFollowsModeLocaleAndDesktop) {
         EXPECT_TRUE(view->rightToLeft());
         EXPECT_EQ(view->theme()->fontFamily(), QStringLiteral("Shabnam"));
         EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Shabnam"));
+        // The bundled face stands in for it once a Persian theme is on.
+        EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), QStringLiteral("Vazirmatn"));
         view->setLocale(AppLocale::ar);
         EXPECT_TRUE(view->rightToLeft());
         EXPECT_EQ(view->theme()->fontFamily(), QString());

@@ -47,7 +47,6 @@ RootView::RootView(Services services, QObject* parent)
       followPreferences_(services.followPreferences),
       toasts_(services.container.scheduler()),
       defaultFont_(QGuiApplication::font()) {
-    PersianFont::install();
     connect(&appearance_, &platform::SystemAppearance::changed, this, &RootView::applyTheme);
     applyTheme();
 }
@@ -200,7 +199,13 @@ FrameScheduler& RootView::frames() {
 }
 
 void RootView::applyTheme() {
-    theme_.apply(AppTheme::of(mode_, locale_), appearance_.prefersDark());
+    const AppTheme theme = AppTheme::of(mode_, locale_);
+    if (theme.fontFamily == AppTheme::persianFontFamily) {
+        // The bundled face must stand in for the family before any text asks
+        // for it; other locales never load it.
+        PersianFont::install();
+    }
+    theme_.apply(theme, appearance_.prefersDark());
     applyFont(theme_.fontFamily());
 }
 
