@@ -23,12 +23,12 @@
 
 // Profile links handed to the running app one after the other, as the
 // desktop does when the user opens them: each goes through the router and
-// opens the add-profile sheet on the home page. Two rounds: the user closes
-// the sheet with Escape once it is up; or the sheet adds its link, whose
-// subscription server refuses the connection, and the user closes the alert
-// and then the sheet. Reports how much the process's resident memory grew
-// over 100 links, measured after ten links have warmed the caches (the QML
-// types, the glyphs) and with the allocator's free pages given back.
+// opens the add-profile sheet on the home page, the sheet adds its link by
+// itself, the subscription server (on this machine) refuses the connection,
+// the alert comes over the sheet, and the user closes the alert and then the
+// sheet with Escape. Reports how much the process's resident memory grew over
+// 100 links, measured after ten links have warmed the caches (the QML types,
+// the glyphs) and with the allocator's free pages given back.
 //
 // Needs a GUI application: run on its own, e.g.
 //   QT_QPA_PLATFORM=offscreen velqor-bench --benchmark_filter=AddProfileLinks
@@ -91,14 +91,6 @@ class LinksWindow {
                                          bench::RootViewBenchWindow::kStepLimitMs);
     }
 
-    // One link: the sheet opens and is up; Escape closes it and it is gone.
-    bool handAndClose(const QString& subscription) {
-        if (!handAndOpen(subscription)) {
-            return false;
-        }
-        return closeAll();
-    }
-
     // One link whose add fails: the sheet opens, adds the link by itself,
     // the alert comes over it; Escape closes the alert, then the sheet.
     bool handAndFail(const QString& subscription) {
@@ -147,8 +139,7 @@ class LinksWindow {
     }
 
     DialogHost* host() {
-        auto* root = window_.view().rootObject();
-        return root ? root->findChild<DialogHost*>(QStringLiteral("dialogHost")) : nullptr;
+        return qobject_cast<DialogHost*>(window_.named(QStringLiteral("dialogHost")));
     }
     QList<QObject*> open() {
         auto* dialogs = host();
@@ -210,24 +201,16 @@ void linksMemory(benchmark::State& state, const char* round,
                  growth < kGrowthTargetMiB ? "met" : "MISSED");
 }
 
+// The sheet ends in a failed add: its link's subscription server, on this
+// machine, refuses the connection.
 void BM_AddProfileLinksMemory(benchmark::State& state) {
-    linksMemory(state, "opened, closed with Escape", [](LinksWindow& window, int n) {
-        return window.handAndClose(QStringLiteral("https://sub.example.com/s/%1").arg(n));
-    });
-}
-BENCHMARK(BM_AddProfileLinksMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_AddProfileLinksFailedAddMemory(benchmark::State& state) {
     testing::RefusingPort refusing;
     linksMemory(
-        state, "added, refused by the server, alert and sheet closed",
+        state, "added, refused by the server, alert and sheet closed with Escape",
         [port = refusing.port()](LinksWindow& window, int n) {
             return window.handAndFail(QStringLiteral("http://127.0.0.1:%1/s/%2").arg(port).arg(n));
         });
 }
-BENCHMARK(BM_AddProfileLinksFailedAddMemory)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_AddProfileLinksMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -150,21 +150,39 @@ class RootViewBenchWindow {
 
     // Mounts and waits for the home page.
     bool showHome() {
-        return mount() &&
-               processUntil([&] { return named(QStringLiteral("homePage")); }, kStepLimitMs);
+        if (!mount()) {
+            return false;
+        }
+        // Keys go to the active window only.
+        view_.requestActivate();
+        return processUntil([&] { return view_.isActive() && named(QStringLiteral("homePage")); },
+                            kStepLimitMs);
     }
 
     QQuickView& view() { return view_; }
     ProviderContainer& holders() { return *container_; }
-    // The first item under the root called `name`.
-    QQuickItem* named(const QString& name) {
-        auto* root = view_.rootObject();
-        return root ? root->findChild<QQuickItem*>(name) : nullptr;
-    }
+    // The first item of the window's item tree called `name`, popups
+    // included (pages in a stack are not QObject children of the root).
+    QQuickItem* named(const QString& name) { return firstNamed(view_.contentItem(), name); }
 
     static constexpr int kStepLimitMs = 10000;
 
   private:
+    static QQuickItem* firstNamed(QQuickItem* at, const QString& name) {
+        if (at == nullptr) {
+            return nullptr;
+        }
+        if (at->objectName() == name) {
+            return at;
+        }
+        for (auto* child : at->childItems()) {
+            if (auto* found = firstNamed(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
     Options options_;
     QTemporaryDir data_;
     platform::PluginRegistry registry_{nullptr};
