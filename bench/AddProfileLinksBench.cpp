@@ -103,6 +103,16 @@ class LinksWindow {
         return closeAll();
     }
 
+    // One link into the sheet left open: it replaces the sheet's link, the
+    // add fails, and Escape closes the alert only.
+    bool handIntoOpenSheet(const QString& subscription) {
+        if (open().isEmpty()) {
+            return handAndOpen(subscription) && closeAlert();
+        }
+        links_->handler(QStringLiteral("sing-box://import?url=%1").arg(subscription));
+        return closeAlert();
+    }
+
   private:
     static std::vector<Override> bindings() {
         auto overrides = featureBindings();
@@ -121,6 +131,18 @@ class LinksWindow {
             const auto popups = open();
             return !popups.isEmpty() && popups.first()->property("opened").toBool();
         });
+    }
+    // Waits for the alert over the sheet and closes it with Escape.
+    bool closeAlert() {
+        if (!until([&] { return open().size() == 2 && sheetModel() && !sheetModel()->adding(); })) {
+            return false;
+        }
+        QPointer<QObject> alert(open().last());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window_.view(), &press);
+        QCoreApplication::sendEvent(&window_.view(), &release);
+        return until([&] { return alert.isNull() && open().size() == 1; });
     }
     // Escape on the top popup until none is left.
     bool closeAll() {
@@ -212,5 +234,20 @@ void BM_AddProfileLinksMemory(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_AddProfileLinksMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sheet stays open: every link goes into it, its add fails and only the
+// alert is closed.
+void BM_AddProfileLinksIntoOpenSheetMemory(benchmark::State& state) {
+    testing::RefusingPort refusing;
+    linksMemory(state, "into the open sheet, refused by the server, alert closed",
+                [port = refusing.port()](LinksWindow& window, int n) {
+                    return window.handIntoOpenSheet(
+                        QStringLiteral("http://127.0.0.1:%1/s/%2").arg(port).arg(n));
+                });
+}
+BENCHMARK(BM_AddProfileLinksIntoOpenSheetMemory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
