@@ -2,43 +2,33 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "bootstrap/FeatureBindings.h"
-#include "core/platform/PlatformRegistryProvider.h"
-#include "core/router/AppRouterProvider.h"
-#include "core/state/Holders.h"
 #include "features/app/data/AccountSessionLink.h"
-#include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/data/FirstRunRoutine.h"
-#include "features/app/data/GuiAppLifecycle.h"
 #include "features/app/notifier/AccountSessionLinkProvider.h"
-#include "features/app/widget/RootView.h"
+#include "features/common/widget/AddProfileSheetModel.h"
 #include "features/common/widget/DialogHost.h"
-#include "platform/appearance/PaletteSystemAppearance.h"
 #include "platform/links/DeepLinkService.h"
-#include "platform/plugins/PluginRegistry.h"
-#include "platform/preferences/InMemorySecureStore.h"
-#include "platform/preferences/JsonFilePreferenceStore.h"
+#include "support/RefusingPort.h"
+#include "support/RootViewBenchWindow.h"
 
 // Profile links handed to the running app one after the other, as the
-// desktop does when the user opens them: each goes through the router, opens
-// the add-profile sheet on the home page, and the user closes the sheet with
-// Escape once it is up. Reports how much the process's resident memory grew
-// over 100 links, measured after ten links have warmed the caches (the QML
-// types, the glyphs) and with the allocator's free pages given back.
+// desktop does when the user opens them: each goes through the router and
+// opens the add-profile sheet on the home page, the sheet adds its link by
+// itself, the subscription server (on this machine) refuses the connection,
+// the alert comes over the sheet, and the user closes the alert and then the
+// sheet with Escape. Reports how much the process's resident memory grew over
+// 100 links, measured after ten links have warmed the caches (the QML types,
+// the glyphs) and with the allocator's free pages given back.
 //
 // Needs a GUI application: run on its own, e.g.
 //   QT_QPA_PLATFORM=offscreen velqor-bench --benchmark_filter=AddProfileLinks
@@ -50,23 +40,6 @@ namespace {
 constexpr int kLinks = 100;
 constexpr int kWarmUpLinks = 10;
 constexpr double kGrowthTargetMiB = 5;
-constexpr int kStepLimitMs = 10000;
-
-bool linksApplication() {
-    if (auto* existing = QCoreApplication::instance()) {
-        return qobject_cast<QGuiApplication*>(existing) != nullptr;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    static int argc = 1;
-    static char name[] = "velqor-bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
-    return true;
-}
 
 // The links the desktop hands over.
 class BenchLinks : public platform::DeepLinkService {
@@ -101,123 +74,127 @@ double settledResidentMiB() {
     return residentMiB();
 }
 
-bool processUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-// The signed-in root view on the home page, in a window.
-class SignedInWindow {
+// The signed-in root view on the home page, in a window, with the desktop's
+// links.
+class LinksWindow {
   public:
-    SignedInWindow() {
-        registry_.publish<platform::PreferenceStore>(
-            std::make_shared<platform::JsonFilePreferenceStore>(
-                QDir(data_.path()).filePath(QStringLiteral("preferences.json"))));
-        registry_.publish<platform::SecureStore>(
-            std::make_shared<platform::InMemorySecureStore>(QHash<QString, QString>{
-                {QStringLiteral("jwt_token"), QStringLiteral("bench")},
-                {QStringLiteral("user_email"), QStringLiteral("bench@example.com")}}));
-        registry_.publish<platform::DeepLinkService>(links_);
-        auto overrides = featureBindings();
-        overrides.push_back(coreServiceInitProvider.overrideWithValue(nullptr));
-        overrides.push_back(platformRegistryProvider.overrideWithValue(&registry_));
-        overrides.push_back(
-            accountSessionLinkProvider.overrideWithValue(std::make_shared<IdleSessionLink>()));
-        container_ = std::make_unique<ProviderContainer>(std::move(overrides));
-        RootView::Services services{*container_, appearance_, lifecycle_};
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root_ = std::make_unique<RootView>(std::move(services));
-        view_.setResizeMode(QQuickView::SizeRootObjectToView);
-        view_.resize(868, 668);
-        root_->mount(view_);
-        view_.show();
-    }
-    ~SignedInWindow() {
-        view_.setSource(QUrl());
-        root_.reset();
-    }
+    LinksWindow()
+        : window_({.signedIn = true,
+                   .overrides = bindings(),
+                   .publish = [links = links_](platform::PluginRegistry& registry) {
+                       registry.publish<platform::DeepLinkService>(links);
+                   }}) {}
 
     bool ready() {
-        return processUntil(
-            [&] {
-                return links_->handler && host() && named(QStringLiteral("homePage")) != nullptr;
-            },
-            kStepLimitMs);
+        return window_.showHome() && bench::RootViewBenchWindow::processUntil(
+                                         [&] { return links_->handler && host() != nullptr; },
+                                         bench::RootViewBenchWindow::kStepLimitMs);
     }
 
-    // One link: the sheet opens and is up; Escape closes it and it is gone.
-    bool handAndClose(int n) {
-        links_->handler(
-            QStringLiteral("sing-box://import?url=https://sub.example.com/s/%1").arg(n));
-        QObject* sheet = nullptr;
-        if (!processUntil(
-                [&] {
-                    sheet = openSheet();
-                    return sheet && sheet->property("opened").toBool();
-                },
-                kStepLimitMs)) {
+    // One link whose add fails: the sheet opens, adds the link by itself,
+    // the alert comes over it; Escape closes the alert, then the sheet.
+    bool handAndFail(const QString& subscription) {
+        if (!handAndOpen(subscription)) {
             return false;
         }
-        QPointer<QObject> gone(sheet);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view_, &press);
-        QCoreApplication::sendEvent(&view_, &release);
-        return processUntil([&] { return gone.isNull() && openSheet() == nullptr; }, kStepLimitMs);
+        if (!until([&] { return open().size() == 2 && sheetModel() && !sheetModel()->adding(); })) {
+            return false;
+        }
+        return closeAll();
+    }
+
+    // One link into the sheet left open: it replaces the sheet's link, the
+    // add fails, and Escape closes the alert only.
+    bool handIntoOpenSheet(const QString& subscription) {
+        if (open().isEmpty()) {
+            return handAndOpen(subscription) && closeAlert();
+        }
+        links_->handler(QStringLiteral("sing-box://import?url=%1").arg(subscription));
+        return closeAlert();
     }
 
   private:
-    DialogHost* host() {
-        auto* root = view_.rootObject();
-        return root ? root->findChild<DialogHost*>(QStringLiteral("dialogHost")) : nullptr;
+    static std::vector<Override> bindings() {
+        auto overrides = featureBindings();
+        overrides.push_back(
+            accountSessionLinkProvider.overrideWithValue(std::make_shared<IdleSessionLink>()));
+        return overrides;
     }
-    QQuickItem* named(const QString& name) {
-        auto* root = view_.rootObject();
-        return root ? root->findChild<QQuickItem*>(name) : nullptr;
-    }
-    QObject* openSheet() {
-        auto* dialogs = host();
-        const auto open = dialogs ? dialogs->openDialogs() : QList<QObject*>{};
-        return open.isEmpty() ? nullptr : open.last();
+    static bool until(const std::function<bool()>& done) {
+        return bench::RootViewBenchWindow::processUntil(done,
+                                                        bench::RootViewBenchWindow::kStepLimitMs);
     }
 
-    QTemporaryDir data_;
-    platform::PluginRegistry registry_{nullptr};
+    bool handAndOpen(const QString& subscription) {
+        links_->handler(QStringLiteral("sing-box://import?url=%1").arg(subscription));
+        return until([&] {
+            const auto popups = open();
+            return !popups.isEmpty() && popups.first()->property("opened").toBool();
+        });
+    }
+    // Waits for the alert over the sheet and closes it with Escape.
+    bool closeAlert() {
+        if (!until([&] { return open().size() == 2 && sheetModel() && !sheetModel()->adding(); })) {
+            return false;
+        }
+        QPointer<QObject> alert(open().last());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window_.view(), &press);
+        QCoreApplication::sendEvent(&window_.view(), &release);
+        return until([&] { return alert.isNull() && open().size() == 1; });
+    }
+    // Escape on the top popup until none is left.
+    bool closeAll() {
+        while (!open().isEmpty()) {
+            QPointer<QObject> top(open().last());
+            const qsizetype before = open().size();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window_.view(), &press);
+            QCoreApplication::sendEvent(&window_.view(), &release);
+            if (!until([&] { return top.isNull() && open().size() < before; })) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    DialogHost* host() {
+        return qobject_cast<DialogHost*>(window_.named(QStringLiteral("dialogHost")));
+    }
+    QList<QObject*> open() {
+        auto* dialogs = host();
+        return dialogs ? dialogs->openDialogs() : QList<QObject*>{};
+    }
+    AddProfileSheetModel* sheetModel() {
+        const auto popups = open();
+        return popups.isEmpty() ? nullptr
+                                : qobject_cast<AddProfileSheetModel*>(
+                                      popups.first()->property("model").value<QObject*>());
+    }
+
     std::shared_ptr<BenchLinks> links_ = std::make_shared<BenchLinks>();
-    std::unique_ptr<ProviderContainer> container_;
-    platform::PaletteSystemAppearance appearance_;
-    GuiAppLifecycle lifecycle_;
-    std::unique_ptr<RootView> root_;
-    QQuickView view_;
+    bench::RootViewBenchWindow window_;
 };
 
-void BM_AddProfileLinksMemory(benchmark::State& state) {
-    if (!linksApplication()) {
+// Hands kWarmUpLinks, then kLinks links to `step` and reports the growth.
+void linksMemory(benchmark::State& state, const char* round,
+                 const std::function<bool(LinksWindow&, int)>& step) {
+    if (!bench::RootViewBenchWindow::ensureApplication()) {
         state.SkipWithError("needs a GUI application: run with --benchmark_filter=AddProfileLinks");
         return;
     }
     double growth = 0;
     double perLink = 0;
     for (auto _ : state) {
-        SignedInWindow window;
+        LinksWindow window;
         if (!window.ready()) {
             state.SkipWithError("the home page did not show");
             return;
         }
         for (int n = 0; n < kWarmUpLinks; ++n) {
-            if (!window.handAndClose(n)) {
+            if (!step(window, n)) {
                 state.SkipWithError("a link did not open and close the add-profile sheet");
                 return;
             }
@@ -226,7 +203,7 @@ void BM_AddProfileLinksMemory(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         for (int n = 0; n < kLinks; ++n) {
-            if (!window.handAndClose(kWarmUpLinks + n)) {
+            if (!step(window, kWarmUpLinks + n)) {
                 state.SkipWithError("a link did not open and close the add-profile sheet");
                 return;
             }
@@ -240,10 +217,37 @@ void BM_AddProfileLinksMemory(benchmark::State& state) {
     state.counters["ms_per_link"] = perLink;
     state.counters["target_met"] = growth < kGrowthTargetMiB ? 1 : 0;
     std::fprintf(stderr,
-                 "\nadd-profile sheet over %d links (opened, closed with Escape)\n"
+                 "\nadd-profile sheet over %d links (%s)\n"
                  "resident memory growth    %+8.1f MiB     < %.0f MiB  %s\n\n",
-                 kLinks, growth, kGrowthTargetMiB, growth < kGrowthTargetMiB ? "met" : "MISSED");
+                 kLinks, round, growth, kGrowthTargetMiB,
+                 growth < kGrowthTargetMiB ? "met" : "MISSED");
+}
+
+// The sheet ends in a failed add: its link's subscription server, on this
+// machine, refuses the connection.
+void BM_AddProfileLinksMemory(benchmark::State& state) {
+    testing::RefusingPort refusing;
+    linksMemory(
+        state, "added, refused by the server, alert and sheet closed with Escape",
+        [port = refusing.port()](LinksWindow& window, int n) {
+            return window.handAndFail(QStringLiteral("http://127.0.0.1:%1/s/%2").arg(port).arg(n));
+        });
 }
 BENCHMARK(BM_AddProfileLinksMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sheet stays open: every link goes into it, its add fails and only the
+// alert is closed.
+void BM_AddProfileLinksIntoOpenSheetMemory(benchmark::State& state) {
+    testing::RefusingPort refusing;
+    linksMemory(state, "into the open sheet, refused by the server, alert closed",
+                [port = refusing.port()](LinksWindow& window, int n) {
+                    return window.handIntoOpenSheet(
+                        QStringLiteral("http://127.0.0.1:%1/s/%2").arg(port).arg(n));
+                });
+}
+BENCHMARK(BM_AddProfileLinksIntoOpenSheetMemory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

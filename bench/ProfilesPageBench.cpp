@@ -1,27 +1,16 @@
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "core/async/ReplaySubject.h"
-#include "core/platform/PlatformRegistryProvider.h"
 #include "core/state/Holders.h"
-#include "features/app/data/CoreServiceInitProvider.h"
-#include "features/app/data/GuiAppLifecycle.h"
-#include "features/app/widget/RootView.h"
 #include "features/profile/notifier/ProfilesNotifierProvider.h"
-#include "platform/appearance/PaletteSystemAppearance.h"
-#include "platform/plugins/PluginRegistry.h"
-#include "platform/preferences/InMemorySecureStore.h"
-#include "platform/preferences/JsonFilePreferenceStore.h"
+#include "support/RootViewBenchWindow.h"
 
 // The profiles page on 5,000 stored profiles, in a window: the first frame
 // of the page, and the list update after another profile was selected (the
@@ -37,22 +26,6 @@ using namespace velqor;
 namespace {
 
 constexpr int kStoredProfiles = 5000;
-
-bool profilesPageApplication() {
-    if (auto* existing = QCoreApplication::instance()) {
-        return qobject_cast<QGuiApplication*>(existing) != nullptr;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    static int argc = 1;
-    static char name[] = "velqor-bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
-    return true;
-}
 
 // The stored profiles in display order with profile `active` first.
 std::vector<ProfileEntity> storedProfiles(int active) {
@@ -94,48 +67,28 @@ class FedProfilesNotifier : public ProfilesNotifier {
 // The root view's engine (theme, texts, holders), showing the profiles page.
 class ProfilesPageWindow {
   public:
-    ProfilesPageWindow() {
-        registry_.publish<platform::PreferenceStore>(
-            std::make_shared<platform::JsonFilePreferenceStore>(
-                QDir(data_.path()).filePath(QStringLiteral("preferences.json"))));
-        registry_.publish<platform::SecureStore>(std::make_shared<platform::InMemorySecureStore>());
-        container_ = std::make_unique<ProviderContainer>(
-            std::vector<Override>{coreServiceInitProvider.overrideWithValue(nullptr),
-                                  platformRegistryProvider.overrideWithValue(&registry_),
-                                  profilesNotifierProvider.overrideWith(
-                                      [] { return std::make_unique<FedProfilesNotifier>(); })});
-        RootView::Services services{*container_, appearance_, lifecycle_};
-        services.followPreferences = false;
-        services.firstRunSteps = [] {
-            FirstRunRoutine::Steps steps;
-            steps.introCompleted = [] { return true; };
-            return steps;
-        };
-        root_ = std::make_unique<RootView>(std::move(services));
-        view_.setResizeMode(QQuickView::SizeRootObjectToView);
-        view_.resize(1100, 760);
-        root_->mount(view_);
-        view_.show();
-    }
-    ~ProfilesPageWindow() {
-        view_.setSource(QUrl());
-        root_.reset();
+    ProfilesPageWindow()
+        : window_({.followPreferences = false,
+                   .size = QSize(1100, 760),
+                   .overrides = {profilesNotifierProvider.overrideWith(
+                       [] { return std::make_unique<FedProfilesNotifier>(); })}}) {
+        window_.mount();
     }
 
-    QQuickView& view() { return view_; }
+    QQuickView& view() { return window_.view(); }
     void open() {
-        view_.setSource(
+        view().setSource(
             QUrl(QStringLiteral("qrc:/Velqor/App/features/profile/widget/ProfilesPage.qml")));
     }
     // Lets the loop deliver, then renders one frame.
     void frame() {
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view_.grabWindow());
+        benchmark::DoNotOptimize(view().grabWindow());
     }
-    int shownTiles() const {
+    int shownTiles() {
         auto* list =
-            view_.rootObject()
-                ? view_.rootObject()->findChild<QQuickItem*>(QStringLiteral("profilesList"))
+            view().rootObject()
+                ? view().rootObject()->findChild<QQuickItem*>(QStringLiteral("profilesList"))
                 : nullptr;
         if (!list || !list->isVisible()) {
             return 0;
@@ -148,18 +101,12 @@ class ProfilesPageWindow {
     }
 
   private:
-    QTemporaryDir data_;
-    platform::PluginRegistry registry_{nullptr};
-    std::unique_ptr<ProviderContainer> container_;
-    platform::PaletteSystemAppearance appearance_;
-    GuiAppLifecycle lifecycle_;
-    std::unique_ptr<RootView> root_;
-    QQuickView view_;
+    bench::RootViewBenchWindow window_;
 };
 
 // From loading the page to its first frame with the tiles on screen.
 void BM_ProfilesPageFirstFrame(benchmark::State& state) {
-    if (!profilesPageApplication()) {
+    if (!bench::RootViewBenchWindow::ensureApplication()) {
         state.SkipWithError("needs a GUI application: run with --benchmark_filter=ProfilesPage");
         return;
     }
@@ -188,7 +135,7 @@ BENCHMARK(BM_ProfilesPageFirstFrame)
 
 // A selection delivered to the open page: the list update and its frame.
 void BM_ProfilesPageUpdateAfterSelection(benchmark::State& state) {
-    if (!profilesPageApplication()) {
+    if (!bench::RootViewBenchWindow::ensureApplication()) {
         state.SkipWithError("needs a GUI application: run with --benchmark_filter=ProfilesPage");
         return;
     }
