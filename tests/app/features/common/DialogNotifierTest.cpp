@@ -76,6 +76,36 @@ TEST_F(DialogNotifierTest, ConfirmationIsTrueOnlyForOk) {
     })) << "Escape or a click outside gives false, not nothing";
 }
 
+// A second failure of the same kind closes the open alert, so repeated
+// failures (links handed one after another) leave one alert, not a pile;
+// an alert of another kind stays.
+TEST_F(DialogNotifierTest, AnAlertReplacesTheOpenOneOfItsKind) {
+    mountWindow();
+    auto first = SharedTask<void>(
+        dialogs().showCustomAlertFromErr({"Failed to add profile", "connection refused"}));
+    auto other = SharedTask<void>(dialogs().showCustomAlertFromErr({"Connection failed", "x"}));
+    auto untitled = SharedTask<void>(dialogs().showCustomAlertFromErr({"Plain", std::nullopt}));
+    ASSERT_EQ(window.shown.size(), 3u);
+    auto second = SharedTask<void>(
+        dialogs().showCustomAlertFromErr({"Failed to add profile", "host not found"}));
+    auto againUntitled =
+        SharedTask<void>(dialogs().showCustomAlertFromErr({"Plain", std::nullopt}));
+    ASSERT_EQ(window.shown.size(), 5u);
+    EXPECT_TRUE(window.shown[0]->isFinished()) << "replaced by the later add failure";
+    EXPECT_FALSE(window.shown[1]->isFinished()) << "another kind stays";
+    EXPECT_TRUE(window.shown[2]->isFinished());
+    EXPECT_FALSE(window.shown[3]->isFinished());
+    EXPECT_FALSE(window.shown[4]->isFinished());
+    runTask(first);
+    runTask(untitled);
+    window.shownLast<CustomAlertDialogModel>().ok();
+    runTask(againUntitled);
+    dynamic_cast<CustomAlertDialogModel&>(*window.shown[3]).ok();
+    runTask(second);
+    dynamic_cast<CustomAlertDialogModel&>(*window.shown[1]).ok();
+    runTask(other);
+}
+
 TEST_F(DialogNotifierTest, AlertTitleAndBodyFollowTheDetail) {
     const auto withDetail = CustomAlertDialogModel::fromPresented({"Connection failed", "timeout"});
     EXPECT_TRUE(withDetail->hasTitle());

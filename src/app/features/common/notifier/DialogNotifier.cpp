@@ -41,8 +41,28 @@ QCoro::Task<std::optional<std::any>> DialogNotifier::show(std::shared_ptr<Dialog
     co_return result;
 }
 
+// Alerts of one kind: the same title, or for untitled ones the same text.
+bool sameAlertKind(const CustomAlertDialogModel& a, const CustomAlertDialogModel& b) {
+    return a.hasTitle() == b.hasTitle() &&
+           (a.hasTitle() ? a.title() == b.title() : a.body() == b.body());
+}
+
 QCoro::Task<void> DialogNotifier::showCustomAlertFromErr(PresentedError error) {
-    co_await show(CustomAlertDialogModel::fromPresented(error));
+    auto model = CustomAlertDialogModel::fromPresented(error);
+    // Closing one finishes its caller's wait, which may change the list.
+    const auto open = openAlerts_;
+    openAlerts_.clear();
+    for (const auto& alert : open) {
+        if (alert && !alert->isFinished()) {
+            if (sameAlertKind(*alert, *model)) {
+                alert->ok();
+            } else {
+                openAlerts_.push_back(alert);
+            }
+        }
+    }
+    openAlerts_.push_back(model.get());
+    co_await show(model);
 }
 
 QCoro::Task<bool> DialogNotifier::showConfirmation(QString message, QString title) {

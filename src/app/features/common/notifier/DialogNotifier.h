@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <any>
 #include <functional>
@@ -25,6 +26,7 @@ class OutboundInfo;
 
 namespace velqor {
 
+class CustomAlertDialogModel;
 class Translations;
 
 // Opens every dialog of the application on the root navigator (through the
@@ -41,6 +43,9 @@ class DialogNotifier : public Notifier<int> {
     QCoro::Task<std::optional<std::any>> show(std::shared_ptr<DialogModel> model);
 
     // An alert from a presented error (with a detail: titled by the type).
+    // It takes the place of an open alert of the same kind (the same title,
+    // or for untitled ones the same text), which closes: repeated failures
+    // leave one alert to dismiss, not a pile.
     virtual QCoro::Task<void> showCustomAlertFromErr(PresentedError error);
     // True for OK; false for Cancel, a dismissal or no window content.
     QCoro::Task<bool> showConfirmation(QString message, QString title);
@@ -97,6 +102,8 @@ class DialogNotifier : public Notifier<int> {
     int build() override { return 0; }
 
   private:
+    // The alerts open now, by kind.
+    QList<QPointer<CustomAlertDialogModel>> openAlerts_;
     // Opens a page in the external browser (UriUtils.tryLaunch).
     LinkOpener linkOpener();
     // The current string tree, or none before it is built (English then).
