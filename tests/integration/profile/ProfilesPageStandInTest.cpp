@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+#include <future>
 #include <map>
 
 #include "bootstrap/RouterInputOverrides.h"
@@ -56,7 +58,10 @@ class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootV
         recorded.watchToasts(holders);
     }
 
-    void TearDown() override { unmount(); }
+    void TearDown() override {
+        releaseDb();
+        unmount();
+    }
 
     std::vector<Override> overrides() {
         auto all = RouterInputOverrides::all();
@@ -161,6 +166,26 @@ class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootV
             10000);
         return model;
     }
+    // Keeps the database's worker busy until releaseDb() (at the latest when
+    // the test ends): a job sent meanwhile waits behind it, so no operation
+    // that writes to the database can finish.
+    void holdDb() {
+        auto released = dbReleased.get_future().share();
+        dbHeld = holders.read(dbProvider)
+                     ->post(
+                         [released](DbConnection&) -> tl::expected<bool, DbError> {
+                             released.wait();
+                             return true;
+                         },
+                         [](const tl::expected<bool, DbError>&) {});
+        ASSERT_TRUE(dbHeld);
+    }
+    void releaseDb() {
+        if (dbHeld) {
+            dbHeld = false;
+            dbReleased.set_value();
+        }
+    }
     int selections() {
         int count = 0;
         for (const auto& record : recorded.printer->records) {
@@ -181,6 +206,8 @@ class ProfilesPageStandInTest : public ::testing::Test, protected testing::RootV
     }};
     std::shared_ptr<ProfileRepository> repository;
     ProfilesPageModel* page = nullptr;
+    std::promise<void> dbReleased;
+    bool dbHeld = false;
 };
 
 TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnActions) {
@@ -290,18 +317,30 @@ TEST_F(ProfilesPageStandInTest, TwoQuickTapsOnATileMakeOneSelection) {
     ASSERT_NE(other, nullptr);
     ASSERT_FALSE(other->property("active").toBool());
     const QString id = idOf(QStringLiteral("First"));
-    auto* tileModel = other->findChild<ProfileTileModel*>();
-    ASSERT_NE(tileModel, nullptr);
+    // The tile goes with its page, which the first tap leaves.
+    QPointer<ProfileTileModel> tileModel = other->findChild<ProfileTileModel*>();
+    ASSERT_FALSE(tileModel.isNull());
+    auto* selectArea = part(other, QStringLiteral("profileSelectArea"));
+    ASSERT_NE(selectArea, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !inTransition(selectArea); }, appearLimitMs));
 
-    clickItem(part(other, QStringLiteral("profileSelectArea")));
+    // The second tap comes while the first one's selection is still being
+    // written, however fast the database is.
+    holdDb();
+    clickItem(selectArea);
+    ASSERT_FALSE(tileModel.isNull());
+    EXPECT_TRUE(tileModel->selecting());
     tileModel->select();
     EXPECT_EQ(router().location(), "/home");
-    ASSERT_TRUE(processEventsUntil([&] { return !tileModel->selecting(); }, 15000));
+    releaseDb();
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto active = holders.read(activeProfileProvider).value();
+            return active && *active && (*active)->id() == id &&
+                   (tileModel.isNull() || !tileModel->selecting());
+        },
+        15000));
     EXPECT_EQ(selections(), 1);
-    EXPECT_TRUE(processEventsUntil([&] {
-        const auto active = holders.read(activeProfileProvider).value();
-        return active && *active && (*active)->id() == id;
-    }));
 }
 
 TEST_F(ProfilesPageStandInTest, CancellingTheDeleteKeepsTheProfileAndDeletingTheLastGoesHome) {

@@ -255,8 +255,8 @@ TEST_F(AppViewsTest, DISABLED_DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbou
         EXPECT_TRUE(processEventsUntil([&] { return !drawer()->property("visible").toBool(); },
                                        appearLimitMs));
         EXPECT_EQ(location(), QString::fromLatin1(path));
-        EXPECT_TRUE(
-            processEventsUntil([&] { return shown(QString::fromLatin1(page)); }, appearLimitMs));
+        EXPECT_TRUE(processEventsUntil(
+            [&, page = page] { return shown(QString::fromLatin1(page)); }, appearLimitMs));
         pressBack(BackBy::button);
         EXPECT_EQ(location(), QStringLiteral("/home"));
     }
@@ -409,8 +409,8 @@ TEST_F(AppViewsTest, LocalesWithoutARegionShowTheirOwnTexts) {
         render(QStringLiteral("home-drawer-%1.png").arg(locale.name()));
         click(QStringLiteral("drawer:settings"));
         EXPECT_EQ(location(), QStringLiteral("/settings"));
-        EXPECT_TRUE(
-            processEventsUntil([&] { return texts().contains(settingsTitle); }, appearLimitMs))
+        EXPECT_TRUE(processEventsUntil(
+            [&, &title = settingsTitle] { return texts().contains(title); }, appearLimitMs))
             << texts().join(QLatin1Char('|')).toStdString();
         render(QStringLiteral("settings-%1.png").arg(locale.name()));
     }

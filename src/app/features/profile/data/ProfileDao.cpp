@@ -169,7 +169,7 @@ StreamPtr<std::vector<T>> watchedList(Db& db, ProfilesSort sort, SortMode mode, 
     const double reference = ProfileDao::julianDay(QDateTime::currentDateTimeUtc());
     auto memo = std::make_shared<DbRowMemo<Listed<T>>>(
         ProfileEntriesTable::name(), QStringLiteral("id"), ProfileDao::watchAllColumns(sort),
-        SqlParams{reference}, listedRow<T>(std::move(map)));
+        SqlParams{SqlValue(reference)}, listedRow<T>(std::move(map)));
     return watched<std::vector<T>>(db, sortedQuery<T>(std::move(memo), mode), false);
 }
 
