@@ -7,8 +7,21 @@ AppDialog {
     id: dialog
     titleText: model ? model.title : ""
 
+    // The message's width in whole pixels, 280 to 560 (at most the window's
+    // width less a margin).
+    readonly property real messageWidth: Math.min(
+        Math.ceil(Math.max(280, Math.min(560, textMetrics.width))),
+        parent ? Math.max(0, parent.width - 32 - leftPadding - rightPadding) : 560)
+
+    // The width follows the message alone. Left to the dialog's implicit
+    // width, a new width resizes the header and the footer, whose change
+    // signals feed that same binding again (a binding loop whenever the
+    // font arrives after the dialog is made, and a footer a fraction wider
+    // than the panel).
+    width: messageWidth + leftPadding + rightPadding
+
     contentItem: Item {
-        implicitWidth: Math.max(280, Math.min(560, textMetrics.width))
+        implicitWidth: dialog.messageWidth
         implicitHeight: message.implicitHeight
 
         Label {
