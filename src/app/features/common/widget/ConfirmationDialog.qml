@@ -7,10 +7,12 @@ AppDialog {
     id: dialog
     titleText: model ? model.title : ""
 
-    // The message's width in whole pixels, 280 to 560 (at most the window's
-    // width less a margin).
+    // The message's width, 280 to 560 (at most the window's width less a
+    // margin), in an even number of pixels: centred in an even window the
+    // panel then starts on a whole pixel, and the footer's own background
+    // does not stand half a pixel out of its edge.
     readonly property real messageWidth: Math.min(
-        Math.ceil(Math.max(280, Math.min(560, textMetrics.width))),
+        2 * Math.ceil(Math.max(280, Math.min(560, textMetrics.width)) / 2),
         parent ? Math.max(0, parent.width - 32 - leftPadding - rightPadding) : 560)
 
     // The width follows the message alone. Left to the dialog's implicit

@@ -162,9 +162,10 @@ TEST_P(ProfilesPageViewTest, DeleteAsksFirstAndTheQuestionFitsItsPanel) {
     EXPECT_GE(text.left(), panel.left() + 1);
     EXPECT_LE(text.right(), panel.right() - 1);
     EXPECT_LE(message->property("contentWidth").toReal(), message->width() + 0.5);
-    // The panel is whole pixels wide and the footer ends where it ends (no
-    // step at its edge).
+    // The panel is whole pixels wide and starts on a whole pixel, and the
+    // footer ends where it ends (no step at its edge).
     EXPECT_EQ(dialog->width(), std::round(dialog->width()));
+    EXPECT_EQ(dialog->x(), std::round(dialog->x()));
     auto* footer = topDialog()->property("footer").value<QQuickItem*>();
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->x(), 0);
