@@ -165,7 +165,7 @@ class RootViewDriver : protected QuickViewDriver {
                               QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                               false);
             QCoreApplication::sendEvent(view.get(), &wheel);
-            settle(50);
+            settle();
         }
         return inDrawerView(name);
     }
@@ -207,7 +207,8 @@ class RootViewDriver : protected QuickViewDriver {
         const QPoint middle(view->width() / 2, view->height() / 2);
         switch (way) {
             case BackBy::button:
-                clickItem(shownItem("backButton"), 350);
+                clickItem(shownItem("backButton"));
+                settle();
                 return;
             case BackBy::escape:
                 key(Qt::Key_Escape);

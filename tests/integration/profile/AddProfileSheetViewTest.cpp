@@ -340,7 +340,8 @@ TEST_F(AddProfileSheetViewTest, ALinkWhileTheSheetIsOpenReplacesItsContent) {
     EXPECT_EQ(server.requests[2].target, "/third");
     EXPECT_LE(openSheets(), 1);
     ASSERT_TRUE(processEventsUntil([&] { return sheet() == nullptr; }, 20000));
-    settle(600);
+    // A cancelled add would still write its row: give it the time to.
+    testing::processEventsFor(600);
     ASSERT_EQ(rows().size(), 1u) << "the held add was cancelled";
     EXPECT_EQ(rows()[0].at("url"), server.url("/third").toString());
     EXPECT_EQ(dialogs().alerts.size(), 1u);

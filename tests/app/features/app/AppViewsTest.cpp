@@ -329,8 +329,8 @@ TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
     holders.notifier(appRouterProvider).goNamed(QStringLiteral("logs"));
     ASSERT_TRUE(processEventsUntil([&] { return shown("filterField"); }, appearLimitMs));
     auto* field = find(QStringLiteral("filterField"));
-    clickItem(field, 100);
-    ASSERT_TRUE(field->hasActiveFocus());
+    clickItem(field);
+    ASSERT_TRUE(processEventsUntil([&] { return field->hasActiveFocus(); }, appearLimitMs));
     QTest::keyClick(view.get(), 'a');
     QTest::keyClick(view.get(), 'b');
     key(Qt::Key_Backspace);

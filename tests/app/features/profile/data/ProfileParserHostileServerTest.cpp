@@ -70,8 +70,6 @@ std::optional<HttpClientError::Kind> hostileKind(const ProfileFailure& failure) 
     return std::nullopt;
 }
 
-}  // namespace
-
 TEST_F(ProfileParserHostileServerTest, AnEndlessBodyEndsTheAddRightAfterTheLimitInLittleMemory) {
     HostileHttpServer server(HostileHttpServer::Body::endlessChunked, hostileLimit);
     ASSERT_NE(server.port(), 0);
@@ -122,3 +120,5 @@ TEST_F(ProfileParserHostileServerTest, AnAnnouncedLengthOverTheLimitIsRefusedBef
     EXPECT_FALSE(server.markPassedAt());
     EXPECT_FALSE(QFile::exists(workFile()));
 }
+
+}  // namespace

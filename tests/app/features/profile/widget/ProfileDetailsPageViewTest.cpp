@@ -319,7 +319,7 @@ TEST_F(ProfileDetailsPageViewTest, TextThatDoesNotParseIsNotSaved) {
     area->setProperty("text", typed);
     // Not read yet: "Save" reads it first, and stops.
     click("profileDetailsSave");
-    processEventsFor(50);
+    velqor::testing::processEventsFor(50);
     EXPECT_TRUE(repository->saves.empty());
     EXPECT_TRUE(visible("profileDetailsList"));
     EXPECT_TRUE(editor->parseError());
@@ -331,7 +331,7 @@ TEST_F(ProfileDetailsPageViewTest, TextThatDoesNotParseIsNotSaved) {
               2);
 
     click("jsonEditorFormat");
-    processEventsFor(50);
+    velqor::testing::processEventsFor(50);
     EXPECT_EQ(text("jsonEditorText"), typed);
     EXPECT_FALSE(saveEnabled());
 

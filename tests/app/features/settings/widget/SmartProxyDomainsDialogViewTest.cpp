@@ -65,8 +65,7 @@ TEST_F(SmartProxyDomainsDialogViewTest, TheFieldIsOutlined) {
     render(QStringLiteral("dialog-smart-domains.png"));
 
     field->setFocus(false);
-    settle(50);
-    EXPECT_EQ(border("width").toInt(), 1);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return border("width").toInt() == 1; }));
     EXPECT_EQ(border("color").value<QColor>(), colors.outline);
     key(Qt::Key_Escape);
 }
