@@ -15,6 +15,7 @@
 #include "core/localization/Translations.h"
 #include "core/model/PresentedError.h"
 #include "core/notification/CustomToast.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/preferences/ThemePreferencesProvider.h"
@@ -370,7 +371,7 @@ TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
 // A link the platform refuses to open says so in a toast; a link this build
 // cannot open is drawn unavailable and tells why in a tool tip.
 // Not passing yet (see the branch's report).
-TEST_F(AppViewsTest, DISABLED_DrawerLinksThatCannotOpenSayWhy) {
+TEST_F(AppViewsTest, DrawerLinksThatCannotOpenSayWhy) {
     mount();
     launcher->launchAnswer = false;
     ASSERT_NO_FATAL_FAILURE(openDrawer());
@@ -494,7 +495,7 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     // Toasts stand above the sheet and its dimming.
     CustomToast{QStringLiteral("toast"), AlertType::info, QStringLiteral("info"),
                 std::chrono::seconds(5)}
-        .show(notifications);
+        .show(*holders.read(inAppNotificationControllerProvider));
     settle();
     auto* layer = find(QStringLiteral("toastLayer"));
     ASSERT_NE(layer, nullptr);
