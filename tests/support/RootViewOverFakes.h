@@ -87,13 +87,14 @@ class RootViewOverFakes : protected RootViewDriver {
         }
     }
 
-    // Mounts the root view in the theme `mode` and the `locale`, with its
-    // toasts from `notifications`, shows the window and waits until the page
-    // named `waitFor` shows.
+    // Mounts the root view in the theme `mode` and the `locale`, with the
+    // toasts of the holders' own controller (the one the application shows
+    // them through), shows the window and waits until the page named
+    // `waitFor` shows.
     void showRoot(ProviderContainer& holders, QSize size, const QString& waitFor, AppThemeMode mode,
                   AppLocale locale) {
         runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
-        mountRoot(holders, size, &notifications);
+        mountRoot(holders, size);
         if (locale != AppLocale::en) {
             runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
         }
@@ -117,7 +118,6 @@ class RootViewOverFakes : protected RootViewDriver {
     FakePlatformRegistry platform;
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     std::shared_ptr<FakeWindowManager> windows = std::make_shared<FakeWindowManager>();
-    InAppNotificationController notifications;
 };
 
 }  // namespace velqor::testing

@@ -15,6 +15,7 @@
 #include "core/localization/Translations.h"
 #include "core/model/PresentedError.h"
 #include "core/notification/CustomToast.h"
+#include "core/notification/InAppNotificationControllerProvider.h"
 #include "core/preferences/LocalePreferencesProvider.h"
 #include "core/preferences/PreferencesStoreProvider.h"
 #include "core/preferences/ThemePreferencesProvider.h"
@@ -27,6 +28,7 @@
 #include "features/common/widget/DialogHost.h"
 #include "features/common/widget/NoActiveProfileDialogModel.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
+#include "features/profile/notifier/HasAnyProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/window/model/ActionsAtClosing.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
@@ -71,14 +73,22 @@ class AppViewsTest : public ::testing::Test, protected testing::RootViewOverFake
         return QQmlProperty(target, QString::fromLatin1(name), qmlContext(target)).read();
     }
     int aborts = 0;
-    ProviderContainer holders{rootOverrides({windowQuitActionsProvider.overrideWith([this](Ref) {
-        WindowQuitActions actions;
-        actions.abortConnection = [this]() -> QCoro::Task<void> {
-            ++aborts;
-            co_return;
-        };
-        return actions;
-    })})};
+    ProviderContainer holders{rootOverrides({
+        windowQuitActionsProvider.overrideWith([this](Ref) {
+            WindowQuitActions actions;
+            actions.abortConnection = [this]() -> QCoro::Task<void> {
+                ++aborts;
+                co_return;
+            };
+            return actions;
+        }),
+        // A profile is stored: the wide window has the profiles branch.
+        hasAnyProfileProvider.overrideWith([](Ref) -> StreamPtr<bool> {
+            auto any = ReplaySubject<bool>::create();
+            any->add(true);
+            return any;
+        }),
+    })};
 };
 
 // Exactly the stored mode's segment is selected; a click writes the mode.
@@ -270,10 +280,10 @@ TEST_F(AppViewsTest, DISABLED_DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbou
 
 // Every page with a way back takes it by the title bar's button, Escape,
 // Alt+Left, Backspace and the mouse's back button: a branch root other
-// than home goes home, a pushed page goes to the page below. Home has no
-// way back and stays.
-// Not passing yet (see the branch's report).
-TEST_F(AppViewsTest, DISABLED_EveryWayBackLeadsFromEveryPageThatHasOne) {
+// than home goes home, a pushed page goes to the page below. The profiles
+// page does so reached from home's title bar too. Home has no way back and
+// stays.
+TEST_F(AppViewsTest, EveryWayBackLeadsFromEveryPageThatHasOne) {
     mount();
     auto& router = holders.notifier(appRouterProvider);
     struct Case {
@@ -284,6 +294,7 @@ TEST_F(AppViewsTest, DISABLED_EveryWayBackLeadsFromEveryPageThatHasOne) {
     };
     const Case cases[] = {
         {"settings", nullptr, "page:settings", "/home"},
+        {"profiles", nullptr, "profilesPage", "/home"},
         {"logs", nullptr, "logsPage", "/home"},
         {"about", nullptr, "aboutPage", "/home"},
         {"proxies", "home", "proxiesPage", "/home"},
@@ -308,6 +319,18 @@ TEST_F(AppViewsTest, DISABLED_EveryWayBackLeadsFromEveryPageThatHasOne) {
     }
     router.goNamed(QStringLiteral("home"));
     settle();
+    for (const auto way :
+         {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
+        SCOPED_TRACE(std::string("profiles from home by ") + nameOf(way));
+        click(QStringLiteral("profilesButton"));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return shown("profilesPage") && !inTransition(find("profilesPage")); },
+            appearLimitMs));
+        EXPECT_EQ(location(), QStringLiteral("/profiles"));
+        pressBack(way);
+        EXPECT_EQ(location(), QStringLiteral("/home"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown("homePage"); }, appearLimitMs));
+    }
     EXPECT_FALSE(router.hasWayBack());
     for (const auto way : {BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
         pressBack(way);
@@ -348,7 +371,7 @@ TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
 // A link the platform refuses to open says so in a toast; a link this build
 // cannot open is drawn unavailable and tells why in a tool tip.
 // Not passing yet (see the branch's report).
-TEST_F(AppViewsTest, DISABLED_DrawerLinksThatCannotOpenSayWhy) {
+TEST_F(AppViewsTest, DrawerLinksThatCannotOpenSayWhy) {
     mount();
     launcher->launchAnswer = false;
     ASSERT_NO_FATAL_FAILURE(openDrawer());
@@ -472,7 +495,7 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     // Toasts stand above the sheet and its dimming.
     CustomToast{QStringLiteral("toast"), AlertType::info, QStringLiteral("info"),
                 std::chrono::seconds(5)}
-        .show(notifications);
+        .show(*holders.read(inAppNotificationControllerProvider));
     settle();
     auto* layer = find(QStringLiteral("toastLayer"));
     ASSERT_NE(layer, nullptr);

@@ -8,6 +8,7 @@ import Velqor.App
 // AboutPageModel, a divider before the web pages. The page scrolls as a whole.
 Page {
     id: page
+    objectName: "aboutPage"
     property var entry: ({})
 
     AboutPageModel {

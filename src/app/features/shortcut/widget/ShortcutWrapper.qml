@@ -37,19 +37,29 @@ Item {
         onActivated: actions.paste()
     }
 
+    // Spelled out: the platform's Back binding holds Backspace under some
+    // keyboard schemes, and a key listed twice in one shortcut is ambiguous
+    // and never activates it.
     Shortcut {
         objectName: "backShortcut"
-        sequences: [StandardKey.Back, "Esc", "Backspace"]
+        sequences: ["Alt+Left", "Back", "Esc", "Backspace"]
         onActivated: actions.back()
     }
-    TapHandler {
-        objectName: "backMouseButton"
-        acceptedButtons: Qt.BackButton
-        onTapped: actions.back()
-    }
-
     Item {
         id: holder
         anchors.fill: parent
+    }
+
+    // Above the content: a page takes every mouse button pressed on it, so
+    // a handler below would never see the back button. Only that button
+    // stops here; the others pass to the content.
+    Item {
+        anchors.fill: parent
+        TapHandler {
+            objectName: "backMouseButton"
+            acceptedButtons: Qt.BackButton
+            gesturePolicy: TapHandler.WithinBounds
+            onTapped: actions.back()
+        }
     }
 }
