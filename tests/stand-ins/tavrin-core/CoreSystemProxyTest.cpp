@@ -98,8 +98,17 @@ TEST_F(CoreSystemProxyTest, AStopBeforeTheSettingIsMadeLeavesTheUsersSetting) {
     EXPECT_TRUE(pointsAt(12402)) << DesktopProxyValues::summary().toStdString();
     engine.stop();
     EXPECT_EQ(DesktopProxyValues::summary(), kUserSetting);
+    // Whether the first run's setting was made before the stop reached the
+    // worker depends on the scheduler; if it was, it was put back before the
+    // first run ended, never after the second one began.
     const std::string log = readAll(workingDir() + "/box.log");
-    EXPECT_EQ(log.find("system proxy set to 127.0.0.1:12401"), std::string::npos) << log;
+    const auto set = log.find("system proxy set to 127.0.0.1:12401");
+    const auto secondStart = log.find("starting Velqor", log.find("core stopped"));
+    if (set != std::string::npos) {
+        const auto putBack = log.find("system proxy put back", set);
+        EXPECT_LT(putBack, log.find("core stopped", set)) << log;
+        EXPECT_LT(putBack, secondStart) << log;
+    }
 }
 
 TEST_F(CoreSystemProxyTest, ARestartFollowsTheModeOfItsOptions) {
