@@ -35,7 +35,9 @@ class DialogModel : public QObject {
             return;
         }
         finished_ = true;
-        result_ = std::move(result);
+        if (result) {
+            result_.emplace(std::move(*result));
+        }
         emit finished();
     }
 
