@@ -413,11 +413,11 @@ void CoreEngine::forgetRunLocked() {
     testTags_.clear();
 }
 
-void CoreEngine::stopRunning() {
+void CoreEngine::endRun() {
     ProxyEngine* engine = nullptr;
     {
         std::lock_guard lock(mutex_);
-        setStateLocked(tvcore::STOPPING, tvcore::EMPTY, "");
+        // Its port goes: the desktop must not point at it.
         followSystemProxyLocked(false);
         engine = engine_;
         ++generation_;
@@ -427,6 +427,15 @@ void CoreEngine::stopRunning() {
     }
     std::lock_guard lock(mutex_);
     forgetRunLocked();
+}
+
+void CoreEngine::stopRunning() {
+    {
+        std::lock_guard lock(mutex_);
+        setStateLocked(tvcore::STOPPING, tvcore::EMPTY, "");
+    }
+    endRun();
+    std::lock_guard lock(mutex_);
     setStateLocked(tvcore::STOPPED, tvcore::EMPTY, "");
     publishGroupsLocked();
     logLocked(tvcore::INFO, "core stopped");
@@ -434,22 +443,14 @@ void CoreEngine::stopRunning() {
 
 void CoreEngine::engineExited(std::uint64_t generation, const std::string& words) {
     std::lock_guard life(lifecycle_);
-    ProxyEngine* engine = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (generation != generation_ || state_ != tvcore::STARTED) {
             return;  // a run that has already been stopped
         }
-        // Its port is gone: the desktop must not point at it.
-        followSystemProxyLocked(false);
-        engine = engine_;
-        ++generation_;
     }
-    if (engine != nullptr) {
-        engine->stop();
-    }
+    endRun();
     std::lock_guard lock(mutex_);
-    forgetRunLocked();
     logLocked(tvcore::ERROR, "core stopped: " + words);
     setStateLocked(tvcore::STOPPED, tvcore::START_SERVICE, words);
     publishGroupsLocked();

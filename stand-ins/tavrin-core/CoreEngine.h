@@ -102,6 +102,9 @@ class CoreEngine {
     tvcore::CoreInfoResponse startRunning(const tvcore::StartRequest& request);
     // Drops what belongs to the run that just ended; the engine is stopped.
     void forgetRunLocked();
+    // Puts the desktop proxy back, stops the engine and forgets the run;
+    // takes the state lock itself.
+    void endRun();
     void stopRunning();
     void engineExited(std::uint64_t generation, const std::string& words);
     // On the worker: points the desktop at `port` while run `generation` is
