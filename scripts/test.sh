@@ -38,41 +38,49 @@ stage() {
   return 1
 }
 
-# As many tests at once as there are cores: more starves the timing-sensitive ones.
+# As many tests at once as there are cores: more starves the timing-sensitive
+# ones. Among them, app_tests and host_tests also run with all their tests in
+# one process (<runner>.AllTestsInOneProcess), each writing its own log here.
+one_process=(app_tests host_tests)
 if stage ctest ' Passed +[0-9.]+ sec$|^ *Start +[0-9]+:' \
   ctest --preset ci -j "$(nproc)"; then
   summary+=("ctest: $(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/ctest.log")")
 else
   summary+=("ctest: FAILED ($(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/ctest.log" || echo "see its log"))")
 fi
-# "N tests failed out of M"; without that line ctest did not finish: one failure.
+# "N tests failed out of M"; without that line ctest did not finish: one
+# failure. The one-process runs are counted by their own tests below.
 if read -r ctest_failed ctest_total < <(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/ctest.log" |
   tail -n 1 | awk '{print $1, $NF}'); then
-  count $((ctest_total - ctest_failed)) "$ctest_failed"
+  wrappers_failed=$(grep -Ec '^[[:space:]]*[0-9]+ - [a-z_]+\.AllTestsInOneProcess ' "$logs/ctest.log" || true)
+  count $((ctest_total - ${#one_process[@]} - (ctest_failed - wrappers_failed))) \
+    $((ctest_failed - wrappers_failed))
 else
   count 0 1
 fi
 
-# ctest runs every test in a process of its own; these runners must also pass
-# with all their tests in one process, which shows state one test leaves
-# behind for the next.
-for runner in app_tests host_tests; do
-  if stage "$runner" '^$' "build/ci/bin/$runner" --gtest_brief=1; then
-    summary+=("$runner in one process: $(grep -Eo '[0-9]+ tests? from [0-9]+ test suites? ran' "$logs/$runner.log" | tail -n 1), all passed")
-  else
-    summary+=("$runner in one process: FAILED")
-  fi
+for runner in "${one_process[@]}"; do
+  log="$logs/$runner.log"
   # googletest's closing "[==========] N tests from M test suites ran." and
   # "[  PASSED  ] N tests." (--gtest_brief drops the list of failures); a
   # runner that ended without them counts as one failure.
-  runner_ran=$(grep -Eo '^\[==========\] [0-9]+ tests? from .* ran' "$logs/$runner.log" | tail -n 1 |
+  runner_ran=$(grep -Eo '^\[==========\] [0-9]+ tests? from .* ran' "$log" 2>/dev/null | tail -n 1 |
     grep -Eo '[0-9]+' | head -n 1 || true)
-  runner_passed=$(grep -Eo '^\[  PASSED  \] [0-9]+' "$logs/$runner.log" | tail -n 1 | grep -Eo '[0-9]+$' || true)
+  runner_passed=$(grep -Eo '^\[  PASSED  \] [0-9]+' "$log" 2>/dev/null | tail -n 1 | grep -Eo '[0-9]+$' || true)
+  if [ -n "$runner_ran" ] && [ "${runner_passed:-0}" -eq "$runner_ran" ]; then
+    summary+=("$runner in one process: $(grep -Eo '[0-9]+ tests? from [0-9]+ test suites? ran' "$log" | tail -n 1), all passed")
+    count "$runner_passed" 0
+    continue
+  fi
+  failed=1
+  summary+=("$runner in one process: FAILED")
   if [ -n "$runner_ran" ]; then
     count "${runner_passed:-0}" $((runner_ran - ${runner_passed:-0}))
   else
     count 0 1
   fi
+  echo "=== $runner in one process failed; its log: $log" >&2
+  tail -n 400 "$log" >&2 2>/dev/null || echo "(no log: the runner did not start)" >&2
 done
 
 # The README's run command, walked through on a virtual display from the tree
