@@ -170,13 +170,7 @@ fi
 click_at 840 24
 sleep 2
 selected() { grep -q "outbound selected: select -> Local $chosen_name\$" "$app_log"; }
-for attempt in 1 2 3; do
-  click_at "$tile_x" 88
-  deadline=$((SECONDS + 5))
-  until selected || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
-  selected && break
-  [ "$attempt" -lt 3 ] || fail "the proxies page did not select Local $chosen_name"
-done
+click_until "$tile_x" 88 5 "the proxies page did not select Local $chosen_name" selected
 fetch "$chosen" --socks5-hostname "127.0.0.1:$mixed_port"
 
 # With the local servers gone, the latency test of the proxies page's button
@@ -189,13 +183,7 @@ wait_for 10 "end of the local servers" servers_gone
 failures() { grep -c "url test Local $chosen_name: failed\$" "$app_log" || true; }
 failed_before="$(failures)"
 test_failed() { [ "$(failures)" -gt "$failed_before" ]; }
-for attempt in 1 2 3; do
-  click_at 824 624
-  deadline=$((SECONDS + 10))
-  until test_failed || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
-  test_failed && break
-  [ "$attempt" -lt 3 ] || fail "no failed latency test of Local $chosen_name after the servers ended"
-done
+click_until 824 624 10 "no failed latency test of Local $chosen_name after the servers ended" test_failed
 
 # Told to end, the run command ends the app, which puts the desktop's proxy
 # back, and the account service; no v2ray of this run is left.

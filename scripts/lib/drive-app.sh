@@ -86,16 +86,25 @@ sign_in() {
   wait_for 30 "subscription download" served
 }
 
+# Clicks at $1,$2 until the command after $4 succeeds: up to three clicks,
+# each given $3 seconds to show its effect; $4 says what the click should
+# have done. A click can land while the window is still busy with what
+# came before and be lost; a click that did land is not repeated.
+click_until() {
+  local x="$1" y="$2" limit="$3" what="$4" deadline
+  shift 4
+  for _ in 1 2 3; do
+    click_at "$x" "$y"
+    deadline=$((SECONDS + limit))
+    until "$@" || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
+    "$@" && return 0
+  done
+  fail "$what"
+}
+
 # The connection button; pressed again only when no connection started.
 connect() {
-  local attempt deadline
   started() { grep -q 'connection status: CONNECTING' "$app_log"; }
-  for attempt in 1 2 3; do
-    click_at 434 403
-    deadline=$((SECONDS + 10))
-    until started || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
-    started && break
-    [ "$attempt" -lt 3 ] || fail "the connection button started no connection"
-  done
+  click_until 434 403 10 "the connection button started no connection" started
   wait_for 30 "connection" logged 'connection status: CONNECTED'
 }

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "RefusingPort.h"
 #include "V2rayProcess.h"
 
 namespace velqor::testing {
@@ -85,23 +82,13 @@ class LocalV2rayServer {
                 {"method", "aes-128-gcm"}, {"password", password}};
     }
 
-    // Free loopback ports, all distinct.
+    // Free loopback ports, all distinct: each is held until all are found.
     static std::vector<int> freePorts(std::size_t count) {
-        std::vector<int> held;
+        std::vector<std::unique_ptr<RefusingPort>> held;
         std::vector<int> ports;
         for (std::size_t i = 0; i < count; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof address;
-            bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-            held.push_back(fd);
-            ports.push_back(ntohs(address.sin_port));
-        }
-        for (const int fd : held) {
-            close(fd);
+            held.push_back(std::make_unique<RefusingPort>());
+            ports.push_back(held.back()->port());
         }
         return ports;
     }

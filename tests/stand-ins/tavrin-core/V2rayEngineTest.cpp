@@ -18,6 +18,7 @@
 #include "support/ChildProcesses.h"
 #include "support/LocalV2rayServer.h"
 #include "support/ProcessResources.h"
+#include "support/RefusingPort.h"
 #include "support/ThreadedHttpServer.h"
 
 // The core on Debian's v2ray, driven as its gRPC service drives it: local
@@ -31,6 +32,7 @@ using namespace std::chrono_literals;
 using velqor::testing::childProcesses;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::openDescriptors;
+using velqor::testing::RefusingPort;
 using velqor::testing::threadCount;
 using velqor::testing::ThreadedHttpServer;
 using Groups = tvcore::OutboundGroupList;
@@ -326,15 +328,9 @@ TEST_F(V2rayEngineTest, FailedStartsLeaveNothingRunning) {
     const nlohmann::ordered_json unusable = {
         {"type", "tuic"}, {"tag", "U"}, {"server", "127.0.0.1"}, {"server_port", closedPort}};
     // Something else holds the mixed port.
-    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-    listen(holder, 1);
-    const int busyPort = ntohs(address.sin_port);
+    RefusingPort holder;
+    ASSERT_TRUE(holder.listen());
+    const int busyPort = holder.port();
 
     struct Case {
         const char* name;
@@ -364,7 +360,6 @@ TEST_F(V2rayEngineTest, FailedStartsLeaveNothingRunning) {
         EXPECT_NE(reply.message().find(c.words), std::string::npos) << reply.message();
         EXPECT_TRUE(childProcesses("v2ray").empty());
     }
-    close(holder);
     setOptions();
     EXPECT_EQ(start({usable}).corestate(), tvcore::STARTED);
 }
