@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
 
 #include "bootstrap/RootViewLoader.h"
@@ -22,6 +24,7 @@ AppSession::AppSession(QQuickView* window, platform::PluginRegistry* registry, Q
         }
         self->root_ = std::make_unique<RootViewLoader>(self->window_, container);
         self->root_->mount();
+        self->dropPreload();
     };
     bootstrap_ = std::make_unique<Bootstrap>(std::move(options), BootstrapSteps::standard());
     if (auto* app = QCoreApplication::instance()) {
@@ -34,7 +37,24 @@ AppSession::~AppSession() {
 }
 
 void AppSession::start() {
+    preloadRootComponent();
     runStartUp(QPointer<AppSession>(this));
+}
+
+void AppSession::preloadRootComponent() {
+    QQmlEngine* engine = window_ ? window_->engine() : nullptr;
+    if (engine == nullptr) {
+        return;
+    }
+    // The app's QML module lives in the resources under qrc:/Velqor/App.
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    // Owned by the engine too, so that it never outlives it.
+    preload_ = new QQmlComponent(engine, RootViewLoader::rootComponent(),
+                                 QQmlComponent::Asynchronous, engine);
+}
+
+void AppSession::dropPreload() {
+    delete preload_.data();
 }
 
 QCoro::Task<void> AppSession::runStartUp(QPointer<AppSession> self) {
@@ -70,6 +90,7 @@ void AppSession::onStartUpFailed() {
 }
 
 void AppSession::tearDown() {
+    dropPreload();
     root_.reset();
     bootstrap_.reset();
 }

@@ -18,12 +18,21 @@ Page {
         id: vm
     }
 
-    AppDrawer {
+    // The side drawer, made when the menu button first opens it.
+    Loader {
         id: drawer
-        parent: Overlay.overlay
-        // Opened by the menu button only, not by a swipe from the edge
-        // (which would reach it from every page).
-        dragMargin: 0
+        active: false
+        sourceComponent: AppDrawer {
+            parent: Overlay.overlay
+            // Opened by the menu button only, not by a swipe from the edge
+            // (which would reach it from every page).
+            dragMargin: 0
+        }
+
+        function open() {
+            active = true
+            item.open()
+        }
     }
 
     header: ToolBar {
