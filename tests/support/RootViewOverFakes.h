@@ -25,6 +25,7 @@
 #include "support/FakeMacosTunHelperService.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeProxyRepository.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/FakeWindowManager.h"
 #include "support/QuietProfilesUpdate.h"
@@ -90,16 +91,25 @@ class RootViewOverFakes : protected RootViewDriver {
     // Mounts the root view in the theme `mode` and the `locale`, with the
     // toasts of the holders' own controller (the one the application shows
     // them through), shows the window and waits until the page named
-    // `waitFor` shows.
+    // `waitFor` shows. Holders on a fake `clock` get what falls due at its
+    // present time run meanwhile (the router leaves its first location
+    // after the frame on the holders' timers); the clock does not move.
     void showRoot(ProviderContainer& holders, QSize size, const QString& waitFor, AppThemeMode mode,
-                  AppLocale locale) {
+                  AppLocale locale, FakeTimerScheduler* clock = nullptr) {
         runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
         mountRoot(holders, size);
         if (locale != AppLocale::en) {
             runTask(holders.notifier(localePreferencesProvider).changeLocale(locale));
         }
         view->show();
-        ASSERT_TRUE(processEventsUntil([&] { return shown(waitFor); }, appearLimitMs))
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                if (clock != nullptr) {
+                    clock->advance();
+                }
+                return shown(waitFor);
+            },
+            appearLimitMs))
             << "at " << location().toStdString() << "; " << warnings().toStdString();
         settle();
     }

@@ -247,11 +247,13 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
 }
 
 // The page is a branch root reached from home's title bar: its own back
-// button, Escape and Alt+Left lead home again.
+// button, Escape, Alt+Left, Backspace and the mouse's back button lead home
+// again.
 TEST_F(ProfilesPageStandInTest, EveryWayBackLeadsHome) {
     addLocal(QStringLiteral("Pasted"));
     openPage(1);
-    for (const auto way : {BackBy::button, BackBy::escape, BackBy::altLeft}) {
+    for (const auto way :
+         {BackBy::button, BackBy::escape, BackBy::altLeft, BackBy::backspace, BackBy::mouseBack}) {
         SCOPED_TRACE(nameOf(way));
         if (location() != QStringLiteral("/profiles")) {
             click(QStringLiteral("profilesButton"));

@@ -60,26 +60,35 @@ class ToastDurationViewTest : public ::testing::Test, protected testing::RootVie
     ProviderContainer holders{rootOverrides(own()), {}, &clock};
 };
 
-// Not passing yet: the root view does not come up on a fake clock.
-TEST_F(ToastDurationViewTest, DISABLED_TheFallBackToastStaysItsThreeSeconds) {
+// Connected by the home page's button in the tunnel mode while the helper is
+// not available: the mode falls back to the system proxy with an info toast,
+// which is still there at 2.9 s while the connection comes up, and gone at
+// 3 s.
+TEST_F(ToastDurationViewTest, TheFallBackToastStaysItsThreeSeconds) {
     runTask(holders.notifier(ConfigOptions::serviceMode).update(ServiceMode::tun));
     showRoot(holders, QSize(868, 668), QStringLiteral("homePage"), AppThemeMode::light,
-             AppLocale::en);
+             AppLocale::en, &clock);
     ASSERT_FALSE(HasFatalFailure());
-    runTask(holders.notifier(connectionNotifierProvider).toggleConnection());
+    connection->report(ConnectionStatus::disconnected());
+    click(QStringLiteral("home_connection_button"));
     ASSERT_TRUE(processEventsUntil([&] { return shown("toast_info"); }, appearLimitMs));
     const QString text =
         QStringLiteral("Full-VPN mode needs your password. Connecting via System-proxy instead.");
     ASSERT_NE(shownItemWithText(text), nullptr);
     EXPECT_EQ(holders.read(ConfigOptions::serviceMode), ServiceMode::systemProxy);
     EXPECT_TRUE(helper->calls.contains("ensure"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return holders.notifier(connectionNotifierProvider).isConnected(); }, appearLimitMs))
+        << connection->calls.join(QStringLiteral(", ")).toStdString();
+    settle();
     render(QStringLiteral("toast-fall-back.png"));
 
-    // The connection goes on meanwhile; nothing else takes the toast away.
-    clock.advance(2900ms);
-    settle();
-    EXPECT_TRUE(shown("toast_info"));
-    EXPECT_NE(shownItemWithText(text), nullptr);
+    // Nothing else takes the toast away meanwhile.
+    for (auto at = 100ms; at <= 2900ms; at += 100ms) {
+        clock.advance(100ms);
+        settle();
+        ASSERT_NE(shownItemWithText(text), nullptr) << "gone at " << at.count() << " ms";
+    }
     clock.advance(100ms);
     EXPECT_TRUE(processEventsUntil([&] { return !shown("toast_info"); }, appearLimitMs));
 }

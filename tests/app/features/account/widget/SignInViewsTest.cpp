@@ -258,9 +258,9 @@ TEST_F(SignInViewsTest, TheDrawerShowsWhoIsSignedInAndLogsOut) {
     EXPECT_TRUE(platform.secure->values.isEmpty());
 }
 
-// Open: after a logout from the drawer the e-mail step does not come up in
-// this fixture.
-TEST_F(SignInViewsTest, DISABLED_AfterADrawerLogoutAnEmailSignInShowsTheNewAddress) {
+// A user who logs out from the drawer and signs in again by e-mail gets the
+// e-mail step and then sees the new address in the drawer.
+TEST_F(SignInViewsTest, AfterADrawerLogoutAnEmailSignInShowsTheNewAddress) {
     storeSignIn(QStringLiteral("T1"), std::nullopt);
     mount(QStringLiteral("homePage"));
     click(QStringLiteral("drawerButton"));
