@@ -560,7 +560,13 @@ TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
 TEST_F(AppViewsTest, TabInTheWarpConsentReachesTheLinksBeforeTheButtons) {
     mount();
     auto consenting = holders.notifier(dialogNotifierProvider).showWarpLicense();
-    ASSERT_TRUE(processEventsUntil([&] { return shown("declineButton"); }, appearLimitMs));
+    // Once open, the dialog hands the focus to its text, before the links.
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const QQuickItem* focused = view->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("warpLinks");
+        },
+        appearLimitMs));
     settle();
     QStringList stops;
     for (int i = 0; i < 3; ++i) {
