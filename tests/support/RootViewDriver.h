@@ -153,17 +153,24 @@ class RootViewDriver : protected QuickViewDriver {
         return box.top() >= 0 && box.bottom() <= list->height();
     }
     // Turns the wheel down over the drawer's list, a notch at a time (at
-    // most `notches`), until the item `name` is wholly in view.
+    // most `notches`), until the item `name` is wholly in view. As a mouse
+    // does it: the pointer moves over the list first, then each notch comes
+    // to the window (not to an item) as a wheel event of a real wheel, with
+    // a later time stamp than the one before, so that whatever stands
+    // between the window and the list (the overlay, its popups and layers)
+    // sees it first.
     bool wheelDrawerTo(const QString& name, int notches = 20) {
         auto* list = find(QStringLiteral("drawerList"));
         if (!list) {
             return false;
         }
         const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QTest::mouseMove(view.get(), centre.toPoint());
         for (int i = 0; i < notches && !inDrawerView(name); ++i) {
-            QWheelEvent wheel(centre, view->mapToGlobal(centre.toPoint()), QPoint(),
-                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                              false);
+            QWheelEvent wheel(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false,
+                              Qt::MouseEventNotSynthesized);
+            wheel.setTimestamp(wheelTime_ += 100);
             QCoreApplication::sendEvent(view.get(), &wheel);
             settle();
         }
@@ -274,6 +281,8 @@ class RootViewDriver : protected QuickViewDriver {
     }
 
     ProviderContainer* holders_ = nullptr;
+    // The time stamp of the last wheel notch, in milliseconds.
+    ulong wheelTime_ = 0;
 };
 
 }  // namespace velqor::testing

@@ -236,8 +236,7 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
 // there is more, the wheel moves the list down to Exit, and Exit runs the
 // quit sequence. Logs and About stand after Settings, each closing the
 // drawer on the way to its page.
-// Not passing yet (see the branch's report).
-TEST_F(AppViewsTest, DISABLED_DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
+TEST_F(AppViewsTest, DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
     mount();
     ASSERT_NO_FATAL_FAILURE(openDrawer());
     EXPECT_FALSE(inDrawerView(QStringLiteral("drawer:exit"))) << "below the fold at 868x668";
@@ -370,7 +369,6 @@ TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
 
 // A link the platform refuses to open says so in a toast; a link this build
 // cannot open is drawn unavailable and tells why in a tool tip.
-// Not passing yet (see the branch's report).
 TEST_F(AppViewsTest, DrawerLinksThatCannotOpenSayWhy) {
     mount();
     launcher->launchAnswer = false;
