@@ -133,6 +133,31 @@ class RootViewDriver : protected QuickViewDriver {
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
+    // Moves the pointer onto the centre of `item`.
+    void hover(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(view.get(), centre.toPoint());
+    }
+    // The tool tip on screen, or null.
+    QObject* shownToolTip() {
+        if (!view) {
+            return nullptr;
+        }
+        for (auto* item : view->contentItem()->childItems()) {
+            if (!item->inherits("QQuickOverlay")) {
+                continue;
+            }
+            for (auto* popupItem : item->childItems()) {
+                QObject* popup = popupItem->parent();
+                if (popupItem->isVisible() && popup && popup->inherits("QQuickToolTip")) {
+                    return popup;
+                }
+            }
+        }
+        return nullptr;
+    }
+
     // Opens the home page's drawer by its button and waits until it is all
     // out.
     void openDrawer() {

@@ -35,6 +35,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
+#include "support/HoverEffects.h"
 #include "support/RootViewOverFakes.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
@@ -275,6 +276,66 @@ TEST_F(AppViewsTest, DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
     click(QStringLiteral("drawer:exit"));
     EXPECT_TRUE(processEventsUntil([&] { return windows->calls.contains("destroy"); }, 3000));
     EXPECT_EQ(aborts, 1);
+}
+
+// A tool tip stands out from the page in both themes: its box in the
+// inverse surface colour, its text in the colour made for it (it used to
+// take the page's colours and show as bare text).
+TEST_F(AppViewsTest, ToolTipsStandOutFromThePage) {
+    testing::HoverEffects hovering;
+    mount();
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::black}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
+        settle();
+        hover(find(QStringLiteral("profilesButton")));
+        ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
+        QObject* tip = shownToolTip();
+        EXPECT_EQ(tip->property("text").toString(), QStringLiteral("View all profiles"));
+        const ColorScheme colors = root->theme()->colors();
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                auto* box = tip->property("background").value<QQuickItem*>();
+                auto* text = tip->property("contentItem").value<QQuickItem*>();
+                return box && text &&
+                       box->property("color").value<QColor>() == colors.inverseSurface &&
+                       text->property("color").value<QColor>() == colors.onInverseSurface;
+            },
+            appearLimitMs));
+        EXPECT_NE(colors.inverseSurface, root->theme()->pageBackground());
+        render(QStringLiteral("home-tool-tip-%1.png")
+                   .arg(mode == AppThemeMode::light ? QStringLiteral("light")
+                                                    : QStringLiteral("dark")));
+        hover(find(QStringLiteral("homeTitle")));
+        ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() == nullptr; }, appearLimitMs));
+    }
+}
+
+// The sort button's tool tip goes as its menu opens and stays away after a
+// choice; it comes back once the pointer left the button and returned.
+TEST_F(AppViewsTest, SortToolTipLeavesWithItsMenu) {
+    testing::HoverEffects hovering;
+    mount();
+    click(QStringLiteral("proxiesButton"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return shown("proxiesPage") && !inTransition(find("proxiesPage")); }, appearLimitMs));
+    auto* sort = find(QStringLiteral("sortButton"));
+    hover(sort);
+    ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
+    EXPECT_EQ(shownToolTip()->property("text").toString(), QStringLiteral("Sort proxies"));
+    clickItem(sort);
+    ASSERT_TRUE(processEventsUntil([&] { return shownItemWithText("Alphabetically") != nullptr; },
+                                   appearLimitMs));
+    EXPECT_TRUE(processEventsUntil([&] { return shownToolTip() == nullptr; }, appearLimitMs))
+        << "the tip stays over the open menu";
+    clickItem(shownItemWithText(QStringLiteral("Alphabetically")));
+    ASSERT_TRUE(processEventsUntil([&] { return shownItemWithText("Alphabetically") == nullptr; },
+                                   appearLimitMs));
+    settle();
+    EXPECT_EQ(shownToolTip(), nullptr) << "the tip comes back after the choice";
+    hover(find(QStringLiteral("proxiesGrid")));
+    hover(sort);
+    EXPECT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
 }
 
 // Every page with a way back takes it by the title bar's button, Escape,
