@@ -541,6 +541,18 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     EXPECT_EQ(attached(disconnect, "Material.foreground").value<QColor>(),
               root->theme()->colors().onError);
     EXPECT_TRUE(attached(disconnect, "LayoutMirroring.enabled").toBool());
+    // The filled button keeps the inset of the message above it (24 px,
+    // from the left edge in right to left), not the flat buttons' 8.
+    {
+        auto* message = dialog->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(message, nullptr);
+        auto* frame = message->parentItem();
+        const auto left = [frame](QQuickItem* item) {
+            return item->mapToItem(frame, QPointF(0, 0)).x();
+        };
+        EXPECT_NEAR(left(disconnect), 24, 0.5);
+        EXPECT_NEAR(left(disconnect), left(message), 0.5);
+    }
     render(QStringLiteral("dialog-disconnect-dark-fa.png"));
     key(Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(confirming)).has_value());
@@ -603,6 +615,16 @@ TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
     options.digitsOnly = true;
     auto asking = holders.notifier(dialogNotifierProvider).showSettingInput<int>(options);
     ASSERT_TRUE(processEventsUntil([&] { return shown("inputField"); }, appearLimitMs));
+    // The three buttons are written alike, as their texts are.
+    for (const auto& [button, label] :
+         {std::pair{"resetButton", "Reset"}, std::pair{"cancelButton", "Cancel"},
+          std::pair{"okButton", "OK"}}) {
+        auto* item = find(QString::fromLatin1(button));
+        ASSERT_NE(item, nullptr) << button;
+        EXPECT_EQ(item->property("text").toString(), QString::fromLatin1(label));
+        EXPECT_EQ(item->property("font").value<QFont>().capitalization(), QFont::MixedCase)
+            << button;
+    }
     auto* field = find(QStringLiteral("inputField"));
     field->forceActiveFocus();
     field->setProperty("text", QString());
