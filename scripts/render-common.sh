@@ -10,7 +10,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELQOR_BUILD_DIR:-$root/build/ci/bin}"
-out="$root/docs/renders"
+# VELQOR_RENDER_OUT=<folder> renders there instead.
+out="${VELQOR_RENDER_OUT:-$root/docs/renders}"
 mkdir -p "$out"
 # The basic render loop: a grab shows the frame of the last update. View
 # tests write the window at each stage into VELQOR_RENDER_DIR.

@@ -133,6 +133,31 @@ class RootViewDriver : protected QuickViewDriver {
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
+    // Moves the pointer onto the centre of `item`.
+    void hover(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(view.get(), centre.toPoint());
+    }
+    // The tool tip on screen, or null.
+    QObject* shownToolTip() {
+        if (!view) {
+            return nullptr;
+        }
+        for (auto* item : view->contentItem()->childItems()) {
+            if (!item->inherits("QQuickOverlay")) {
+                continue;
+            }
+            for (auto* popupItem : item->childItems()) {
+                QObject* popup = popupItem->parent();
+                if (popupItem->isVisible() && popup && popup->inherits("QQuickToolTip")) {
+                    return popup;
+                }
+            }
+        }
+        return nullptr;
+    }
+
     // Opens the home page's drawer by its button and waits until it is all
     // out.
     void openDrawer() {
@@ -153,17 +178,24 @@ class RootViewDriver : protected QuickViewDriver {
         return box.top() >= 0 && box.bottom() <= list->height();
     }
     // Turns the wheel down over the drawer's list, a notch at a time (at
-    // most `notches`), until the item `name` is wholly in view.
+    // most `notches`), until the item `name` is wholly in view. As a mouse
+    // does it: the pointer moves over the list first, then each notch comes
+    // to the window (not to an item) as a wheel event of a real wheel, with
+    // a later time stamp than the one before, so that whatever stands
+    // between the window and the list (the overlay, its popups and layers)
+    // sees it first.
     bool wheelDrawerTo(const QString& name, int notches = 20) {
         auto* list = find(QStringLiteral("drawerList"));
         if (!list) {
             return false;
         }
         const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QTest::mouseMove(view.get(), centre.toPoint());
         for (int i = 0; i < notches && !inDrawerView(name); ++i) {
-            QWheelEvent wheel(centre, view->mapToGlobal(centre.toPoint()), QPoint(),
-                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                              false);
+            QWheelEvent wheel(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false,
+                              Qt::MouseEventNotSynthesized);
+            wheel.setTimestamp(wheelTime_ += 100);
             QCoreApplication::sendEvent(view.get(), &wheel);
             settle();
         }
@@ -274,6 +306,8 @@ class RootViewDriver : protected QuickViewDriver {
     }
 
     ProviderContainer* holders_ = nullptr;
+    // The time stamp of the last wheel notch, in milliseconds.
+    ulong wheelTime_ = 0;
 };
 
 }  // namespace velqor::testing

@@ -27,6 +27,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeClipboard.h"
 #include "support/FakePlatformRegistry.h"
+#include "support/HoverEffects.h"
 #include "support/LogAndToastRecorder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
@@ -244,6 +245,30 @@ TEST_F(ProfilesPageStandInTest, TheRouteShowsThePageAndALocalTileHasOnlyItsOwnAc
     EXPECT_TRUE(processEventsUntil([&] {
         return recorded.toasts.contains(QStringLiteral("Added to clipboard successfully"));
     }));
+}
+
+// The tile's menu button: its tool tip goes as the menu opens and stays
+// away after a choice from it.
+TEST_F(ProfilesPageStandInTest, MenuButtonToolTipLeavesWithItsMenu) {
+    testing::HoverEffects hovering;
+    addLocal(QStringLiteral("Pasted"));
+    openPage(1);
+    auto* button = part(tile(QStringLiteral("Pasted")), QStringLiteral("profileActionButton"));
+    hover(button);
+    ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
+    EXPECT_EQ(shownToolTip()->property("text").toString(), QStringLiteral("Show menu"));
+    clickItem(button);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return shownItemWithText("Delete") != nullptr; }, appearLimitMs));
+    EXPECT_TRUE(processEventsUntil([&] { return shownToolTip() == nullptr; }, appearLimitMs))
+        << "the tip stays over the open menu";
+    clickItem(shownItemWithText(QStringLiteral("Delete")));
+    auto* confirm = openDialog<ConfirmationDialogModel>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(shownToolTip(), nullptr) << "the tip comes back after the choice";
+    confirm->cancel();
+    settle();
+    EXPECT_EQ(shownToolTip(), nullptr);
 }
 
 // The page is a branch root reached from home's title bar: its own back

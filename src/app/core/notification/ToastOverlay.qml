@@ -28,6 +28,16 @@ Item {
         z: 1000000
         LayoutMirroring.enabled: overlay.rightToLeft
         LayoutMirroring.childrenInherit: true
+        // The layer spans the window only to place its toasts in the
+        // corners; the rest of it is not there for the pointer. Standing
+        // outside any popup, it would otherwise be the first to meet each
+        // wheel turn, which the overlay then stops for the open modal popup
+        // below (the drawer's list, a dialog's or a sheet's) never scrolled.
+        containmentMask: QtObject {
+            function contains(point: point): bool {
+                return false
+            }
+        }
 
         Column {
             id: startToasts

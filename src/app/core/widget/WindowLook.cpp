@@ -84,6 +84,20 @@ void WindowLook::setPopupBackground(const QColor& color) {
     }
 }
 
+void WindowLook::setToolTipBackground(const QColor& color) {
+    if (toolTipBackground_ != color) {
+        toolTipBackground_ = color;
+        refresh();
+    }
+}
+
+void WindowLook::setToolTipForeground(const QColor& color) {
+    if (toolTipForeground_ != color) {
+        toolTipForeground_ = color;
+        refresh();
+    }
+}
+
 void WindowLook::setFontFamily(const QString& family) {
     if (fontFamily_ != family) {
         fontFamily_ = family;
@@ -169,11 +183,21 @@ void WindowLook::applyToPopup(QQuickItem* popupItem) {
         writeAttached(popupItem, "LayoutMirroring.childrenInherit", true, context);
         // Dialogs, menus, sheets and the drawer draw their panel in the
         // style colour of the popup itself (the item's owner), which follows
-        // its background.
-        const QColor panel = popupBackground_.isValid() ? popupBackground_ : background_;
+        // its background. A tool tip draws its box in that colour too: its
+        // own colours, or it would be the page's colour over the page.
         QObject* popup = popupItem->parent();
-        if (panel.isValid() && popup != nullptr && popup->inherits("QQuickPopup")) {
+        if (popup == nullptr || !popup->inherits("QQuickPopup")) {
+            return;
+        }
+        const bool toolTip = popup->inherits("QQuickToolTip");
+        const QColor panel = toolTip && toolTipBackground_.isValid() ? toolTipBackground_
+                             : popupBackground_.isValid()            ? popupBackground_
+                                                                     : background_;
+        if (panel.isValid()) {
             writeAttached(popup, "Material.background", panel, context);
+        }
+        if (toolTip && toolTipForeground_.isValid()) {
+            writeAttached(popup, "Material.foreground", toolTipForeground_, context);
         }
     }
 }

@@ -29,6 +29,12 @@ class WindowLook : public QQuickItem {
     Q_PROPERTY(QColor foreground READ foreground WRITE setForeground NOTIFY changed)
     // The background of the popups (unset: the window's background).
     Q_PROPERTY(QColor popupBackground READ popupBackground WRITE setPopupBackground NOTIFY changed)
+    // Tool tips' box and text (unset: those of the popups): a tool tip
+    // stands out from the page it is over.
+    Q_PROPERTY(
+        QColor toolTipBackground READ toolTipBackground WRITE setToolTipBackground NOTIFY changed)
+    Q_PROPERTY(
+        QColor toolTipForeground READ toolTipForeground WRITE setToolTipForeground NOTIFY changed)
     // Empty: the application's default family.
     Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
     Q_PROPERTY(bool rightToLeft READ rightToLeft WRITE setRightToLeft NOTIFY changed)
@@ -50,6 +56,10 @@ class WindowLook : public QQuickItem {
     void setForeground(const QColor& color);
     QColor popupBackground() const { return popupBackground_; }
     void setPopupBackground(const QColor& color);
+    QColor toolTipBackground() const { return toolTipBackground_; }
+    void setToolTipBackground(const QColor& color);
+    QColor toolTipForeground() const { return toolTipForeground_; }
+    void setToolTipForeground(const QColor& color);
     QString fontFamily() const { return fontFamily_; }
     void setFontFamily(const QString& family);
     bool rightToLeft() const { return rightToLeft_; }
@@ -76,6 +86,8 @@ class WindowLook : public QQuickItem {
     QColor background_;
     QColor foreground_;
     QColor popupBackground_;
+    QColor toolTipBackground_;
+    QColor toolTipForeground_;
     QString fontFamily_;
     bool rightToLeft_ = false;
 };

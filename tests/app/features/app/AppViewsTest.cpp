@@ -35,6 +35,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
+#include "support/HoverEffects.h"
 #include "support/RootViewOverFakes.h"
 #include "support/RunTask.h"
 #include "tvcore.pb.h"
@@ -236,8 +237,7 @@ TEST_F(AppViewsTest, DrawerLinksAndExit) {
 // there is more, the wheel moves the list down to Exit, and Exit runs the
 // quit sequence. Logs and About stand after Settings, each closing the
 // drawer on the way to its page.
-// Not passing yet (see the branch's report).
-TEST_F(AppViewsTest, DISABLED_DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
+TEST_F(AppViewsTest, DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
     mount();
     ASSERT_NO_FATAL_FAILURE(openDrawer());
     EXPECT_FALSE(inDrawerView(QStringLiteral("drawer:exit"))) << "below the fold at 868x668";
@@ -276,6 +276,66 @@ TEST_F(AppViewsTest, DISABLED_DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbou
     click(QStringLiteral("drawer:exit"));
     EXPECT_TRUE(processEventsUntil([&] { return windows->calls.contains("destroy"); }, 3000));
     EXPECT_EQ(aborts, 1);
+}
+
+// A tool tip stands out from the page in both themes: its box in the
+// inverse surface colour, its text in the colour made for it (it used to
+// take the page's colours and show as bare text).
+TEST_F(AppViewsTest, ToolTipsStandOutFromThePage) {
+    testing::HoverEffects hovering;
+    mount();
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::black}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        runTask(holders.notifier(themePreferencesProvider).changeThemeMode(mode));
+        settle();
+        hover(find(QStringLiteral("profilesButton")));
+        ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
+        QObject* tip = shownToolTip();
+        EXPECT_EQ(tip->property("text").toString(), QStringLiteral("View all profiles"));
+        const ColorScheme colors = root->theme()->colors();
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                auto* box = tip->property("background").value<QQuickItem*>();
+                auto* text = tip->property("contentItem").value<QQuickItem*>();
+                return box && text &&
+                       box->property("color").value<QColor>() == colors.inverseSurface &&
+                       text->property("color").value<QColor>() == colors.onInverseSurface;
+            },
+            appearLimitMs));
+        EXPECT_NE(colors.inverseSurface, root->theme()->pageBackground());
+        render(QStringLiteral("home-tool-tip-%1.png")
+                   .arg(mode == AppThemeMode::light ? QStringLiteral("light")
+                                                    : QStringLiteral("dark")));
+        hover(find(QStringLiteral("homeTitle")));
+        ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() == nullptr; }, appearLimitMs));
+    }
+}
+
+// The sort button's tool tip goes as its menu opens and stays away after a
+// choice; it comes back once the pointer left the button and returned.
+TEST_F(AppViewsTest, SortToolTipLeavesWithItsMenu) {
+    testing::HoverEffects hovering;
+    mount();
+    click(QStringLiteral("proxiesButton"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return shown("proxiesPage") && !inTransition(find("proxiesPage")); }, appearLimitMs));
+    auto* sort = find(QStringLiteral("sortButton"));
+    hover(sort);
+    ASSERT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
+    EXPECT_EQ(shownToolTip()->property("text").toString(), QStringLiteral("Sort proxies"));
+    clickItem(sort);
+    ASSERT_TRUE(processEventsUntil([&] { return shownItemWithText("Alphabetically") != nullptr; },
+                                   appearLimitMs));
+    EXPECT_TRUE(processEventsUntil([&] { return shownToolTip() == nullptr; }, appearLimitMs))
+        << "the tip stays over the open menu";
+    clickItem(shownItemWithText(QStringLiteral("Alphabetically")));
+    ASSERT_TRUE(processEventsUntil([&] { return shownItemWithText("Alphabetically") == nullptr; },
+                                   appearLimitMs));
+    settle();
+    EXPECT_EQ(shownToolTip(), nullptr) << "the tip comes back after the choice";
+    hover(find(QStringLiteral("proxiesGrid")));
+    hover(sort);
+    EXPECT_TRUE(processEventsUntil([&] { return shownToolTip() != nullptr; }, appearLimitMs));
 }
 
 // Every page with a way back takes it by the title bar's button, Escape,
@@ -370,7 +430,6 @@ TEST_F(AppViewsTest, BackKeysLeaveTextFieldsDialogsAndTheDrawerTheirOwn) {
 
 // A link the platform refuses to open says so in a toast; a link this build
 // cannot open is drawn unavailable and tells why in a tool tip.
-// Not passing yet (see the branch's report).
 TEST_F(AppViewsTest, DrawerLinksThatCannotOpenSayWhy) {
     mount();
     launcher->launchAnswer = false;
@@ -482,6 +541,18 @@ TEST_F(AppViewsTest, DialogsAndSheetsTakeTheWindowsLook) {
     EXPECT_EQ(attached(disconnect, "Material.foreground").value<QColor>(),
               root->theme()->colors().onError);
     EXPECT_TRUE(attached(disconnect, "LayoutMirroring.enabled").toBool());
+    // The filled button keeps the inset of the message above it (24 px,
+    // from the left edge in right to left), not the flat buttons' 8.
+    {
+        auto* message = dialog->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(message, nullptr);
+        auto* frame = message->parentItem();
+        const auto left = [frame](QQuickItem* item) {
+            return item->mapToItem(frame, QPointF(0, 0)).x();
+        };
+        EXPECT_NEAR(left(disconnect), 24, 0.5);
+        EXPECT_NEAR(left(disconnect), left(message), 0.5);
+    }
     render(QStringLiteral("dialog-disconnect-dark-fa.png"));
     key(Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(confirming)).has_value());
@@ -544,6 +615,16 @@ TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
     options.digitsOnly = true;
     auto asking = holders.notifier(dialogNotifierProvider).showSettingInput<int>(options);
     ASSERT_TRUE(processEventsUntil([&] { return shown("inputField"); }, appearLimitMs));
+    // The three buttons are written alike, as their texts are.
+    for (const auto& [button, label] :
+         {std::pair{"resetButton", "Reset"}, std::pair{"cancelButton", "Cancel"},
+          std::pair{"okButton", "OK"}}) {
+        auto* item = find(QString::fromLatin1(button));
+        ASSERT_NE(item, nullptr) << button;
+        EXPECT_EQ(item->property("text").toString(), QString::fromLatin1(label));
+        EXPECT_EQ(item->property("font").value<QFont>().capitalization(), QFont::MixedCase)
+            << button;
+    }
     auto* field = find(QStringLiteral("inputField"));
     field->forceActiveFocus();
     field->setProperty("text", QString());

@@ -191,8 +191,10 @@ Drawer {
                 objectName: "drawerScrollBar"
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
-            // The drawer takes the wheel before the list sees it: the list
-            // moves by it here, 48 px a notch, within its bounds.
+            // A notch moves the list by one item (48 px) however slowly the
+            // wheel turns (the list's own wheel flick goes by the speed of
+            // the turn and hardly moves for a slow one); a touchpad moves it
+            // by its pixels. Within the list's bounds.
             WheelHandler {
                 objectName: "drawerWheel"
                 target: null
@@ -200,6 +202,7 @@ Drawer {
                     const delta = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 48
                     const bottom = Math.max(0, list.contentHeight - list.height)
                     list.contentY = Math.max(0, Math.min(bottom, list.contentY - delta))
+                    event.accepted = true
                 }
             }
             // The unavailable item under the pointer, for its tool tip.

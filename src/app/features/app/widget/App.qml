@@ -51,6 +51,8 @@ Item {
         accent: app.primaryColor
         background: app.pageBackground
         popupBackground: Theme.popupSurface
+        toolTipBackground: Theme.colors.inverseSurface
+        toolTipForeground: Theme.colors.onInverseSurface
         foreground: app.foregroundColor
         fontFamily: Theme.fontFamily
         rightToLeft: app.rootView.rightToLeft

@@ -151,10 +151,16 @@ TEST_F(SignInViewsTest, TheEmailCodeSignsInFromAFreshStart) {
     EXPECT_EQ(text("codeSentTo"), "Enter the 6-digit code sent to user@example.com.");
     EXPECT_EQ(text("resendButton"), "Resend code in 60s");
     EXPECT_FALSE(find(QStringLiteral("resendButton"))->isEnabled());
+    // The field takes the focus as it shows and its hint stays until the
+    // first digit (the style hides the hint of a focused centred field).
+    EXPECT_TRUE(find(QStringLiteral("codeField"))->hasActiveFocus());
+    EXPECT_TRUE(shown("codeHint"));
+    EXPECT_EQ(text("codeHint"), "000000");
 
     // Five digits stay on this side; letters and a seventh digit never land.
     type(QStringLiteral("codeField"), QStringLiteral("12a345"));
     EXPECT_EQ(text("codeField"), "12345");
+    EXPECT_FALSE(shown("codeHint"));
     click(QStringLiteral("verifyButton"));
     EXPECT_EQ(snackBar(), "Enter the 6-digit code.");
     EXPECT_TRUE(service.requestsTo("/auth/email/verify").isEmpty());
