@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QRegularExpression>
 #include <QSet>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -19,9 +18,22 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-bool isIdentifier(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch();
+bool isIdentifierStart(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+bool isIdentifierPart(QChar c) {
+    return isIdentifierStart(c) || (c >= u'0' && c <= u'9');
+}
+
+// [A-Za-z_][A-Za-z0-9_]*, scanned by hand: start-up parses the base table,
+// and a regular expression there would load and compile the regex engine
+// for nothing else.
+bool isIdentifier(QStringView name) {
+    if (name.isEmpty() || !isIdentifierStart(name.front())) {
+        return false;
+    }
+    return std::all_of(name.begin() + 1, name.end(), isIdentifierPart);
 }
 
 bool isEntryObject(const Json& value) {
@@ -311,26 +323,34 @@ class EntryReader {
     }
 
     // Splits "Delay: {delay}ms" into pieces; "{name}" must name a parameter.
+    // A brace that does not open "{identifier}" is literal text.
     std::vector<TranslationPiece> readTemplate(const QString& text, QSet<int>& used) {
-        static const QRegularExpression placeholder(
-            QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
         std::vector<TranslationPiece> pieces;
         qsizetype from = 0;
-        auto it = placeholder.globalMatch(text);
-        while (it.hasNext()) {
-            const auto match = it.next();
-            const int index = parameterIndex(*parameters_, match.captured(1));
-            if (index < 0) {
-                fail(QStringLiteral("uses the unknown parameter [%1]").arg(match.captured(1)));
+        for (qsizetype open = text.indexOf(u'{'); open >= 0; open = text.indexOf(u'{', open + 1)) {
+            qsizetype end = open + 1;
+            while (end < text.size() && isIdentifierPart(text.at(end))) {
+                ++end;
+            }
+            if (end >= text.size() || text.at(end) != u'}' ||
+                !isIdentifier(QStringView(text).sliced(open + 1, end - open - 1))) {
                 continue;
             }
-            if (match.capturedStart() > from) {
-                pieces.push_back({TranslationPiece::Kind::literal,
-                                  text.mid(from, match.capturedStart() - from), -1, -1});
+            const QString name = text.sliced(open + 1, end - open - 1);
+            const int index = parameterIndex(*parameters_, name);
+            if (index < 0) {
+                fail(QStringLiteral("uses the unknown parameter [%1]").arg(name));
+                open = end;
+                continue;
+            }
+            if (open > from) {
+                pieces.push_back(
+                    {TranslationPiece::Kind::literal, text.mid(from, open - from), -1, -1});
             }
             pieces.push_back({TranslationPiece::Kind::parameter, {}, index, -1});
             used.insert(index);
-            from = match.capturedEnd();
+            from = end + 1;
+            open = end;
         }
         if (from < text.size()) {
             pieces.push_back({TranslationPiece::Kind::literal, text.mid(from), -1, -1});

@@ -52,6 +52,7 @@ TEST(TranslationFileParser, RejectsBrokenBaseTables) {
         {"key outside groups", R"({"a": "A"})", "outside every group"},
         {"empty group", R"({"g": {}})", "group [g] is empty"},
         {"bad name", R"({"g": {"a-b": "A"}})", "not an identifier"},
+        {"name ending in a line break", R"({"g": {"a\n": "A"}})", "not an identifier"},
         {"number", R"({"g": {"a": 1}})", "neither a text nor an entry"},
         {"undeclared placeholder",
          R"({"g": {"a": {"@template": "Hi {nmae}", "@params": {"name": "any"}}}})",
@@ -93,6 +94,32 @@ TEST(TranslationFileParser, RejectsBrokenBaseTables) {
         ASSERT_FALSE(result.has_value()) << c.name;
         EXPECT_TRUE(result.error().join('\n').contains(QString::fromUtf8(c.error)))
             << c.name << ": " << result.error().join('\n').toStdString();
+    }
+}
+
+TEST(TranslationFileParser, SplitsTemplatesOnlyAtWhatNamesAParameter) {
+    // The pieces written out: "[0]" the parameter, any other piece its literal text.
+    struct Case {
+        const char* text;
+        const char* pieces;
+    };
+    const std::vector<Case> cases = {
+        {"Hi {a}!", "Hi |[0]|!"}, {"{a}{a}", "[0]|[0]"},
+        {"{{a}}", "{|[0]|}"},     {"{} {1a} {a b} {a}", "{} {1a} {a b} |[0]"},
+        {"{x{a}", "{x|[0]"},      {"{a} {a", "[0]| {a"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = QByteArrayLiteral(R"({"g": {"t": {"@template": ")") + c.text +
+                                QByteArrayLiteral(R"(", "@params": {"a": "any"}}}})");
+        const auto base = TranslationFileParser::parseBase(json);
+        ASSERT_TRUE(base.has_value()) << c.text << ": " << base.error().join('\n').toStdString();
+        QStringList written;
+        for (const auto& piece : base->entry(0)->pieces) {
+            written << (piece.kind == TranslationPiece::Kind::parameter
+                            ? QStringLiteral("[%1]").arg(piece.parameter)
+                            : piece.text);
+        }
+        EXPECT_EQ(written.join(u'|'), QString::fromUtf8(c.pieces)) << c.text;
     }
 }
 

@@ -62,8 +62,14 @@ TEST(AppcastReaderTest, ReadsTheItemsOfEachPlatform) {
 TEST(UpdatePromptConfigTest, NamesTheAppcastOfTheMainBranch) {
     EXPECT_EQ(UpdatePromptConfig::appcastAt("https://raw.example/", "owner", "repo"),
               QUrl("https://raw.example/owner/repo/main/appcast.xml"));
-    for (const auto& [owner, name] : std::vector<std::pair<QString, QString>>{
-             {"", "repo"}, {"owner", ""}, {"..", "repo"}, {"a/b", "repo"}, {"owner", "r?x"}}) {
+    for (const auto& [owner, name] :
+         std::vector<std::pair<QString, QString>>{{"", "repo"},
+                                                  {"owner", ""},
+                                                  {"..", "repo"},
+                                                  {"a/b", "repo"},
+                                                  {"owner", "r?x"},
+                                                  {"owner\n", "repo"},
+                                                  {"owner", "r\u00e9po"}}) {
         EXPECT_TRUE(UpdatePromptConfig::appcastAt("https://raw.example", owner, name).isEmpty())
             << owner.toStdString() << "/" << name.toStdString();
     }
