@@ -332,8 +332,8 @@ class EntryReader {
             while (end < text.size() && isIdentifierPart(text.at(end))) {
                 ++end;
             }
-            if (end >= text.size() || text.at(end) != u'}' ||
-                !isIdentifier(QStringView(text).sliced(open + 1, end - open - 1))) {
+            if (end == open + 1 || !isIdentifierStart(text.at(open + 1)) || end >= text.size() ||
+                text.at(end) != u'}') {
                 continue;
             }
             const QString name = text.sliced(open + 1, end - open - 1);

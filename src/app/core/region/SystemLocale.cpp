@@ -6,16 +6,8 @@ namespace velqor {
 
 SystemLocale SystemLocale::parse(const QString& localeName) {
     // "pt_BR.UTF-8", "zh-Hant-TW": pieces between any of '_', '.' and '-'.
-    QStringList pieces;
-    const QString trimmed = localeName.trimmed();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i <= trimmed.size(); ++i) {
-        if (i == trimmed.size() || trimmed.at(i) == u'_' || trimmed.at(i) == u'.' ||
-            trimmed.at(i) == u'-') {
-            pieces.append(trimmed.sliced(from, i - from));
-            from = i + 1;
-        }
-    }
+    QString name = localeName.trimmed();
+    const QStringList pieces = name.replace(u'.', u'_').replace(u'-', u'_').split(u'_');
     if (pieces.isEmpty() || pieces.first().isEmpty()) {
         return {QStringLiteral("en"), std::nullopt};
     }

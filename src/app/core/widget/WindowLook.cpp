@@ -42,74 +42,52 @@ void WindowLook::setOverlay(QQuickItem* overlay) {
     refresh();
 }
 
-void WindowLook::setDark(bool dark) {
-    if (dark_ != dark) {
-        dark_ = dark;
+template <typename T>
+void WindowLook::assign(T& field, const T& value) {
+    if (field != value) {
+        field = value;
         refresh();
     }
+}
+
+void WindowLook::setDark(bool dark) {
+    assign(dark_, dark);
 }
 
 void WindowLook::setPrimary(const QColor& color) {
-    if (primary_ != color) {
-        primary_ = color;
-        refresh();
-    }
+    assign(primary_, color);
 }
 
 void WindowLook::setAccent(const QColor& color) {
-    if (accent_ != color) {
-        accent_ = color;
-        refresh();
-    }
+    assign(accent_, color);
 }
 
 void WindowLook::setBackground(const QColor& color) {
-    if (background_ != color) {
-        background_ = color;
-        refresh();
-    }
+    assign(background_, color);
 }
 
 void WindowLook::setForeground(const QColor& color) {
-    if (foreground_ != color) {
-        foreground_ = color;
-        refresh();
-    }
+    assign(foreground_, color);
 }
 
 void WindowLook::setPopupBackground(const QColor& color) {
-    if (popupBackground_ != color) {
-        popupBackground_ = color;
-        refresh();
-    }
+    assign(popupBackground_, color);
 }
 
 void WindowLook::setToolTipBackground(const QColor& color) {
-    if (toolTipBackground_ != color) {
-        toolTipBackground_ = color;
-        refresh();
-    }
+    assign(toolTipBackground_, color);
 }
 
 void WindowLook::setToolTipForeground(const QColor& color) {
-    if (toolTipForeground_ != color) {
-        toolTipForeground_ = color;
-        refresh();
-    }
+    assign(toolTipForeground_, color);
 }
 
 void WindowLook::setFontFamily(const QString& family) {
-    if (fontFamily_ != family) {
-        fontFamily_ = family;
-        refresh();
-    }
+    assign(fontFamily_, family);
 }
 
 void WindowLook::setRightToLeft(bool rightToLeft) {
-    if (rightToLeft_ != rightToLeft) {
-        rightToLeft_ = rightToLeft;
-        refresh();
-    }
+    assign(rightToLeft_, rightToLeft);
 }
 
 void WindowLook::componentComplete() {

@@ -73,6 +73,9 @@ class WindowLook : public QQuickItem {
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
   private:
+    // Sets one of the look's settings and applies the look again if it changed.
+    template <typename T>
+    void assign(T& field, const T& value);
     void refresh();
     void applyToWindow();
     void applyToPopups();
