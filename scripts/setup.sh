@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool libgl1-mesa-dri dbus dbus-x11 desktop-file-utils fonts-dejavu-core fonts-noto-core
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-wqy-microhei
-  libglib2.0-bin gsettings-desktop-schemas
+  libglib2.0-bin gsettings-desktop-schemas libkf5config-bin
 )
 
 # One query for the whole list: the usual case (everything present) costs a

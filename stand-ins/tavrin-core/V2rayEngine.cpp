@@ -71,13 +71,14 @@ std::string V2rayEngine::start(const Plan& plan) {
         return error;
     }
     errorsOnly_ = plan.logLevel == "error";
-    const auto config = V2rayConfigBuilder::build(plan.outbounds, inbounds, plan.logLevel);
-    if (auto error = process_.start(config.dump(), startLimit); !error.empty()) {
+    auto config = V2rayConfigBuilder::build(plan.outbounds, inbounds, plan.logLevel).dump();
+    if (auto error = process_.start(config, startLimit); !error.empty()) {
         front_.stop();
         return error;
     }
     std::lock_guard lock(mutex_);
     inbounds_ = std::move(inbounds);
+    config_ = std::move(config);
     return {};
 }
 
@@ -86,6 +87,23 @@ void V2rayEngine::stop() {
     process_.stop();
     std::lock_guard lock(mutex_);
     inbounds_.clear();
+    config_.clear();
+}
+
+std::string V2rayEngine::restart() {
+    std::string config;
+    {
+        std::lock_guard lock(mutex_);
+        config = config_;
+    }
+    if (config.empty()) {
+        return "v2ray was not started";
+    }
+    // TODO(lead, on merging w72-front): reset every connection the front
+    // relays here, so that a client reading to the end of its stream sees
+    // the cut instead of a clean end: `front_.abortAll();`. Until then they
+    // end as the dead engine's sockets close.
+    return process_.start(config, startLimit);
 }
 
 std::optional<V2rayConfigBuilder::Inbounds> V2rayEngine::inboundsOf(std::size_t index) const {
@@ -126,7 +144,7 @@ ProxyEngine::Traffic V2rayEngine::traffic(std::size_t index) const {
 
 void V2rayEngine::setHandlers(OutputHandler output, ExitHandler exit) {
     auto filtered = [this, output = std::move(output)](const std::string& line) {
-        if (errorsOnly_ && line.find("[Warning]") != std::string::npos) {
+        if (errorsOnly_ && EngineLine::levelOf(line) == EngineLine::Level::warning) {
             return;
         }
         if (output) {

@@ -28,6 +28,7 @@ class V2rayEngine final : public ProxyEngine {
     std::string unsupportedReason(const nlohmann::ordered_json& outbound) const override;
     std::string start(const Plan& plan) override;
     void stop() override;
+    std::string restart() override;
     void route(std::size_t index) override;
     std::int32_t measure(std::size_t index, const std::string& url,
                          std::chrono::milliseconds limit) override;
@@ -48,6 +49,7 @@ class V2rayEngine final : public ProxyEngine {
     MixedPortFront front_;
     mutable std::mutex mutex_;
     std::vector<std::optional<V2rayConfigBuilder::Inbounds>> inbounds_;
+    std::string config_;  // of the running plan
 };
 
 }  // namespace velqor::standin

@@ -6,16 +6,21 @@
 #include <utility>
 
 #include "systemproxy/DesktopProxySetting.h"
+#include "systemproxy/GSettingsProxySetting.h"
 
 namespace velqor::testing {
 
-// The desktop's proxy setting as a map of "schema key" to value text. Keys
-// not in `values` read as missing (an error, like an unknown schema);
-// `readError` fails every read; `failWritesAfter` lets that many writes
-// through and fails the rest.
+// The desktop's proxy setting as a map of "schema key" to value text, with
+// GNOME's keys. Keys not in `values` read as missing (an error, like an
+// unknown schema); `readError` fails every read; `failWritesAfter` lets that
+// many writes through and fails the rest.
 class FakeDesktopProxySetting : public standin::DesktopProxySetting {
   public:
     using Key = std::pair<std::string, std::string>;
+
+    std::vector<standin::DesktopSettingEntry> pointedAt(int port) const override {
+        return standin::GSettingsProxySetting::keysPointedAt(port);
+    }
 
     tl::expected<std::vector<standin::DesktopSettingEntry>, std::string> read(
         const std::vector<standin::DesktopSettingEntry>& keys) override {

@@ -291,31 +291,51 @@ TEST_F(V2rayEngineTest, AServerThatStopsFailsItsNextTestAndAutoMovesAway) {
     EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/auto"), 10s).value_or(""), "ok");
 }
 
-TEST_F(V2rayEngineTest, AKilledEngineStopsTheCoreWithItsOwnWords) {
+// kill -9 of the engine while connected: started again on the same port,
+// the core still started; killed again at once, the run ends, its reason
+// the signal and nothing the engine said about connections before.
+TEST_F(V2rayEngineTest, AKilledEngineIsStartedAgainOnceThenEndsTheRun) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
     setOptions();
-    const int closedPort = LocalV2rayServer::freePorts(1)[0];
-    nlohmann::ordered_json outbound = {{"type", "vless"},
-                                       {"tag", "A"},
-                                       {"server", "127.0.0.1"},
-                                       {"server_port", closedPort},
-                                       {"uuid", LocalV2rayServer::userId}};
-    ASSERT_EQ(start({outbound}).corestate(), tvcore::STARTED);
-    const pid_t child = engine_->enginePid();
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(childProcesses("v2ray"), std::vector<pid_t>{child});
+    ASSERT_EQ(start({server.vless()}).corestate(), tvcore::STARTED);
     waitForStatus(tvcore::STARTED);
+    ASSERT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/before"), 10s).value_or(""), "ok");
+    const pid_t first = engine_->enginePid();
+    ASSERT_GT(first, 0);
 
-    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (slurp(workingDir_ + "/box.log").find("engine started again") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "not started again";
+        poll(nullptr, 0, 5);
+    }
+    EXPECT_NE(engine_->enginePid(), first);
+    EXPECT_FALSE(status_->next(0ms)) << "the core's state moved";
+    EXPECT_EQ(childProcesses("v2ray").size(), 2u);  // the core's new one and the server's
+    // Traffic is carried again through the same mixed port.
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/after"), 10s).value_or(""), "ok");
+    // A connection the engine reports as failed, by its session.
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_,
+                                  "http://127.0.0.1:" + std::to_string(closedPort) + "/", 10s),
+              std::nullopt);
+
+    ASSERT_EQ(kill(engine_->enginePid(), SIGKILL), 0);
     const auto stopped = waitForStatus(tvcore::STOPPED);
     EXPECT_EQ(stopped.messagetype(), tvcore::START_SERVICE);
-    EXPECT_NE(stopped.message().find("v2ray exited"), std::string::npos) << stopped.message();
-    EXPECT_TRUE(childProcesses("v2ray").empty());
+    EXPECT_EQ(stopped.message(), "v2ray exited (signal Killed)");
+    EXPECT_EQ(childProcesses("v2ray").size(), 1u);  // the server's
     EXPECT_FALSE(acceptsConnections(mixedPort_));
     const auto log = slurp(workingDir_ + "/box.log");
-    EXPECT_NE(log.find("ERROR core stopped: v2ray exited"), std::string::npos) << log;
-    EXPECT_NE(log.find("v2ray: "), std::string::npos) << "v2ray's own lines in box.log";
+    EXPECT_NE(log.find("ERROR engine stopped: v2ray exited (signal Killed); starting it again"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WARNING engine started again"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR core stopped: v2ray exited (signal Killed)"), std::string::npos)
+        << log;
     // And it starts again.
-    EXPECT_EQ(start({outbound}).corestate(), tvcore::STARTED);
+    EXPECT_EQ(start({server.vless()}).corestate(), tvcore::STARTED);
 }
 
 TEST_F(V2rayEngineTest, FailedStartsLeaveNothingRunning) {
@@ -427,13 +447,20 @@ TEST_F(V2rayEngineTest, LatencyTestRoundsLeaveNoDescriptorsOrThreadsBehind) {
     const auto threads = threadCount();
     const auto engineDescriptors = childDescriptors();
 
-    // Rounds on request, with those of the interval among them.
+    // Rounds on request, with those of the interval among them. The answer
+    // is that of the condition's last evaluation: rounds keep coming every
+    // second, so a second look may find one under way.
     const auto within = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (;;) {
+            if (done()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
             poll(nullptr, 0, 5);
         }
-        return done();
     };
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
@@ -445,13 +472,18 @@ TEST_F(V2rayEngineTest, LatencyTestRoundsLeaveNoDescriptorsOrThreadsBehind) {
     const int requested = web_.requests();
     ASSERT_TRUE(within([&] { return web_.requests() > requested; }));
 
+    std::string counts;
     EXPECT_TRUE(within([&] {
-        return openDescriptors().size() <= descriptors && threadCount() <= threads &&
-               childDescriptors() <= engineDescriptors;
-    })) << "descriptors "
-        << openDescriptors().size() << " (" << descriptors << " before), threads " << threadCount()
-        << " (" << threads << "), v2ray's descriptors " << childDescriptors() << " ("
-        << engineDescriptors << ")";
+        const auto nowDescriptors = openDescriptors().size();
+        const auto nowThreads = threadCount();
+        const auto nowEngine = childDescriptors();
+        counts = "descriptors " + std::to_string(nowDescriptors) + " (" +
+                 std::to_string(descriptors) + " before), threads " + std::to_string(nowThreads) +
+                 " (" + std::to_string(threads) + "), v2ray's descriptors " +
+                 std::to_string(nowEngine) + " (" + std::to_string(engineDescriptors) + ")";
+        return nowDescriptors <= descriptors && nowThreads <= threads &&
+               nowEngine <= engineDescriptors;
+    })) << counts;
     EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
 }
 
