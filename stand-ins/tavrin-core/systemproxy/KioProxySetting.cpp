@@ -15,7 +15,7 @@ namespace {
 // What kreadconfig prints for a key the file does not hold.
 const std::string kUnset = "velqor-unset-8c41f2";
 
-bool onPath(const std::string& program) {
+bool onSearchPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
     for (std::string folder; std::getline(folders, folder, ':');) {
@@ -29,7 +29,7 @@ bool onPath(const std::string& program) {
     return false;
 }
 
-std::string failureOf(const std::string& tool, const CommandRunner::Outcome& outcome) {
+std::string toolFailure(const std::string& tool, const CommandRunner::Outcome& outcome) {
     if (!outcome.started || !outcome.error.empty()) {
         return outcome.error;
     }
@@ -44,7 +44,7 @@ std::string failureOf(const std::string& tool, const CommandRunner::Outcome& out
 }  // namespace
 
 KioProxySetting::Tools KioProxySetting::tools() {
-    if (onPath("kreadconfig6") && onPath("kwriteconfig6")) {
+    if (onSearchPath("kreadconfig6") && onSearchPath("kwriteconfig6")) {
         return {"kreadconfig6", "kwriteconfig6", true};
     }
     return {"kreadconfig5", "kwriteconfig5", false};
@@ -70,7 +70,7 @@ tl::expected<std::vector<DesktopSettingEntry>, std::string> KioProxySetting::rea
         const auto outcome = CommandRunner::run({tool.read, "--file", file, "--group", entry.schema,
                                                  "--key", entry.key, "--default", kUnset});
         if (!outcome.succeeded()) {
-            return tl::unexpected(failureOf(tool.read, outcome));
+            return tl::unexpected(toolFailure(tool.read, outcome));
         }
         std::string value = outcome.out;
         if (!value.empty() && value.back() == '\n') {
@@ -95,7 +95,7 @@ tl::expected<void, std::string> KioProxySetting::write(
         const auto outcome = CommandRunner::run(command);
         if (!outcome.succeeded()) {
             announce(tool);
-            return tl::unexpected(failureOf(tool.write, outcome));
+            return tl::unexpected(toolFailure(tool.write, outcome));
         }
     }
     announce(tool);
