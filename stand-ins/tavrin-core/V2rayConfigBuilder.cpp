@@ -212,6 +212,21 @@ ordered_json V2rayConfigBuilder::outboundOf(const ordered_json& outbound) {
     return out;
 }
 
+ordered_json V2rayConfigBuilder::policy(){
+    // v2ray keeps a connection whose server has ended open for uplinkOnly
+    // (2 s by default) in case the client still sends: a download that ends
+    // with the server's close reached its client 2 s late. The client's
+    // side has nothing left to go to then, so it ends at once. After the
+    // client ends its side the server may still answer (a request sent
+    // with a half-close), as long as it keeps sending: downlinkOnly stays.
+    return {{"levels",
+             {{"0",
+               {{"uplinkOnly", 0},
+                {"downlinkOnly", downlinkOnlySeconds},
+                {"connIdle", 300},
+                {"handshake", 4}}}}}};
+}
+
 ordered_json V2rayConfigBuilder::build(const std::vector<ordered_json>& outbounds,
                                        const std::vector<std::optional<Inbounds>>& ports,
                                        const std::string& logLevel) {
@@ -250,6 +265,7 @@ ordered_json V2rayConfigBuilder::build(const std::vector<ordered_json>& outbound
     config["inbounds"] = std::move(inbounds);
     config["outbounds"] = std::move(carried);
     config["routing"] = {{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}};
+    config["policy"] = policy();
     return config;
 }
 

@@ -33,6 +33,12 @@ class V2rayConfigBuilder {
     // inbounds, the outbound and the rule between them. `ports[i]` belongs to
     // `outbounds[i]`; none: not carried. `logLevel`: "debug", "info",
     // "warning" or "error".
+    // The connection policy of every inbound's user (level 0).
+    static nlohmann::ordered_json policy();
+    // How long a connection whose client ended its side may still carry the
+    // server's answer while it keeps coming (v2ray's own default).
+    static constexpr int downlinkOnlySeconds = 5;
+
     static nlohmann::ordered_json build(const std::vector<nlohmann::ordered_json>& outbounds,
                                         const std::vector<std::optional<Inbounds>>& ports,
                                         const std::string& logLevel);

@@ -152,5 +152,22 @@ TEST(V2rayConfigBuilderTest, ShareLinksKeepWhatTheEngineNeeds) {
     EXPECT_NE(V2rayConfigBuilder::unsupportedReason(out[5]), "");
 }
 
+// A close-delimited answer must reach the client when the server ends it,
+// not when v2ray's default hold on the finished direction runs out.
+TEST(V2rayConfigBuilderTest, ConnectionsEndWhenTheServerEndsThem) {
+    const auto config = V2rayConfigBuilder::build(
+        {{{"type", "socks"}, {"tag", "S"}, {"server", "127.0.0.1"}, {"server_port", 1080}}},
+        {V2rayConfigBuilder::Inbounds{20001, 20002}}, "warning");
+    ASSERT_TRUE(config.contains("policy")) << config.dump(2);
+    const auto& level = config["policy"]["levels"]["0"];
+    EXPECT_EQ(level["uplinkOnly"], 0);
+    EXPECT_EQ(level["downlinkOnly"], 5);
+    EXPECT_EQ(level["connIdle"], 300);
+    // Every inbound's users are of that level.
+    for (const auto& inbound : config["inbounds"]) {
+        EXPECT_EQ(inbound["settings"].value("userLevel", 0), 0) << inbound.dump();
+    }
+}
+
 }  // namespace
 }  // namespace velqor::standin
