@@ -19,6 +19,7 @@ Page {
         id: vm
         objectName: "profileDetailsModel"
         profileId: page.entry && page.entry.params ? (page.entry.params.id || "") : ""
+        pageKey: page.entry && page.entry.key ? page.entry.key : ""
     }
 
     header: ToolBar {
