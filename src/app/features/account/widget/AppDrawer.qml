@@ -65,9 +65,11 @@ Drawer {
         property color tint: Material.foreground
         // Why the item is unavailable; shown as its tool tip.
         property string unavailableReason: ""
+        // A link that cannot open is drawn in the theme's disabled colour,
+        // faded but readable, and takes no press.
+        readonly property color shownTint: enabled ? tint
+            : (typeof Theme !== "undefined" && Theme !== null ? Theme.disabledContent : Material.hintTextColor)
         Layout.fillWidth: true
-        // A link that cannot open is drawn faded and takes no press.
-        opacity: enabled ? 1 : 0.45
 
         // The indent sits on the side the text starts from.
         leftPadding: mirrored ? 16 : 16 + indent
@@ -78,12 +80,12 @@ Drawer {
                 text: item.iconName
                 font.family: "Material Icons"
                 font.pixelSize: 24
-                color: item.tint
+                color: item.shownTint
             }
             Label {
                 Layout.fillWidth: true
                 text: item.text
-                color: item.tint
+                color: item.shownTint
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }

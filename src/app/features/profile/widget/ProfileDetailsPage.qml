@@ -72,7 +72,7 @@ Page {
                         id: saveLabel
                         text: Strings.tr.t("common.save")
                         textFormat: Text.PlainText
-                        color: saveButton.enabled ? saveButton.Material.accentColor : saveButton.Material.hintTextColor
+                        color: saveButton.enabled ? saveButton.Material.accentColor : Theme.disabledContent
                     }
                 }
                 onClicked: {
@@ -210,6 +210,7 @@ Page {
 
                     SwitchDelegate {
                         objectName: "profileDetailsAutoUpdate"
+                        indicator: AppSwitchIndicator { control: parent; trailing: true }
                         width: parent.width
                         text: Strings.tr.t("pages.profileDetails.form.disableAutoUpdate")
                         checked: vm.autoUpdateDisabled
