@@ -335,7 +335,11 @@ Page {
                         bottomPadding: 8
                         spacing: 4
 
+                        // Full width: right to left the figures start from the
+                        // right edge, as every other row does.
                         Row {
+                            objectName: "profileDetailsFigures"
+                            width: parent.width
                             spacing: 5 * 4
                             Repeater {
                                 model: [
@@ -363,8 +367,11 @@ Page {
                             }
                         }
                         Row {
+                            objectName: "profileDetailsExpireRow"
+                            width: parent.width
                             spacing: 4
                             Label {
+                                objectName: "profileDetailsExpireIcon"
                                 text: "event"
                                 font.family: "Material Icons"
                                 font.pixelSize: 16
