@@ -7,9 +7,10 @@ import Velqor.App
 // The home screen's side drawer: who is signed in (the e-mail line follows
 // sign-in and sign-out), the support links, the theme mode, the ways to the
 // settings, the logs and the about page, the download page, logout and exit.
-// Its texts are fixed English texts but for the pages' titles. Links leave
-// the drawer open; the pages and "Logout" close it first. The list scrolls
-// by the wheel too, with a scroll bar while it does not fit.
+// Its texts are fixed English texts; the theme-mode tile keeps its own
+// translated title. Links leave the drawer open; the pages and "Logout"
+// close it first. The list scrolls by the wheel too, with a scroll bar while
+// it does not fit.
 Drawer {
     id: drawer
     objectName: "appDrawer"
@@ -286,14 +287,14 @@ Drawer {
                     }
                     DrawerItem {
                         objectName: "drawer:logs"
-                        text: Strings.tr.t("pages.logs.title")
+                        text: "Logs"
                         iconName: "subject"
                         indent: 16
                         onClicked: drawer.routeByName("logs")
                     }
                     DrawerItem {
                         objectName: "drawer:about"
-                        text: Strings.tr.t("pages.about.title")
+                        text: "About"
                         iconName: "info"
                         indent: 16
                         onClicked: drawer.routeByName("about")
