@@ -867,6 +867,39 @@ TEST_F(AppViewsTest, SettingsDialogsShareOneButtonStyleOrderAndInset) {
     }
 }
 
+// The sort dialog's rows keep one height whichever is current (the arrow's
+// room is kept in each); choosing a row closes the dialog, the arrow flips
+// the direction in place.
+TEST_F(AppViewsTest, SortRowsKeepOneHeightAndAChoiceCloses) {
+    mount();
+    auto& dialogs = holders.notifier(dialogNotifierProvider);
+    const auto rows = [&] {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("sortRow") && item->isVisible()) {
+                found << item;
+            }
+            for (auto* child : item->childItems()) {
+                collect(child);
+            }
+        };
+        collect(view->contentItem());
+        return found;
+    };
+    fireAndForget(dialogs.showSortProfiles(), "test");
+    ASSERT_TRUE(processEventsUntil([&] { return rows().size() == 2; }, appearLimitMs));
+    settle();
+    EXPECT_DOUBLE_EQ(rows()[0]->height(), rows()[1]->height());
+    auto* arrow = testing::findObject<QQuickItem>(rows()[0], QStringLiteral("directionButton"));
+    ASSERT_NE(arrow, nullptr);
+    clickItem(arrow);
+    settle();
+    EXPECT_NE(topDialog(), nullptr) << "the arrow leaves it open";
+    EXPECT_DOUBLE_EQ(rows()[0]->height(), rows()[1]->height());
+    clickItem(rows()[1]);
+    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
+}
+
 // The WARP consent's first Tab stops are its two links, then the buttons.
 TEST_F(AppViewsTest, TabInTheWarpConsentReachesTheLinksBeforeTheButtons) {
     mount();
