@@ -64,7 +64,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             opacity: 0.7
-            text: "It is tried again in a moment."
+            text: "Trying again in a moment."
         }
         Button {
             objectName: "pageLoadRetry"
