@@ -228,10 +228,10 @@ TEST_F(AppViewsTest, HomeKeepsItsLayoutWhileConnecting) {
 
     connection->report(ConnectionStatus::disconnected());
     unmoved("disconnected");
-    render(QStringLiteral("home-disconnected.png"));
+    render(QStringLiteral("home-layout-disconnected.png"));
     connection->report(ConnectionStatus::connecting());
     unmoved("connecting");
-    render(QStringLiteral("home-connecting.png"));
+    render(QStringLiteral("home-layout-connecting.png"));
     connection->report(ConnectionStatus::connected());
     unmoved("connected, no latency yet");
     tvcore::OutboundGroup group;
@@ -244,7 +244,7 @@ TEST_F(AppViewsTest, HomeKeepsItsLayoutWhileConnecting) {
     ASSERT_TRUE(processEventsUntil(
         [&] { return shown("activeProxyDelay") && shown("activeProxyFooter"); }, appearLimitMs));
     unmoved("connected with the latency and the exit card");
-    render(QStringLiteral("home-connected.png"));
+    render(QStringLiteral("home-layout-connected.png"));
 }
 
 // Pages no screen links open by their route name, each its built page.
@@ -404,7 +404,7 @@ TEST_F(AppViewsTest, UnavailableLinksOnAboutStayReadableInBlack) {
     };
     check(find(QStringLiteral("aboutPage")));
     EXPECT_EQ(disabled, 2) << "Terms and conditions, Privacy policy";
-    render(QStringLiteral("about-page-black.png"));
+    render(QStringLiteral("about-page-black-unavailable-links.png"));
 }
 
 // A tool tip stands out from the page in both themes: its box in the
