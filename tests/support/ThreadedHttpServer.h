@@ -45,8 +45,13 @@ class ThreadedHttpServer {
         shutdown(listenFd_, SHUT_RDWR);
         acceptor_.join();
         close(listenFd_);
-        std::lock_guard lock(mutex_);
-        for (auto& worker : workers_) {
+        // Joined without the lock: a worker still answering takes it.
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(mutex_);
+            workers.swap(workers_);
+        }
+        for (auto& worker : workers) {
             worker.join();
         }
     }
