@@ -43,7 +43,7 @@ using velqor::testing::LocalV2rayServer;
 using velqor::testing::ThreadedHttpServer;
 
 constexpr std::uint64_t kGiB = 1024ULL * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 6;
 constexpr int kSetups = 201;
 constexpr double kRatioTarget = 0.98;
 constexpr double kCpuTarget = 0.3;
@@ -244,11 +244,31 @@ std::optional<Figures> measure(const nlohmann::ordered_json& outbound, ThreadedH
     std::vector<double> connectRates;
     std::vector<double> cpu;
     for (int round = 0; round < kRounds; ++round) {
-        const auto viaPlain = fetch(web.port(), plainPort, Way::socks, kGiB);
-        const double before = velqor::bench::threadCpuSeconds("mixed-port");
-        const auto viaSocks = fetch(web.port(), mixedPort, Way::socks, kGiB);
-        const auto viaConnect = fetch(web.port(), mixedPort, Way::connect, kGiB);
-        const double spent = velqor::bench::threadCpuSeconds("mixed-port") - before;
+        // In turns, each way first in one round out of three: the order
+        // within a round tells on the rates on a busy machine.
+        Fetched viaPlain;
+        Fetched viaSocks;
+        Fetched viaConnect;
+        double spent = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
+                case 0:
+                    viaPlain = fetch(web.port(), plainPort, Way::socks, kGiB);
+                    break;
+                case 1: {
+                    const double before = velqor::bench::threadCpuSeconds("mixed-port");
+                    viaSocks = fetch(web.port(), mixedPort, Way::socks, kGiB);
+                    spent += velqor::bench::threadCpuSeconds("mixed-port") - before;
+                    break;
+                }
+                default: {
+                    const double before = velqor::bench::threadCpuSeconds("mixed-port");
+                    viaConnect = fetch(web.port(), mixedPort, Way::connect, kGiB);
+                    spent += velqor::bench::threadCpuSeconds("mixed-port") - before;
+                    break;
+                }
+            }
+        }
         if (viaPlain.body == 0 || viaSocks.body == 0 || viaConnect.body == 0) {
             state.SkipWithError("a fetch failed or ended early");
             return std::nullopt;

@@ -572,15 +572,45 @@ void FrontConnection::dial(const ProxyAddress& destination, TrojanRequest::Comma
     engine_.out = TrojanRequest::header(shared_.keys[counter_], command, destination);
     engine_.out.append(first);
     stage_ = Stage::dialing;
+    answered_ = false;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&shared_.engine), sizeof shared_.engine) ==
         0) {
         engineConnected();
-    } else if (errno != EINPROGRESS) {
+        return;
+    }
+    if (errno != EINPROGRESS) {
         dialFailed();
+        return;
+    }
+    // The engine is on loopback and takes it at once: the client hears
+    // its answer while the connection completes, and its first bytes wait
+    // for it. Should the engine not take it, the client gets a reset.
+    if (then_ != Then::httpRequest) {
+        client_.out += successReply();
+        answered_ = true;
+        flush(client_);
     }
 }
 
+std::string FrontConnection::successReply() const {
+    switch (then_) {
+        case Then::socksTunnel:
+            return Socks5Handshake::answer(Socks5Handshake::succeeded);
+        case Then::httpTunnel:
+            return kTunnelEstablished;
+        case Then::socksDatagrams:
+            return Socks5Handshake::answer(Socks5Handshake::succeeded, &datagramsBound_);
+        case Then::httpRequest:
+            break;
+    }
+    return {};
+}
+
 void FrontConnection::dialFailed() {
+    if (answered_) {
+        abort();
+        return;
+    }
     switch (then_) {
         case Then::socksTunnel:
         case Then::socksDatagrams:
@@ -600,17 +630,15 @@ void FrontConnection::engineConnected() {
         dialFailed();
         return;
     }
+    if (!answered_) {
+        client_.out += successReply();
+    }
     switch (then_) {
         case Then::socksTunnel:
-            client_.out += Socks5Handshake::answer(Socks5Handshake::succeeded);
-            startTunnel();
-            return;
         case Then::httpTunnel:
-            client_.out += kTunnelEstablished;
             startTunnel();
             return;
         case Then::socksDatagrams:
-            client_.out += Socks5Handshake::answer(Socks5Handshake::succeeded, &datagramsBound_);
             stage_ = Stage::datagrams;
             flush(client_);
             if (!closed() && flush(engine_)) {

@@ -118,6 +118,8 @@ class FrontConnection {
               std::string_view first = {});
     void engineConnected();
     void dialFailed();
+    // What the client hears once its request is taken.
+    std::string successReply() const;
     void startTunnel();
 
     // Moves what `from` has to the other side until one has to wait.
@@ -168,6 +170,7 @@ class FrontConnection {
     Socks5Handshake socks_;
     std::size_t counter_ = 0;
     bool requestRead_ = false;
+    bool answered_ = false;  // the client heard success before the engine took it
     Clock::time_point since_;
     Clock::time_point lastActive_;
 

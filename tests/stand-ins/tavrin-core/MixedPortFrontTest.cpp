@@ -16,6 +16,7 @@
 #include "TrojanRequest.h"
 #include "support/FakeTrojanEngine.h"
 #include "support/FreePort.h"
+#include "support/RefusingPort.h"
 
 // The mixed port's front against a fake engine the test serves itself:
 // what each request is answered, what reaches the engine, and how streams
@@ -500,6 +501,32 @@ TEST_F(MixedPortFrontTest, DatagramsGoFramedThroughTheEngineOnlyForTheAssociatin
     for (const int fd : {own, stranger, elsewhere}) {
         close(fd);
     }
+}
+
+// Between an engine's death and its restart nothing answers on its port:
+// a request fails in the open, never as an empty success.
+TEST(MixedPortFrontWithoutEngineTest, RequestsFailLoudly) {
+    velqor::testing::RefusingPort gone;
+    MixedPortFront front;
+    MixedPortFront::Settings settings;
+    settings.enginePort = gone.port();
+    settings.keys = {TrojanRequest::keyOf("pw")};
+    const int port = velqor::testing::freePort();
+    ASSERT_EQ(front.listen("127.0.0.1", port, std::move(settings)), "");
+    front.setTarget(0);
+
+    const int http = Socket::connectTo(port);
+    ASSERT_TRUE(Socket::say(http, "GET http://a.test/ HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(Socket::hearUntil(http, "\r\n"), "HTTP/1.1 502 Bad Gateway\r\n");
+    EXPECT_EQ(Socket::endOf(http), End::eof);
+    // The SOCKS5 answer may come before the engine's refusal: then a reset.
+    const int socks = Socket::connectTo(port);
+    ASSERT_TRUE(Socket::say(socks, kNoAuth + bytes({5, 1, 0}) + wire(ipv4("192.0.2.1", 80))));
+    const auto reply = Socket::hear(socks, 12);
+    ASSERT_EQ(reply.size(), 12u);
+    EXPECT_EQ(Socket::endOf(socks), reply == kChosen + kSucceeded ? End::reset : End::eof);
+    close(http);
+    close(socks);
 }
 
 }  // namespace
