@@ -46,7 +46,8 @@ class V2rayEngine final : public ProxyEngine {
     void abortConnections();
     // Starts v2ray again on the running start's configuration and port,
     // after it exited on its own; the mixed port stays open meanwhile and
-    // what it carried is reset. "" once it runs, else why not.
+    // what it carried is reset. "" once it runs, else why not. It waits for
+    // the engine: not from the exit handler itself.
     std::string respawn();
 
     // The engine's inbound port while started, or 0.

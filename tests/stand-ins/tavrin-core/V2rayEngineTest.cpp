@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -725,6 +726,37 @@ TEST_F(V2rayEngineTest, TenThousandOutboundsTakeNoMoreOfTheEngineThanOne) {
     EXPECT_EQ(seen[1].udpSockets, 0u);
     EXPECT_LE(seen[1].descriptors, seen[0].descriptors + 2)
         << seen[0].descriptors << " with one outbound";
+}
+
+// After v2ray died the engine starts it again on the same configuration
+// and port, the mixed port open all along: what it carried was reset, new
+// connections go through.
+TEST_F(V2rayEngineTest, RespawnBringsTheSameEngineBackBehindTheSameMixedPort) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    ProxyEngine::Plan plan;
+    plan.outbounds = {server.vless(), server.shadowsocks()};
+    plan.mixedPort = mixedPort_;
+    V2rayEngine engine;
+    EXPECT_NE(engine.respawn(), "") << "nothing to bring back before a start";
+    ASSERT_EQ(engine.start(plan), "");
+    engine.route(1);
+    const int enginePort = engine.enginePort();
+    const pid_t first = engine.childPid();
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (engine.childPid() == first && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 5);
+    }
+    EXPECT_TRUE(acceptsConnections(mixedPort_));
+    ASSERT_EQ(engine.respawn(), "");
+    EXPECT_NE(engine.childPid(), first);
+    EXPECT_EQ(engine.enginePort(), enginePort);
+    EXPECT_EQ(ProcessSockets::of(engine.childPid()).listeningTcpPorts, std::set<int>{enginePort});
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/again"), 10s).value_or(""), "ok");
+    EXPECT_GT(engine.traffic(1).download, 0);
+    engine.stop();
+    EXPECT_FALSE(acceptsConnections(mixedPort_));
 }
 
 }  // namespace
