@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -38,7 +39,11 @@ constexpr unsigned long kExiting = 0x00000004;
 
 }  // namespace
 
-V2rayEngine::V2rayEngine(std::string executable) : process_(std::move(executable)) {}
+V2rayEngine::V2rayEngine(std::string executable, MixedPortFront::Settings front)
+    : process_(std::move(executable)), frontSettings_(std::move(front)) {
+    frontSettings_.reservedDescriptors =
+        std::max(frontSettings_.reservedDescriptors, reservedDescriptors);
+}
 
 std::string V2rayEngine::unsupportedReason(const nlohmann::ordered_json& outbound) const {
     return V2rayConfigBuilder::unsupportedReason(outbound);
@@ -63,11 +68,10 @@ std::string V2rayEngine::start(const Plan& plan) {
     if (port == 0) {
         return "no free loopback port for the engine";
     }
-    MixedPortFront::Settings settings;
+    MixedPortFront::Settings settings = frontSettings_;
     settings.enginePort = port;
     settings.keys = keys;
     settings.engineAlive = [this] { return engineAlive(); };
-    settings.reservedDescriptors = reservedDescriptors;
     if (auto error = front_.listen(plan.listenHost, plan.mixedPort, std::move(settings));
         !error.empty()) {
         return error;

@@ -28,7 +28,9 @@ class V2rayEngine final : public ProxyEngine {
     // the latency tests that may run at once (one each here, two in v2ray).
     static constexpr std::size_t reservedDescriptors = 128 + 64;
 
-    explicit V2rayEngine(std::string executable = {});
+    // `front`: the mixed port's deadlines and reserve (its engine, keys
+    // and check of the engine are the engine's own).
+    explicit V2rayEngine(std::string executable = {}, MixedPortFront::Settings front = {});
 
     std::string unsupportedReason(const nlohmann::ordered_json& outbound) const override;
     std::string start(const Plan& plan) override;
@@ -66,6 +68,7 @@ class V2rayEngine final : public ProxyEngine {
     // Errors only: v2ray runs at its warning level, and its warnings stop here.
     std::atomic<bool> errorsOnly_{false};
     MixedPortFront front_;
+    MixedPortFront::Settings frontSettings_;
     mutable std::mutex mutex_;
     int enginePort_ = 0;
     // keys_[i]: outbound i's trojan key; "" when it is not carried.

@@ -18,6 +18,7 @@
 #include "LatencyProbe.h"
 #include "V2rayEngine.h"
 #include "support/LocalV2rayServer.h"
+#include "support/ProcessSockets.h"
 #include "support/ThreadedHttpServer.h"
 
 // The core's local proxy in a process whose hard descriptor limit is 1024,
@@ -48,7 +49,11 @@ TEST(FrontUnderHardLimitChild, Serves) {
     ProxyEngine::Plan toStart;
     toStart.outbounds = {plan["outbound"]};
     toStart.mixedPort = plan["mixedPort"].get<int>();
-    V2rayEngine engine;
+    // Handshakes that never time out in the test's time: only taking the
+    // place of an idle one makes room for a newcomer.
+    MixedPortFront::Settings front;
+    front.handshakeLimit = std::chrono::minutes(10);
+    V2rayEngine engine({}, std::move(front));
     ASSERT_EQ(engine.start(toStart), "");
     engine.route(0);
     std::printf("front-ready %zu\n", engine.connectionCap());
@@ -188,30 +193,26 @@ TEST_F(FrontUnderHardLimitTest, TwoThousandIdleConnectionsLeaveRoomForARequest) 
         connect(fd, reinterpret_cast<sockaddr*>(&front), sizeof front);
         idle_.push_back(fd);
     }
-    // Wait until the front took every one in: all but the cap reset, one
-    // after another, by newer ones, and the rest held.
+    // Wait until every connect is settled: taken by the front (and held, or
+    // reset when a newer one took its place) or dropped by the kernel on
+    // a full queue (the client side then believes it is connected).
     std::vector<pollfd> watched;
     for (const int fd : idle_) {
-        watched.push_back({fd, POLLIN | POLLOUT, 0});
+        watched.push_back({fd, POLLOUT, 0});
     }
-    long ended = 0;
-    long open = 0;
+    long settled = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (settled < kIdle && std::chrono::steady_clock::now() < deadline) {
         poll(watched.data(), watched.size(), 100);
-        ended = 0;
-        open = 0;
+        settled = 0;
         for (const auto& fd : watched) {
-            ended += (fd.revents & (POLLERR | POLLHUP | POLLIN)) != 0 ? 1 : 0;
-            open += (fd.revents & (POLLERR | POLLHUP | POLLIN)) == 0 && (fd.revents & POLLOUT) != 0
-                        ? 1
-                        : 0;
-        }
-        if (ended + open == kIdle && ended >= kIdle - cap) {
-            break;
+            settled += fd.revents != 0 ? 1 : 0;
         }
     }
-    EXPECT_GE(ended, kIdle - cap);
+    EXPECT_EQ(settled, kIdle);
+    // It kept descriptors of its own meanwhile.
+    const auto held = velqor::testing::ProcessSockets::of(child_).descriptors;
+    EXPECT_LE(held, kHardLimit - 128);
 
     EXPECT_EQ(LatencyProbe::fetch(mixedPort, web.url("/after-the-idle"), 20s).value_or(""), "ok");
     EXPECT_EQ(waitpid(child_, &status_, WNOHANG), 0) << "the child's core died";
