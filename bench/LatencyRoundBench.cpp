@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,10 +29,8 @@
 //
 // BM_LatencyRound/N: from the start's answer until every outbound has a
 // delay in the groups. Targets: 1,000 within 10 s, 10,000 within 60 s.
-// The N outbounds are copies of the local server and all go through one
-// v2ray inbound (as they will once the engine has one shared inbound);
-// BM_LatencyRoundPerOutboundInbounds/1000 runs the engine as it is, with
-// its own inbounds per outbound (and a raised descriptor limit).
+// The N outbounds are copies of the local server, all carried by the
+// engine's one inbound.
 //
 // BM_LatencyRoundUiTimers/10000: the same round while the UI thread takes
 // every group the core publishes (copied in as the stream hands it over,
@@ -52,35 +49,6 @@ using velqor::standin::V2rayEngine;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::ThreadedHttpServer;
 
-// The core's engine with every outbound carried by the first one's inbounds.
-class SharedInboundEngine final : public ProxyEngine {
-  public:
-    std::string unsupportedReason(const nlohmann::ordered_json&) const override { return {}; }
-    std::string start(const Plan& plan) override {
-        Plan one = plan;
-        one.outbounds.resize(1);
-        return inner_.start(one);
-    }
-    void stop() override { inner_.stop(); }
-    std::string restart() override { return inner_.restart(); }
-    void route(std::size_t) override { inner_.route(0); }
-    std::int32_t measure(std::size_t, const std::string& url,
-                         std::chrono::milliseconds limit) override {
-        return inner_.measure(0, url, limit);
-    }
-    std::optional<std::string> fetch(std::size_t, const std::string& url,
-                                     std::chrono::milliseconds limit) override {
-        return inner_.fetch(0, url, limit);
-    }
-    Traffic traffic(std::size_t) const override { return {}; }
-    void setHandlers(OutputHandler output, ExitHandler exit) override {
-        inner_.setHandlers(std::move(output), std::move(exit));
-    }
-
-  private:
-    V2rayEngine inner_;
-};
-
 struct Setup {
     QTemporaryDir dir;
     ThreadedHttpServer web;
@@ -89,7 +57,7 @@ struct Setup {
     std::shared_ptr<velqor::standin::Feed<tvcore::OutboundGroupList>> groups;
     std::string error;
 
-    Setup(std::size_t outbounds, bool shared) {
+    explicit Setup(std::size_t outbounds) {
         qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
         qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
         if (!server.error().empty()) {
@@ -97,12 +65,8 @@ struct Setup {
             return;
         }
         const std::string work = dir.path().toStdString();
-        CoreEngine::Parts parts;
-        if (shared) {
-            parts.engine = std::make_unique<SharedInboundEngine>();
-        }
-        core = std::make_unique<CoreEngine>(velqor::standin::CoreDirectories{work, work, work},
-                                            false, std::move(parts));
+        core =
+            std::make_unique<CoreEngine>(velqor::standin::CoreDirectories{work, work, work}, false);
         core->changeSettings(nlohmann::json{
             {"mixed-port", LocalV2rayServer::freePorts(1)[0]},
             {"connection-test-url", web.url("/generate_204")},
@@ -140,21 +104,11 @@ std::pair<std::size_t, std::size_t> measuredIn(const tvcore::OutboundGroupList& 
     return {measured, failed};
 }
 
-void raiseDescriptorLimit() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-void round(benchmark::State& state, bool shared) {
+void BM_LatencyRound(benchmark::State& state) {
     const auto outbounds = static_cast<std::size_t>(state.range(0));
     const double targetSeconds = outbounds <= 1000 ? 10 : 60;
-    if (!shared) {
-        raiseDescriptorLimit();
-    }
     for (auto _ : state) {
-        Setup setup(outbounds, shared);
+        Setup setup(outbounds);
         if (!setup.error.empty()) {
             state.SkipWithError(setup.error.c_str());
             return;
@@ -179,21 +133,12 @@ void round(benchmark::State& state, bool shared) {
         state.counters["failed"] = static_cast<double>(failed);
         state.counters["updates"] = updates;
         std::printf(
-            "latency round, %zu outbounds%s: %zu measured (%zu failed) in %.2f s, %d group "
+            "latency round, %zu outbounds: %zu measured (%zu failed) in %.2f s, %d group "
             "updates (target: all within %.0f s, %s)\n",
-            outbounds, shared ? "" : " (an inbound each)", measured, failed, seconds, updates,
-            targetSeconds,
+            outbounds, measured, failed, seconds, updates, targetSeconds,
             measured == outbounds && failed == 0 && seconds <= targetSeconds ? "met" : "NOT met");
         setup.core->stop();
     }
-}
-
-void BM_LatencyRound(benchmark::State& state) {
-    round(state, true);
-}
-
-void BM_LatencyRoundPerOutboundInbounds(benchmark::State& state) {
-    round(state, false);
 }
 
 void BM_LatencyRoundUiTimers(benchmark::State& state) {
@@ -204,7 +149,7 @@ void BM_LatencyRoundUiTimers(benchmark::State& state) {
     const auto outbounds = static_cast<std::size_t>(state.range(0));
     constexpr int kTickMs = 10;
     for (auto _ : state) {
-        Setup setup(outbounds, true);
+        Setup setup(outbounds);
         if (!setup.error.empty()) {
             state.SkipWithError(setup.error.c_str());
             return;
@@ -282,11 +227,6 @@ void BM_LatencyRoundUiTimers(benchmark::State& state) {
 BENCHMARK(latencyround::BM_LatencyRound)
     ->Arg(1000)
     ->Arg(10000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK(latencyround::BM_LatencyRoundPerOutboundInbounds)
-    ->Arg(1000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
