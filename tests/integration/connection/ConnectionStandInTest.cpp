@@ -242,7 +242,9 @@ TEST_F(ConnectionStandInTest, TheSystemProxyModeSetsTheDesktopProxyWhileConnecte
     EXPECT_EQ(DesktopProxyValues::summary(), before);
 }
 
-TEST_F(ConnectionStandInTest, AKilledEngineLeavesTheConnectionInTheErrorState) {
+// The core brings a dead engine back once; a second death within its
+// spacing ends the connection with the failure.
+TEST_F(ConnectionStandInTest, AnEngineKilledTwiceLeavesTheConnectionInTheErrorState) {
     // The core on v2ray, with one outbound whose server is not there: v2ray
     // runs all the same.
     qputenv("VELQOR_STANDIN_CORE_ENGINE", "v2ray");
@@ -262,6 +264,16 @@ TEST_F(ConnectionStandInTest, AKilledEngineLeavesTheConnectionInTheErrorState) {
     ASSERT_EQ(children.size(), 1u);
 
     ASSERT_EQ(::kill(children[0], SIGKILL), 0);
+    std::vector<pid_t> again;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            again = testing::childProcesses("v2ray");
+            return again.size() == 1 && again[0] != children[0];
+        },
+        15000))
+        << appLog().toStdString();
+    EXPECT_TRUE(waitFor(ConnectionStatus::connected())) << "still connected after one death";
+    ASSERT_EQ(::kill(again[0], SIGKILL), 0);
     ASSERT_TRUE(processEventsUntil(
         [&] {
             const auto state = holders.read(connectionNotifierProvider);
