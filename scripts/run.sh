@@ -9,8 +9,9 @@
 # terminal.
 #
 # VELQOR_RUN_BUILD_DIR=<build tree> runs from a tree the caller has set up and
-# configured already (the test command's), building only what is missing
-# there, instead of setting up the machine and building the dev preset.
+# configured already, building only what is missing there, instead of setting
+# up the machine and building the ci preset (the test command's tree too, so
+# running both builds the sources once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -n "${VELQOR_RUN_BUILD_DIR:-}" ]; then
@@ -18,12 +19,12 @@ if [ -n "${VELQOR_RUN_BUILD_DIR:-}" ]; then
 else
   bash scripts/setup.sh
   source scripts/ccache-env.sh
-  build=build/dev
+  build=build/ci
   # Configure only a new tree, or one whose presets changed since: the build
   # below configures again by itself when a CMake file or the set of sources
   # changes.
   if [ ! -f "$build/build.ninja" ] || [ CMakePresets.json -nt "$build/CMakeCache.txt" ]; then
-    cmake --preset dev >/dev/null
+    cmake --preset ci >/dev/null
   fi
 fi
 cmake --build "$build" --target velqor App velqor-account-service

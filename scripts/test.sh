@@ -38,6 +38,15 @@ stage() {
   return 1
 }
 
+# Every tracked C++ source laid out as .clang-format says.
+if stage format '^$' bash scripts/check-format.sh; then
+  summary+=("format: all laid out")
+  count 1 0
+else
+  summary+=("format: FAILED")
+  count 0 1
+fi
+
 # As many tests at once as there are cores: more starves the timing-sensitive
 # ones. Among them, app_tests and host_tests also run with all their tests in
 # one process (<runner>.AllTestsInOneProcess), each writing its own log here.

@@ -11,7 +11,7 @@
 namespace velqor::testing {
 
 // With VELQOR_RENDER_DIR set (a render for people to look at, made under
-// xvfb by scripts/render-*.sh): lets `window` settle for `settleMs`, then
+// xvfb by scripts/render/*.sh): lets `window` settle for `settleMs`, then
 // saves what it shows there as `name`. Without it, nothing.
 inline void renderForPeople(QQuickWindow& window, const QString& name, int settleMs) {
     const QString dir = qEnvironmentVariable("VELQOR_RENDER_DIR");

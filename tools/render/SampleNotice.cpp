@@ -9,9 +9,9 @@ std::optional<AppNotice> SampleNotice::build() {
         "Scheduled maintenance tonight from 02:00 to 03:00 UTC: connections may drop for a few "
         "minutes.");
     notice.messageFa = QStringLiteral(
-        "تعمیرات برنامه‌ریزی‌شده امشب از ساعت ۰۲:۰۰ تا ۰۳:۰۰ UTC: ممکن است اتصال چند دقیقه "
-        "قطع "
-        "شود.");
+        "تعمیرات برنامه‌ریزی‌شده امشب "
+        "از ساعت ۰۲:۰۰ تا ۰۳:۰۰ UTC: "
+        "ممکن است اتصال چند دقیقه قطع شود.");
     notice.severity = QStringLiteral("warning");
     notice.url = QStringLiteral("https://status.example.com/maintenance");
     return notice;

@@ -3,7 +3,7 @@
 // home drawer open, a dialog or sheet over it, or toasts. The theme mode and
 // the locale are stored as preferences before the root view mounts, so the
 // window shows them exactly as the application does. Run it under a real X
-// server (xvfb-run, QT_QPA_PLATFORM=xcb; scripts/render-*.sh): the offscreen
+// server (xvfb-run, QT_QPA_PLATFORM=xcb; scripts/render/*.sh): the offscreen
 // platform's software renderer drops parts of the Material style. --notice
 // shows a sample warning from the service on home.
 //
@@ -195,20 +195,7 @@ void showSampleToasts(RenderSession& session) {
         .show(*controller);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
-
-    const auto openers = dialogOpeners();
-    QStringList dialogNames;
-    for (const auto& [name, open] : openers) {
-        dialogNames << name;
-    }
-
-    QCommandLineParser parser;
+void addOptions(QCommandLineParser& parser, const QStringList& dialogNames) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("route"), QStringLiteral("Route name of the page."),
                       QStringLiteral("name"), QStringLiteral("home")});
@@ -236,24 +223,23 @@ int main(int argc, char** argv) {
                       QStringLiteral("px"), QStringLiteral("668")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."),
                       QStringLiteral("file"), QStringLiteral("render.png")});
-    parser.process(app);
+}
 
-    const auto mode = enumFromName<AppThemeMode>(parser.value(QStringLiteral("mode")));
-    const auto locale = AppLocale::fromName(parser.value(QStringLiteral("locale")));
-    const QString dialog = parser.value(QStringLiteral("dialog"));
-    if (!mode || !locale || (!dialog.isEmpty() && !openers.contains(dialog))) {
-        qCritical("unknown mode, locale or dialog");
-        return 2;
-    }
-
-    const QString state = parser.value(QStringLiteral("state"));
-    // The profile states show the details page of a sample profile.
-    QString sampleProfile;
+// The profile states show the details page of a sample profile: its id, or
+// nothing for every other state.
+QString sampleProfileFor(const QString& state) {
     if (state == QLatin1String("profile-remote")) {
-        sampleProfile = QString::fromLatin1(SampleProfileRepository::kRemoteId);
-    } else if (state == QLatin1String("profile-local")) {
-        sampleProfile = QString::fromLatin1(SampleProfileRepository::kLocalId);
+        return QString::fromLatin1(SampleProfileRepository::kRemoteId);
     }
+    if (state == QLatin1String("profile-local")) {
+        return QString::fromLatin1(SampleProfileRepository::kLocalId);
+    }
+    return {};
+}
+
+// What the session's providers read instead of the machine's own.
+std::vector<Override> overridesFor(const QCommandLineParser& parser, const QString& sampleProfile,
+                                   const QString& dialog) {
     std::vector<Override> overrides = RouterInputOverrides::all();
     overrides.push_back(
         logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
@@ -271,70 +257,111 @@ int main(int argc, char** argv) {
     if (dialog == QLatin1String("add-profile-progress")) {
         overrides.push_back(profileRepositoryProvider.overrideWith(&neverReadyRepository));
     }
+    return overrides;
+}
+
+bool openPage(RenderSession& session, const QString& route, const QString& sampleProfile) {
+    if (!sampleProfile.isEmpty()) {
+        return session.goNamed(QStringLiteral("profileDetails"),
+                               {{QStringLiteral("id"), sampleProfile}}) &&
+               session.waitUntil(
+                   [&] { return session.shown(QStringLiteral("profileDetailsList")); });
+    }
+    return route == QLatin1String("home") || session.goNamed(route);
+}
+
+bool openDrawer(RenderSession& session) {
+    QObject* drawer = session.find(QStringLiteral("appDrawer"));
+    if (drawer == nullptr || !QMetaObject::invokeMethod(drawer, "open") ||
+        !session.waitUntil([&] { return drawer->property("position").toReal() == 1; })) {
+        qCritical("the drawer did not open");
+        return false;
+    }
+    return true;
+}
+
+bool openProfileMenu(RenderSession& session) {
+    // The tiles show once the list has loaded.
+    QQuickItem* button = nullptr;
+    session.waitUntil([&] {
+        button = shownItem(QStringLiteral("profileActionButton"));
+        return button != nullptr;
+    });
+    // The button sits in the anchor of its AdaptiveMenu.
+    QObject* menu = nullptr;
+    for (QQuickItem* at = button; at != nullptr && menu == nullptr; at = at->parentItem()) {
+        menu = at->property("menu").value<QObject*>();
+    }
+    if (menu == nullptr) {
+        qCritical("no profile menu found (button: %s)", button ? "found" : "none");
+        return false;
+    }
+    if (!QMetaObject::invokeMethod(button, "clicked")) {
+        qCritical("the profile menu button cannot be clicked");
+        return false;
+    }
+    if (!session.waitUntil([&] { return menu->property("opened").toBool(); })) {
+        qCritical("the profile menu did not open (visible: %d)",
+                  menu->property("visible").toBool());
+        return false;
+    }
+    return true;
+}
+
+bool openDialog(RenderSession& session, const std::function<void(RenderSession&)>& open,
+                const QString& name) {
+    open(session);
+    if (!session.waitUntil(
+            [&] { return dialogHost(session) && !dialogHost(session)->openDialogs().isEmpty(); })) {
+        qCritical("the dialog %s did not open", qPrintable(name));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
+
+    const auto openers = dialogOpeners();
+    QStringList dialogNames;
+    for (const auto& [name, open] : openers) {
+        dialogNames << name;
+    }
+    QCommandLineParser parser;
+    addOptions(parser, dialogNames);
+    parser.process(app);
+
+    const auto mode = enumFromName<AppThemeMode>(parser.value(QStringLiteral("mode")));
+    const auto locale = AppLocale::fromName(parser.value(QStringLiteral("locale")));
+    const QString dialog = parser.value(QStringLiteral("dialog"));
+    if (!mode || !locale || (!dialog.isEmpty() && !openers.contains(dialog))) {
+        qCritical("unknown mode, locale or dialog");
+        return 2;
+    }
+
+    const QString state = parser.value(QStringLiteral("state"));
+    const QString sampleProfile = sampleProfileFor(state);
     RenderSession session({.mode = *mode,
                            .locale = *locale,
                            .size = QSize(parser.value(QStringLiteral("width")).toInt(),
                                          parser.value(QStringLiteral("height")).toInt()),
-                           .overrides = std::move(overrides)});
-    if (!session.start()) {
+                           .overrides = overridesFor(parser, sampleProfile, dialog)});
+    if (!session.start() || !session.run(fillState(&session.container(), state), "state") ||
+        !openPage(session, parser.value(QStringLiteral("route")), sampleProfile)) {
         return 1;
     }
-    if (!session.run(fillState(&session.container(), state), "state")) {
+    if (parser.isSet(QStringLiteral("drawer")) && !openDrawer(session)) {
         return 1;
     }
-    const QString route = parser.value(QStringLiteral("route"));
-    if (!sampleProfile.isEmpty()) {
-        if (!session.goNamed(QStringLiteral("profileDetails"),
-                             {{QStringLiteral("id"), sampleProfile}}) ||
-            !session.waitUntil(
-                [&] { return session.shown(QStringLiteral("profileDetailsList")); })) {
-            return 1;
-        }
-    } else if (route != QLatin1String("home") && !session.goNamed(route)) {
+    if (parser.isSet(QStringLiteral("menu")) && !openProfileMenu(session)) {
         return 1;
     }
-    if (parser.isSet(QStringLiteral("drawer"))) {
-        QObject* drawer = session.find(QStringLiteral("appDrawer"));
-        if (drawer == nullptr || !QMetaObject::invokeMethod(drawer, "open") ||
-            !session.waitUntil([&] { return drawer->property("position").toReal() == 1; })) {
-            qCritical("the drawer did not open");
-            return 1;
-        }
-    }
-    if (parser.isSet(QStringLiteral("menu"))) {
-        // The tiles show once the list has loaded.
-        QQuickItem* button = nullptr;
-        session.waitUntil([&] {
-            button = shownItem(QStringLiteral("profileActionButton"));
-            return button != nullptr;
-        });
-        // The button sits in the anchor of its AdaptiveMenu.
-        QObject* menu = nullptr;
-        for (QQuickItem* at = button; at != nullptr && menu == nullptr; at = at->parentItem()) {
-            menu = at->property("menu").value<QObject*>();
-        }
-        if (menu == nullptr) {
-            qCritical("no profile menu found (button: %s)", button ? "found" : "none");
-            return 1;
-        }
-        if (!QMetaObject::invokeMethod(button, "clicked")) {
-            qCritical("the profile menu button cannot be clicked");
-            return 1;
-        }
-        if (!session.waitUntil([&] { return menu->property("opened").toBool(); })) {
-            qCritical("the profile menu did not open (visible: %d)",
-                      menu->property("visible").toBool());
-            return 1;
-        }
-    }
-    if (!dialog.isEmpty()) {
-        openers.at(dialog)(session);
-        if (!session.waitUntil([&] {
-                return dialogHost(session) && !dialogHost(session)->openDialogs().isEmpty();
-            })) {
-            qCritical("the dialog %s did not open", qPrintable(dialog));
-            return 1;
-        }
+    if (!dialog.isEmpty() && !openDialog(session, openers.at(dialog), dialog)) {
+        return 1;
     }
     if (parser.isSet(QStringLiteral("toasts"))) {
         showSampleToasts(session);

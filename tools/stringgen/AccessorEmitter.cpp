@@ -101,11 +101,9 @@ QString lastSegment(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
-}  // namespace
-
-std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const {
-    // Groups: every prefix of a key path that is not marked key-path-only,
-    // children in the order of their first key.
+// Groups: every prefix of a key path that is not marked key-path-only,
+// children in the order of their first key. The root comes first.
+std::vector<Group> typedGroups(const TranslationSchema& schema) {
     std::vector<Group> groups;
     QHash<QString, size_t> groupIndex;
     groups.push_back({});
@@ -113,14 +111,14 @@ std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const 
     const auto groupOf = [&](const QString& path) -> Group& {
         return groups[groupIndex.value(path)];
     };
-    for (int key = 0; key < schema_.size(); ++key) {
-        const auto& info = schema_.key(key);
+    for (int key = 0; key < schema.size(); ++key) {
+        const auto& info = schema.key(key);
         const QStringList segments = info.path.split(QLatin1Char('.'));
         QString parent;
         bool typed = true;
         for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
             const QString path = parent.isEmpty() ? segments[i] : parent + '.' + segments[i];
-            if (schema_.isKeyPathOnlyGroup(path)) {
+            if (schema.isKeyPathOnlyGroup(path)) {
                 typed = false;
                 break;
             }
@@ -135,8 +133,13 @@ std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const 
             groupOf(parent).leaves.push_back(key);
         }
     }
+    return groups;
+}
 
-    // Names inside one class must not collide after reserved-word mangling.
+// Names inside one class must not collide after reserved-word mangling, nor
+// the enumerators of two keys.
+void checkNames(const TranslationSchema& schema, const std::vector<Group>& groups,
+                QStringList& errors) {
     for (const auto& group : groups) {
         // the generated members
         QSet<QString> names = {QStringLiteral("source_")};
@@ -154,7 +157,7 @@ std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const 
             names.insert(identifier(child));
         }
         for (int key : group.leaves) {
-            const QString name = identifier(lastSegment(schema_.key(key).path));
+            const QString name = identifier(lastSegment(schema.key(key).path));
             if (names.contains(name)) {
                 errors << QStringLiteral("[%1] gives the accessor name [%2] twice")
                               .arg(group.path, name);
@@ -163,12 +166,144 @@ std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const 
         }
     }
     QSet<QString> enumerators;
-    for (const auto& info : schema_.keys()) {
+    for (const auto& info : schema.keys()) {
         if (enumerators.contains(enumeratorName(info.path))) {
             errors << QStringLiteral("[%1] gives an enumerator name twice").arg(info.path);
         }
         enumerators.insert(enumeratorName(info.path));
     }
+}
+
+// TranslationKey.h: the key enumeration and the key paths.
+QString keyHeader(const TranslationSchema& schema, size_t typedGroupCount) {
+    QString keys = QStringLiteral(
+        "#pragma once\n\n#include <array>\n#include <string_view>\n\nnamespace velqor {\n\n"
+        "// Every key of the string tree, in table order.\nenum class TranslationKey : int {\n");
+    for (const auto& info : schema.keys()) {
+        keys += QStringLiteral("    %1,\n").arg(enumeratorName(info.path));
+    }
+    keys += QStringLiteral("};\n\ninline constexpr int kTranslationKeyCount = %1;\n")
+                .arg(schema.size());
+    keys += QStringLiteral("inline constexpr int kTranslationTypedGroupCount = %1;\n\n")
+                .arg(typedGroupCount);
+    keys += QStringLiteral(
+        "// The key paths, indexed like TranslationKey.\n"
+        "inline constexpr std::array<std::string_view, kTranslationKeyCount> kTranslationKeyPaths "
+        "= {\n");
+    for (const auto& info : schema.keys()) {
+        keys += QStringLiteral("    %1,\n").arg(cppString(info.path));
+    }
+    keys += QStringLiteral("};\n\n}  // namespace velqor\n");
+    return keys;
+}
+
+// The accessor of one key of the class `name`: its declaration into
+// `header`, its definition into `source`.
+void emitLeaf(const TranslationKeyInfo& info, const QString& name, QString& header,
+              QString& source) {
+    const QString leaf = identifier(lastSegment(info.path));
+    const QString enumerator =
+        QStringLiteral("k(TranslationKey::%1)").arg(enumeratorName(info.path));
+    QStringList declarations;
+    QStringList texts;
+    for (const auto& parameter : info.parameters) {
+        declarations << parameterDeclaration(parameter);
+        texts << parameterText(parameter);
+    }
+    const QString resultType =
+        info.kind == TranslationKind::rich ? QStringLiteral("TextSpan") : QStringLiteral("QString");
+    QString body;
+    switch (info.kind) {
+        case TranslationKind::text:
+        case TranslationKind::composed:
+            body = QStringLiteral("source_.text(%1)").arg(enumerator);
+            break;
+        case TranslationKind::parameterised:
+            body = QStringLiteral("source_.format(%1, {%2})").arg(enumerator, texts.join(", "));
+            break;
+        case TranslationKind::plural:
+            body = QStringLiteral("source_.plural(%1, %2)")
+                       .arg(enumerator, identifier(info.parameters.front().name));
+            break;
+        case TranslationKind::rich:
+            body = QStringLiteral("source_.rich(%1, {%2})").arg(enumerator, texts.join(", "));
+            break;
+    }
+    header +=
+        QStringLiteral("    %1 %2(%3) const;\n").arg(resultType, leaf, declarations.join(", "));
+    source += QStringLiteral("%1 %2::%3(%4) const { return %5; }\n\n")
+                  .arg(resultType, name, leaf, declarations.join(", "), body);
+}
+
+// One group's class: its declaration into `header`, its members into
+// `source`.
+void emitGroup(const TranslationSchema& schema, const Group& group, QString& header,
+               QString& source) {
+    const bool isRoot = group.path.isEmpty();
+    const QString name = isRoot ? QStringLiteral("TranslationTree") : className(group.path);
+    if (isRoot) {
+        header += QStringLiteral(
+            "// The typed top of the string tree; `Translations` is its public face.\n"
+            "// Groups are created on first access and kept for the tree's lifetime.\n");
+    } else {
+        header += QStringLiteral("// The group `%1`.\n").arg(group.path);
+    }
+    header += QStringLiteral("class %1 {\n  public:\n").arg(name);
+    if (isRoot) {
+        header += QStringLiteral("    explicit %1(TranslationSource source);\n").arg(name);
+    } else {
+        header += QStringLiteral("    explicit %1(const TranslationSource& source);\n").arg(name);
+    }
+    header += QStringLiteral(
+                  "    ~%1();\n    %1(const %1&) = delete;\n"
+                  "    %1& operator=(const %1&) = delete;\n\n")
+                  .arg(name);
+    if (isRoot) {
+        header +=
+            QStringLiteral("    const TranslationSource& source() const { return source_; }\n\n");
+    }
+    for (const auto& child : group.children) {
+        const QString childPath = isRoot ? child : group.path + '.' + child;
+        header += QStringLiteral("    const %1& %2() const;\n")
+                      .arg(className(childPath), identifier(child));
+        source += QStringLiteral(
+                      "const %1& %2::%3() const {\n"
+                      "    if (!m_%4) {\n        m_%4 = std::make_unique<%1>(source_);\n    }\n"
+                      "    return *m_%4;\n}\n\n")
+                      .arg(className(childPath), name, identifier(child), child);
+    }
+    for (int key : group.leaves) {
+        emitLeaf(schema.key(key), name, header, source);
+    }
+    header += QStringLiteral("\n  private:\n");
+    if (isRoot) {
+        header += QStringLiteral("    TranslationSource source_;\n");
+    } else {
+        header += QStringLiteral("    const TranslationSource& source_;\n");
+    }
+    for (const auto& child : group.children) {
+        const QString childPath = isRoot ? child : group.path + '.' + child;
+        header += QStringLiteral("    mutable std::unique_ptr<%1> m_%2;\n")
+                      .arg(className(childPath), child);
+    }
+    header += QStringLiteral("};\n\n");
+
+    if (isRoot) {
+        source +=
+            QStringLiteral("%1::%1(TranslationSource source) : source_(std::move(source)) {}\n")
+                .arg(name);
+    } else {
+        source += QStringLiteral("%1::%1(const TranslationSource& source) : source_(source) {}\n")
+                      .arg(name);
+    }
+    source += QStringLiteral("%1::~%1() = default;\n\n").arg(name);
+}
+
+}  // namespace
+
+std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const {
+    const std::vector<Group> groups = typedGroups(schema_);
+    checkNames(schema_, groups, errors);
     if (!errors.isEmpty()) {
         return {};
     }
@@ -176,28 +311,7 @@ std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const 
     const QString banner = QStringLiteral(
         "// Generated by velqor-stringgen from src/app/gen/translations/en.json. Do not edit.\n");
 
-    // TranslationKey.h
-    QString keys = banner;
-    keys += QStringLiteral(
-        "#pragma once\n\n#include <array>\n#include <string_view>\n\nnamespace velqor {\n\n"
-        "// Every key of the string tree, in table order.\nenum class TranslationKey : int {\n");
-    for (const auto& info : schema_.keys()) {
-        keys += QStringLiteral("    %1,\n").arg(enumeratorName(info.path));
-    }
-    keys += QStringLiteral("};\n\ninline constexpr int kTranslationKeyCount = %1;\n")
-                .arg(schema_.size());
-    keys += QStringLiteral("inline constexpr int kTranslationTypedGroupCount = %1;\n\n")
-                .arg(groups.size() - 1);
-    keys += QStringLiteral(
-        "// The key paths, indexed like TranslationKey.\n"
-        "inline constexpr std::array<std::string_view, kTranslationKeyCount> kTranslationKeyPaths "
-        "= {\n");
-    for (const auto& info : schema_.keys()) {
-        keys += QStringLiteral("    %1,\n").arg(cppString(info.path));
-    }
-    keys += QStringLiteral("};\n\n}  // namespace velqor\n");
-
-    // TranslationGroups.h
+    // TranslationGroups.h and .cpp
     QString header = banner;
     header += QStringLiteral(
         "#pragma once\n\n#include <QString>\n#include <QVariant>\n#include <memory>\n\n"
@@ -219,106 +333,12 @@ std::map<QString, QString> AccessorEmitter::generate(QStringList& errors) const 
         "}  // namespace\n\n");
 
     for (const auto& group : groups) {
-        const bool isRoot = group.path.isEmpty();
-        const QString name = isRoot ? QStringLiteral("TranslationTree") : className(group.path);
-        if (isRoot) {
-            header += QStringLiteral(
-                "// The typed top of the string tree; `Translations` is its public face.\n"
-                "// Groups are created on first access and kept for the tree's lifetime.\n");
-        } else {
-            header += QStringLiteral("// The group `%1`.\n").arg(group.path);
-        }
-        header += QStringLiteral("class %1 {\n  public:\n").arg(name);
-        if (isRoot) {
-            header += QStringLiteral("    explicit %1(TranslationSource source);\n").arg(name);
-        } else {
-            header +=
-                QStringLiteral("    explicit %1(const TranslationSource& source);\n").arg(name);
-        }
-        header += QStringLiteral(
-                      "    ~%1();\n    %1(const %1&) = delete;\n"
-                      "    %1& operator=(const %1&) = delete;\n\n")
-                      .arg(name);
-        if (isRoot) {
-            header += QStringLiteral(
-                "    const TranslationSource& source() const { return source_; }\n\n");
-        }
-        for (const auto& child : group.children) {
-            const QString childPath = isRoot ? child : group.path + '.' + child;
-            header += QStringLiteral("    const %1& %2() const;\n")
-                          .arg(className(childPath), identifier(child));
-            source += QStringLiteral(
-                          "const %1& %2::%3() const {\n"
-                          "    if (!m_%4) {\n        m_%4 = std::make_unique<%1>(source_);\n    }\n"
-                          "    return *m_%4;\n}\n\n")
-                          .arg(className(childPath), name, identifier(child), child);
-        }
-        for (int key : group.leaves) {
-            const auto& info = schema_.key(key);
-            const QString leaf = identifier(lastSegment(info.path));
-            const QString enumerator =
-                QStringLiteral("k(TranslationKey::%1)").arg(enumeratorName(info.path));
-            QStringList declarations;
-            QStringList texts;
-            for (const auto& parameter : info.parameters) {
-                declarations << parameterDeclaration(parameter);
-                texts << parameterText(parameter);
-            }
-            const QString resultType = info.kind == TranslationKind::rich
-                                           ? QStringLiteral("TextSpan")
-                                           : QStringLiteral("QString");
-            QString body;
-            switch (info.kind) {
-                case TranslationKind::text:
-                case TranslationKind::composed:
-                    body = QStringLiteral("source_.text(%1)").arg(enumerator);
-                    break;
-                case TranslationKind::parameterised:
-                    body = QStringLiteral("source_.format(%1, {%2})")
-                               .arg(enumerator, texts.join(", "));
-                    break;
-                case TranslationKind::plural:
-                    body = QStringLiteral("source_.plural(%1, %2)")
-                               .arg(enumerator, identifier(info.parameters.front().name));
-                    break;
-                case TranslationKind::rich:
-                    body =
-                        QStringLiteral("source_.rich(%1, {%2})").arg(enumerator, texts.join(", "));
-                    break;
-            }
-            header += QStringLiteral("    %1 %2(%3) const;\n")
-                          .arg(resultType, leaf, declarations.join(", "));
-            source += QStringLiteral("%1 %2::%3(%4) const { return %5; }\n\n")
-                          .arg(resultType, name, leaf, declarations.join(", "), body);
-        }
-        header += QStringLiteral("\n  private:\n");
-        if (isRoot) {
-            header += QStringLiteral("    TranslationSource source_;\n");
-        } else {
-            header += QStringLiteral("    const TranslationSource& source_;\n");
-        }
-        for (const auto& child : group.children) {
-            const QString childPath = isRoot ? child : group.path + '.' + child;
-            header += QStringLiteral("    mutable std::unique_ptr<%1> m_%2;\n")
-                          .arg(className(childPath), child);
-        }
-        header += QStringLiteral("};\n\n");
-
-        if (isRoot) {
-            source +=
-                QStringLiteral("%1::%1(TranslationSource source) : source_(std::move(source)) {}\n")
-                    .arg(name);
-        } else {
-            source +=
-                QStringLiteral("%1::%1(const TranslationSource& source) : source_(source) {}\n")
-                    .arg(name);
-        }
-        source += QStringLiteral("%1::~%1() = default;\n\n").arg(name);
+        emitGroup(schema_, group, header, source);
     }
     header += QStringLiteral("}  // namespace velqor\n");
     source += QStringLiteral("}  // namespace velqor\n");
 
-    return {{QStringLiteral("TranslationKey.h"), keys},
+    return {{QStringLiteral("TranslationKey.h"), banner + keyHeader(schema_, groups.size() - 1)},
             {QStringLiteral("TranslationGroups.h"), header},
             {QStringLiteral("TranslationGroups.cpp"), source}};
 }

@@ -67,6 +67,15 @@ QCoro::Task<Result<void, QString>> answeredWithCode(
     }
 }
 
+// A core that is not running yet answers "unavailable": logged and passed
+// over. Any other error is thrown to the caller.
+void passOverUnstarted(const GrpcError& error, const Logger& logger) {
+    if (!error.isUnavailable()) {
+        throw GrpcErrorException(error);
+    }
+    logger.debug(QStringLiteral("background core is not started yet! ") + error.toString());
+}
+
 tl::unexpected<ConnectionFailure> connectionFailure(const QString& text) {
     return tl::unexpected<ConnectionFailure>(UnexpectedConnectionFailure::ofText(text));
 }
@@ -240,11 +249,7 @@ QCoro::Task<Result<void, QString>> TavrinCoreService::changeOptions(QString opti
 
     const auto foreground = co_await core->fgClient()->changeTavrinSettings(request);
     if (!foreground) {
-        if (!foreground.error().isUnavailable()) {
-            throw GrpcErrorException(foreground.error());
-        }
-        logger().debug(QStringLiteral("background core is not started yet! ") +
-                       foreground.error().toString());
+        passOverUnstarted(foreground.error(), logger());
         co_return Result<void, QString>();
     }
     if (foreground->messagetype() != tvcore::EMPTY) {
@@ -252,11 +257,7 @@ QCoro::Task<Result<void, QString>> TavrinCoreService::changeOptions(QString opti
     }
     const auto background = co_await core->bgClient()->changeTavrinSettings(request);
     if (!background) {
-        if (!background.error().isUnavailable()) {
-            throw GrpcErrorException(background.error());
-        }
-        logger().debug(QStringLiteral("background core is not started yet! ") +
-                       background.error().toString());
+        passOverUnstarted(background.error(), logger());
     }
     co_return Result<void, QString>();
 }

@@ -167,26 +167,14 @@ class Reader {
                 return EncodableValue(true);
             case kFalse:
                 return EncodableValue(false);
-            case kInt32: {
-                int32_t v = 0;
-                if (!raw(v))
-                    return std::nullopt;
-                return EncodableValue(v);
-            }
-            case kInt64: {
-                int64_t v = 0;
-                if (!raw(v))
-                    return std::nullopt;
-                return EncodableValue(v);
-            }
-            case kFloat64: {
+            case kInt32:
+                return scalar<int32_t>();
+            case kInt64:
+                return scalar<int64_t>();
+            case kFloat64:
                 if (!align(8))
                     return std::nullopt;
-                double v = 0;
-                if (!raw(v))
-                    return std::nullopt;
-                return EncodableValue(v);
-            }
+                return scalar<double>();
             case kLargeInt:
             case kString: {
                 uint32_t n = 0;
@@ -195,73 +183,75 @@ class Reader {
                     return std::nullopt;
                 return EncodableValue(std::move(s));
             }
-            case kUInt8List: {
-                std::vector<uint8_t> v;
-                if (!typedList(v))
-                    return std::nullopt;
-                return EncodableValue(std::move(v));
-            }
-            case kInt32List: {
-                std::vector<int32_t> v;
-                if (!typedList(v))
-                    return std::nullopt;
-                return EncodableValue(std::move(v));
-            }
-            case kInt64List: {
-                std::vector<int64_t> v;
-                if (!typedList(v))
-                    return std::nullopt;
-                return EncodableValue(std::move(v));
-            }
-            case kFloat64List: {
-                std::vector<double> v;
-                if (!typedList(v))
-                    return std::nullopt;
-                return EncodableValue(std::move(v));
-            }
-            case kFloat32List: {
-                std::vector<float> v;
-                if (!typedList(v))
-                    return std::nullopt;
-                return EncodableValue(std::move(v));
-            }
-            case kList: {
-                uint32_t n = 0;
-                if (!size(n) || !plausibleCount(n, 1))
-                    return std::nullopt;
-                EncodableList list;
-                list.reserve(n);
-                for (uint32_t i = 0; i < n; ++i) {
-                    auto item = value(depth + 1);
-                    if (!item)
-                        return std::nullopt;
-                    list.push_back(std::move(*item));
-                }
-                return EncodableValue(std::move(list));
-            }
-            case kMap: {
-                uint32_t n = 0;
-                if (!size(n) || !plausibleCount(n, 2))
-                    return std::nullopt;
-                EncodableMap map;
-                map.reserve(n);
-                for (uint32_t i = 0; i < n; ++i) {
-                    auto key = value(depth + 1);
-                    if (!key)
-                        return std::nullopt;
-                    auto val = value(depth + 1);
-                    if (!val)
-                        return std::nullopt;
-                    map.emplace_back(std::move(*key), std::move(*val));
-                }
-                return EncodableValue(std::move(map));
-            }
+            case kUInt8List:
+                return numberList<uint8_t>();
+            case kInt32List:
+                return numberList<int32_t>();
+            case kInt64List:
+                return numberList<int64_t>();
+            case kFloat64List:
+                return numberList<double>();
+            case kFloat32List:
+                return numberList<float>();
+            case kList:
+                return listValue(depth);
+            case kMap:
+                return mapValue(depth);
             default:
                 return std::nullopt;
         }
     }
 
   private:
+    template <typename T>
+    std::optional<EncodableValue> scalar() {
+        T v{};
+        if (!raw(v))
+            return std::nullopt;
+        return EncodableValue(v);
+    }
+
+    template <typename T>
+    std::optional<EncodableValue> numberList() {
+        std::vector<T> v;
+        if (!typedList(v))
+            return std::nullopt;
+        return EncodableValue(std::move(v));
+    }
+
+    std::optional<EncodableValue> listValue(int depth) {
+        uint32_t n = 0;
+        if (!size(n) || !plausibleCount(n, 1))
+            return std::nullopt;
+        EncodableList list;
+        list.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto item = value(depth + 1);
+            if (!item)
+                return std::nullopt;
+            list.push_back(std::move(*item));
+        }
+        return EncodableValue(std::move(list));
+    }
+
+    std::optional<EncodableValue> mapValue(int depth) {
+        uint32_t n = 0;
+        if (!size(n) || !plausibleCount(n, 2))
+            return std::nullopt;
+        EncodableMap map;
+        map.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto key = value(depth + 1);
+            if (!key)
+                return std::nullopt;
+            auto val = value(depth + 1);
+            if (!val)
+                return std::nullopt;
+            map.emplace_back(std::move(*key), std::move(*val));
+        }
+        return EncodableValue(std::move(map));
+    }
+
     const QByteArray& in_;
     qsizetype& pos_;
 };

@@ -28,7 +28,7 @@
 // process a free one): the home page's connection button connects the active
 // profile of the database, and the proxies page lists the core's outbounds.
 //
-// With VELQOR_RENDER_DIR set (scripts/render-home.sh, under xvfb), the
+// With VELQOR_RENDER_DIR set (scripts/render/home.sh, under xvfb), the
 // window is also written there as home-disconnected.png, home-connected.png
 // and proxies.png.
 

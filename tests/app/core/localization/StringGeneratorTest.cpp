@@ -50,7 +50,8 @@ class StringGeneratorTest : public ::testing::Test {
 };
 
 // A complete French table of the fixture; the failing cases each change one part.
-constexpr const char* kFrenchFixture = R"({"g": {"title": "Titre", "delete": "Supprimer", "ex": "a ou b",
+constexpr const char* kFrenchFixture =
+    R"({"g": {"title": "Titre", "delete": "Supprimer", "ex": "a ou b",
     "n": {"@template": "il reste {x} sur {y}"},
     "valid": {"@compose": ["Valide comme\n", {"@ref": "g.ex"}]},
     "terms": {"@rich": ["Accepter ", {"@link": "tap", "@ref": "g.title"}, " et ", {"@link": "more", "@text": "Plus"}]}},

@@ -81,8 +81,9 @@ const Provider<int> cycleA{"testCycleA", [](Ref ref) { return ref.watch(cycleB) 
 const Provider<int> cycleB{"testCycleB", [](Ref ref) { return ref.watch(cycleA) + 1; }};
 
 const FutureProvider<QString> environmentTextProvider{
-    "testEnvironmentTextProvider",
-    [](Ref ref) -> QCoro::Task<QString> { co_return environmentName(ref.watch(environmentProvider)); }};
+    "testEnvironmentTextProvider", [](Ref ref) -> QCoro::Task<QString> {
+        co_return environmentName(ref.watch(environmentProvider));
+    }};
 
 class ProviderContainerTest : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 
 #include "core/db/converters/DateTimeTextConverter.h"
 #include "core/db/converters/DurationTypeConverter.h"
+#include "core/db/tables/ProfileRowText.h"
 #include "core/db/tables/RowText.h"
 
 namespace velqor {
@@ -65,24 +66,9 @@ DbInsertable ProfileEntriesCompanion::toInsertable() const {
 }
 
 QString ProfileEntriesCompanion::toString() const {
-    using rowtext::of;
-    return rowtext::record("ProfileEntriesCompanion", {{"id", of(id)},
-                                                       {"type", of(type)},
-                                                       {"active", of(active)},
-                                                       {"name", of(name)},
-                                                       {"url", of(rowtext::link(url))},
-                                                       {"lastUpdate", of(lastUpdate)},
-                                                       {"updateInterval", of(updateInterval)},
-                                                       {"upload", of(upload)},
-                                                       {"download", of(download)},
-                                                       {"total", of(total)},
-                                                       {"expire", of(expire)},
-                                                       {"webPageUrl", of(webPageUrl)},
-                                                       {"supportUrl", of(supportUrl)},
-                                                       {"populatedHeaders", of(populatedHeaders)},
-                                                       {"profileOverride", of(profileOverride)},
-                                                       {"userOverride", of(userOverride)},
-                                                       {"rowid", of(rowid)}});
+    auto fields = rowtext::profileFields(*this);
+    fields.emplace_back("rowid", rowtext::of(rowid));
+    return rowtext::record("ProfileEntriesCompanion", fields);
 }
 
 }  // namespace velqor

@@ -2,28 +2,13 @@
 
 #include <QHash>
 
+#include "core/db/tables/ProfileRowText.h"
 #include "core/db/tables/RowText.h"
 
 namespace velqor {
 
 QString ProfileEntry::toString() const {
-    using rowtext::of;
-    return rowtext::record("ProfileEntry", {{"id", of(id)},
-                                            {"type", of(type)},
-                                            {"active", of(active)},
-                                            {"name", of(name)},
-                                            {"url", of(rowtext::link(url))},
-                                            {"lastUpdate", of(lastUpdate)},
-                                            {"updateInterval", of(updateInterval)},
-                                            {"upload", of(upload)},
-                                            {"download", of(download)},
-                                            {"total", of(total)},
-                                            {"expire", of(expire)},
-                                            {"webPageUrl", of(webPageUrl)},
-                                            {"supportUrl", of(supportUrl)},
-                                            {"populatedHeaders", of(populatedHeaders)},
-                                            {"profileOverride", of(profileOverride)},
-                                            {"userOverride", of(userOverride)}});
+    return rowtext::record("ProfileEntry", rowtext::profileFields(*this));
 }
 
 bool operator==(const ProfileEntry& a, const ProfileEntry& b) {

@@ -68,7 +68,7 @@ DbValue<std::optional<QString>> link(const DbValue<std::optional<QString>>& url)
                          : DbValue<std::optional<QString>>();
 }
 
-QString record(const char* type, std::initializer_list<std::pair<const char*, QString>> fields) {
+QString record(const char* type, const std::vector<Field>& fields) {
     QStringList parts;
     for (const auto& [name, value] : fields) {
         parts << QString::fromLatin1(name) + QStringLiteral(": ") + value;

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
-#include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/db/DbValue.h"
 #include "core/model/AppProxyMode.h"
@@ -41,8 +41,11 @@ QString of(const DbValue<T>& slot) {
 std::optional<QString> link(const std::optional<QString>& url);
 DbValue<std::optional<QString>> link(const DbValue<std::optional<QString>>& url);
 
+// One field of a record: its name and its text.
+using Field = std::pair<const char*, QString>;
+
 // "<type>(<name>: <value>, ...)"
-QString record(const char* type, std::initializer_list<std::pair<const char*, QString>> fields);
+QString record(const char* type, const std::vector<Field>& fields);
 
 // Same instant and both UTC or both not: the equality of the rows' date-times.
 bool sameDateTime(const QDateTime& a, const QDateTime& b);

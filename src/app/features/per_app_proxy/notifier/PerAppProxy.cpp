@@ -84,6 +84,28 @@ void warnCaught(const QString& message, const AnyError& error) {
     logger().warning(message, error, StackTrace::of(error));
 }
 
+// One export or import to the user: the success toast once `transfer` is
+// done; what it throws is logged under `logText` with its stack trace and
+// shown as the failure toast. Whether it was done.
+QCoro::Task<bool> reportTransfer(QPointer<ProviderContainer> container, QCoro::Task<bool> transfer,
+                                 QString logText, QString success, QString failure) {
+    std::optional<AnyError> caught;
+    try {
+        const bool done = co_await std::move(transfer);
+        if (done && container) {
+            toasts(*container).showSuccessToast(success);
+        }
+        co_return done;
+    } catch (...) {
+        caught = AnyError::fromCurrentException();
+    }
+    warnCaught(logText, *caught);
+    if (container) {
+        toasts(*container).showErrorToast(failure);
+    }
+    co_return false;
+}
+
 // A backup file's name must end in exactly ".json" (a leading dot alone
 // does not start an extension).
 bool hasJsonExtension(const QString& path) {
@@ -299,137 +321,112 @@ QCoro::Task<bool> PerAppProxy::exportClipboard() {
     QPointer<ProviderContainer> container(&ref().container());
     const auto t = translationsOf(*container);
     const auto& texts = t->common().msg().export_().clipboard();
-    std::optional<AnyError> caught;
-    try {
-        const QString text = co_await exportJson();
-        if (!container) {
-            co_return false;
-        }
-        auto clipboard = serviceOf<platform::Clipboard>(*container, "the clipboard");
-        const auto copied = clipboard->setText(text);
-        if (!copied) {
-            toasts(*container).showInfoToast(texts.contentTooLarge(), std::chrono::seconds(5));
-            co_return false;
-        }
-        toasts(*container).showSuccessToast(texts.success());
-        co_return true;
-    } catch (...) {
-        caught = AnyError::fromCurrentException();
-    }
-    warnCaught(QStringLiteral("error exporting to clipboard"), *caught);
-    if (container) {
-        toasts(*container).showErrorToast(texts.failure());
-    }
-    co_return false;
+    co_return co_await reportTransfer(
+        container, copyToClipboard(container, texts.contentTooLarge()),
+        QStringLiteral("error exporting to clipboard"), texts.success(), texts.failure());
 }
 
 QCoro::Task<bool> PerAppProxy::importClipboard() {
     QPointer<ProviderContainer> container(&ref().container());
     const auto t = translationsOf(*container);
     const auto& texts = t->common().msg().import_();
-    std::optional<AnyError> caught;
-    try {
-        auto clipboard = serviceOf<platform::Clipboard>(*container, "the clipboard");
-        const auto text = clipboard->text();
-        if (!text) {
-            fail(QStringLiteral("the clipboard holds no text"));
-        }
-        co_await importJson(*text);
-        if (!container) {
-            co_return false;
-        }
-        toasts(*container).showSuccessToast(texts.success());
-        co_return true;
-    } catch (...) {
-        caught = AnyError::fromCurrentException();
-    }
-    warnCaught(QStringLiteral("error importing from clipboard"), *caught);
-    if (container) {
-        toasts(*container).showErrorToast(texts.failure());
-    }
-    co_return false;
+    co_return co_await reportTransfer(container, readClipboard(container),
+                                      QStringLiteral("error importing from clipboard"),
+                                      texts.success(), texts.failure());
 }
 
 QCoro::Task<bool> PerAppProxy::exportFile() {
     QPointer<ProviderContainer> container(&ref().container());
     const auto t = translationsOf(*container);
     const auto& texts = t->common().msg().export_().file();
-    std::optional<AnyError> caught;
-    try {
-        const QString document = co_await exportJson();
-        const QByteArray bytes = PerAppProxyBackupJson::toFileBytes(document);
-        if (!container) {
-            co_return false;
-        }
-        auto selector = serviceOf<platform::FileSelector>(*container, "saving a file");
-        const QString suggested = QString::fromLatin1(kBackupFileName);
-        const QStringList extensions{QStringLiteral("json")};
-        const auto path = co_await selector->getSaveLocation(suggested, extensions);
-        if (!container || !path || !hasJsonExtension(*path)) {
-            co_return false;
-        }
-        const QFileInfo info(*path);
-        if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
-            fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
-        }
-        QSaveFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            fail(QStringLiteral("cannot write %1: %2").arg(*path, file.errorString()));
-        }
-        toasts(*container).showSuccessToast(texts.success());
-        co_return true;
-    } catch (...) {
-        caught = AnyError::fromCurrentException();
-    }
-    warnCaught(QStringLiteral("error exporting config options to json file"), *caught);
-    if (container) {
-        toasts(*container).showErrorToast(texts.failure());
-    }
-    co_return false;
+    co_return co_await reportTransfer(container, saveFile(container),
+                                      QStringLiteral("error exporting config options to json file"),
+                                      texts.success(), texts.failure());
 }
 
 QCoro::Task<bool> PerAppProxy::importFile() {
-    QPointer<PerAppProxy> self(this);
     QPointer<ProviderContainer> container(&ref().container());
     const auto t = translationsOf(*container);
     const auto& texts = t->common().msg().import_();
-    std::optional<AnyError> caught;
-    try {
-        auto selector = serviceOf<platform::FileSelector>(*container, "opening a file");
-        const QStringList extensions{QStringLiteral("json")};
-        const auto path = co_await selector->openFile(extensions);
-        if (!self || !container) {
-            co_return false;
-        }
-        if (!path) {
-            fail(QStringLiteral("no file was chosen"));
-        }
-        if (!QFileInfo::exists(*path)) {
-            fail(QStringLiteral("File does not exist: path = %1").arg(*path));
-        }
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(QStringLiteral("cannot read %1: %2").arg(*path, file.errorString()));
-        }
-        const auto text = PerAppProxyBackupJson::fromFileBytes(file.readAll());
-        if (!text) {
-            fail(text.error());
-        }
-        co_await importJson(*text);
-        if (!container) {
-            co_return false;
-        }
-        toasts(*container).showSuccessToast(texts.success());
-        co_return true;
-    } catch (...) {
-        caught = AnyError::fromCurrentException();
+    co_return co_await reportTransfer(
+        container, readFile(container),
+        QStringLiteral("error importing config options from json file"), texts.success(),
+        texts.failure());
+}
+
+QCoro::Task<bool> PerAppProxy::copyToClipboard(QPointer<ProviderContainer> container,
+                                               QString tooLarge) {
+    const QString text = co_await exportJson();
+    if (!container) {
+        co_return false;
     }
-    warnCaught(QStringLiteral("error importing config options from json file"), *caught);
-    if (container) {
-        toasts(*container).showErrorToast(texts.failure());
+    auto clipboard = serviceOf<platform::Clipboard>(*container, "the clipboard");
+    const auto copied = clipboard->setText(text);
+    if (!copied) {
+        toasts(*container).showInfoToast(tooLarge, std::chrono::seconds(5));
+        co_return false;
     }
-    co_return false;
+    co_return true;
+}
+
+QCoro::Task<bool> PerAppProxy::readClipboard(QPointer<ProviderContainer> container) {
+    auto clipboard = serviceOf<platform::Clipboard>(*container, "the clipboard");
+    const auto text = clipboard->text();
+    if (!text) {
+        fail(QStringLiteral("the clipboard holds no text"));
+    }
+    co_await importJson(*text);
+    co_return static_cast<bool>(container);
+}
+
+QCoro::Task<bool> PerAppProxy::saveFile(QPointer<ProviderContainer> container) {
+    const QString document = co_await exportJson();
+    const QByteArray bytes = PerAppProxyBackupJson::toFileBytes(document);
+    if (!container) {
+        co_return false;
+    }
+    auto selector = serviceOf<platform::FileSelector>(*container, "saving a file");
+    const QString suggested = QString::fromLatin1(kBackupFileName);
+    const QStringList extensions{QStringLiteral("json")};
+    const auto path = co_await selector->getSaveLocation(suggested, extensions);
+    if (!container || !path || !hasJsonExtension(*path)) {
+        co_return false;
+    }
+    const QFileInfo info(*path);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+        fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    }
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(*path, file.errorString()));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PerAppProxy::readFile(QPointer<ProviderContainer> container) {
+    QPointer<PerAppProxy> self(this);
+    auto selector = serviceOf<platform::FileSelector>(*container, "opening a file");
+    const QStringList extensions{QStringLiteral("json")};
+    const auto path = co_await selector->openFile(extensions);
+    if (!self || !container) {
+        co_return false;
+    }
+    if (!path) {
+        fail(QStringLiteral("no file was chosen"));
+    }
+    if (!QFileInfo::exists(*path)) {
+        fail(QStringLiteral("File does not exist: path = %1").arg(*path));
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(*path, file.errorString()));
+    }
+    const auto text = PerAppProxyBackupJson::fromFileBytes(file.readAll());
+    if (!text) {
+        fail(text.error());
+    }
+    co_await importJson(*text);
+    co_return static_cast<bool>(container);
 }
 
 }  // namespace velqor

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <tl/expected.hpp>
@@ -12,6 +13,7 @@
 
 namespace velqor {
 
+class ProviderContainer;
 class Translations;
 
 // Package name -> flags of one per-application list.
@@ -58,6 +60,14 @@ class PerAppProxy : public StreamNotifier<AppProxyPkgs> {
     // Replaces both lists' user marks by those of the document; throws when
     // the document is malformed or storage fails.
     QCoro::Task<void> importJson(QString text);
+
+    // The steps of the four transfers: true once done, false when they stop
+    // on the way (nothing chosen, the application closing, a text too large
+    // for the clipboard, told by `tooLarge`); they throw when they fail.
+    QCoro::Task<bool> copyToClipboard(QPointer<ProviderContainer> container, QString tooLarge);
+    QCoro::Task<bool> readClipboard(QPointer<ProviderContainer> container);
+    QCoro::Task<bool> saveFile(QPointer<ProviderContainer> container);
+    QCoro::Task<bool> readFile(QPointer<ProviderContainer> container);
 
     std::optional<AppProxyMode> mode_;
 };

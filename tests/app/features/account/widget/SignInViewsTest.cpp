@@ -37,7 +37,7 @@ using testing::runTask;
 // buttons, the drawer's account items and the router's answers to sign-in
 // and sign-out. Every test fails on any QML warning logged while it ran.
 //
-// With VELQOR_RENDER_DIR set (scripts/render-sign-in.sh, under xvfb) the
+// With VELQOR_RENDER_DIR set (scripts/render/sign-in.sh, under xvfb) the
 // window is also written there at each stage.
 class SignInViewsTest : public ::testing::Test, protected testing::RootViewOverFakes {
   protected:

@@ -15,7 +15,7 @@ const QDateTime kListNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)
 constexpr qint64 kListGiB = 1073741824;
 
 ProfileEntity listedRemote(const QString& id, bool active = false,
-                     std::optional<SubscriptionInfo> info = std::nullopt) {
+                           std::optional<SubscriptionInfo> info = std::nullopt) {
     RemoteProfileEntity profile;
     profile.id = id;
     profile.active = active;
@@ -106,12 +106,14 @@ TEST_F(ProfileListModelTest, ASelectionMovesTwoRowsAndChangesTwo) {
 }
 
 TEST_F(ProfileListModelTest, RemovalsInsertionsAndChangesInOneStep) {
-    model.setProfiles({listedRemote("a", true), listedRemote("b"), listedLocal("c"), listedRemote("d"), listedRemote("e")});
+    model.setProfiles({listedRemote("a", true), listedRemote("b"), listedLocal("c"),
+                       listedRemote("d"), listedRemote("e")});
     clearSpies();
 
-    model.setProfiles({listedRemote("a", true), listedLocal("c"), listedRemote("x"),
-                       listedRemote("d", false, SubscriptionInfo{0, 0, kListGiB, kListNow.addDays(3)}),
-                       listedRemote("y")});
+    model.setProfiles(
+        {listedRemote("a", true), listedLocal("c"), listedRemote("x"),
+         listedRemote("d", false, SubscriptionInfo{0, 0, kListGiB, kListNow.addDays(3)}),
+         listedRemote("y")});
 
     EXPECT_EQ(listedIds(model), (QStringList{"a", "c", "x", "d", "y"}));
     EXPECT_EQ(resets.count(), 0);
@@ -187,7 +189,9 @@ TEST_F(ProfileListModelTest, RandomEditsEndInTheGivenOrder) {
 TEST_F(ProfileListModelTest, RolesOfATile) {
     model.setClock([] { return kListNow; });
     model.setProfiles(
-        {listedRemote("a", true, SubscriptionInfo{kListGiB, kListGiB, 4 * kListGiB, kListNow.addDays(12)}), listedLocal("b")});
+        {listedRemote("a", true,
+                      SubscriptionInfo{kListGiB, kListGiB, 4 * kListGiB, kListNow.addDays(12)}),
+         listedLocal("b")});
     const auto at = [&](int row, int role) { return model.data(model.index(row), role); };
 
     EXPECT_EQ(at(0, ProfileListModel::AccessibleNameRole).toString(),

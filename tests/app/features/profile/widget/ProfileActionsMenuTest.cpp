@@ -41,7 +41,7 @@ TEST(ProfileActionsMenuTest, EntriesInOrderForEachKindAndTheirActions) {
     const auto local = ProfileActionsMenu::items(
         testing::localProfile(QStringLiteral("l"), QStringLiteral("Pasted")), english, actions);
     EXPECT_EQ(menuLayoutOf(local), (QStringList{"Share [share]", "Share/JSON to clipboard",
-                                            "Edit [edit]", "Delete [delete]"}));
+                                                "Edit [edit]", "Delete [delete]"}));
 
     for (const auto& item : remote) {
         if (item.isSubmenu()) {

@@ -1,14 +1,14 @@
-# Shared by the scripts/render-*.sh scripts (source it): the virtual X server
+# Shared by the scripts/render/*.sh scripts (source it): the virtual X server
 # (packages xvfb, libgl1-mesa-dri, fonts-material-design-icons-iconfont,
 # fonts-noto-color-emoji) and the environment every render runs in.
 #
-#   source "$(dirname "$0")/render-common.sh"
+#   source "$(dirname "$0")/common.sh"
 #   render home-dark.png --mode dark          # velqor-render into docs/renders/
 #   under_xvfb "$build/app_tests" --gtest_filter='SomeViewTest.*'
 #
 # Build first: cmake --preset ci && cmake --build --preset ci
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${VELQOR_BUILD_DIR:-$root/build/ci/bin}"
 # VELQOR_RENDER_OUT=<folder> renders there instead.
 out="${VELQOR_RENDER_OUT:-$root/docs/renders}"

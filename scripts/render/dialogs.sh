@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders feature dialogs and sheets over the home screen into docs/renders/,
 # in light, dark and right to left.
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 render dialog-proxy-info-light.png --dialog proxy-info
 render dialog-proxy-info-dark.png --dialog proxy-info --mode dark
 render dialog-proxy-info-fa.png --dialog proxy-info --locale fa

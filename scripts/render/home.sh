@@ -5,7 +5,7 @@
 # own). Then home with a warning notice from the service, light, dark and in
 # Persian; and home with stored profiles, whose title bar leads to the
 # profiles page.
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 under_xvfb "$build/core_port_tests" --gtest_filter='HomeEndToEndTest.*'
 render home-notice-light.png --notice
 render home-notice-dark.png --notice --mode dark

@@ -7,6 +7,6 @@
 # home disconnected, connecting and connected, the drawer in Persian and the
 # settings dialogs in English and Persian. The offscreen view tests write
 # the window at each stage.
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 under_xvfb "$build/app_tests" --gtest_filter='AppViewsTest.*:Locales/StoredLocaleViewsTest.*'
 echo "rendered into $out"

@@ -2,7 +2,7 @@
 # Renders the settings pages and the about page, as a narrow window shows
 # them, into docs/renders/ (the black theme too: disabled rows and switches
 # that are off).
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 narrow() { render "$@" --width 480 --height 720; }
 narrow settings-page.png --route settings
 narrow settings-general.png --route general

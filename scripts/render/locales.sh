@@ -4,7 +4,7 @@
 # Chinese and Russian; home with the drawer, the settings pages and two
 # dialogs in Spanish, French, Indonesian and traditional Chinese (package
 # fonts-wqy-microhei for the Chinese scripts).
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 for locale in fa zhCn ru; do
   render "locale-$locale-home.png" --locale "$locale"
   render "locale-$locale-settings.png" --locale "$locale" --route settings --width 480 --height 720

@@ -2,7 +2,7 @@
 # Renders the logs page, with records of every level, in light, dark and
 # Persian right to left into docs/renders/, and the page while no core runs
 # (the offscreen view test writes it).
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 narrow() { render "$@" --width 480 --height 720; }
 narrow logs-page.png --route logs
 narrow logs-page-dark.png --route logs --mode dark

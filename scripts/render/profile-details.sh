@@ -4,7 +4,7 @@
 # (right to left), into docs/renders/; then, from the offscreen view tests,
 # the figures row in each direction and the question asked when the user
 # leaves with unsaved edits.
-source "$(dirname "$0")/render-common.sh"
+source "$(dirname "$0")/common.sh"
 for state in remote local; do
   render "profile-details-$state-light.png" --state "profile-$state" --height 900
   render "profile-details-$state-dark.png" --state "profile-$state" --mode dark --height 900
