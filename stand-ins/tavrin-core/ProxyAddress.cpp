@@ -4,6 +4,23 @@
 
 namespace velqor::standin {
 
+namespace {
+
+// No resolver takes a name with control bytes, and the engine would write
+// them into its log as they stand: a line break there starts a record of
+// the sender's making.
+bool hasControlByte(std::string_view name) {
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 ProxyAddress::Read ProxyAddress::read(std::string_view bytes, ProxyAddress& into,
                                       std::size_t& used) {
     if (bytes.empty()) {
@@ -35,6 +52,10 @@ ProxyAddress::Read ProxyAddress::read(std::string_view bytes, ProxyAddress& into
     if (bytes.size() < offset + length + 2) {
         return Read::needMore;
     }
+    if (type == static_cast<std::uint8_t>(Type::domain) &&
+        hasControlByte(bytes.substr(offset, length))) {
+        return Read::badName;
+    }
     into.type = static_cast<Type>(type);
     into.host.assign(bytes.substr(offset, length));
     into.port =
@@ -45,7 +66,7 @@ ProxyAddress::Read ProxyAddress::read(std::string_view bytes, ProxyAddress& into
 }
 
 std::optional<ProxyAddress> ProxyAddress::fromHost(std::string_view host, std::uint16_t port) {
-    if (host.empty() || host.size() > 255) {
+    if (host.empty() || host.size() > 255 || hasControlByte(host)) {
         return std::nullopt;
     }
     ProxyAddress address;

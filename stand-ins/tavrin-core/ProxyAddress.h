@@ -17,6 +17,7 @@ struct ProxyAddress {
     std::string host;  // 4 or 16 address bytes, or the name (1 to 255 bytes)
     std::uint16_t port = 0;
 
+    // `badName`: empty, or holding a control byte.
     enum class Read { complete, needMore, badType, badName };
     // Reads the type byte, the address and the port from the front of
     // `bytes`; on `complete`, `used` is how many bytes that took.
@@ -24,7 +25,7 @@ struct ProxyAddress {
 
     // A host as a URL or a request line names it: IPv4 or IPv6 (without
     // brackets) literals become addresses, anything else a name; none when
-    // empty or longer than a name may be.
+    // empty, longer than a name may be, or holding a control byte.
     static std::optional<ProxyAddress> fromHost(std::string_view host, std::uint16_t port);
 
     // Type byte, address and port, as `read` takes them.

@@ -150,6 +150,15 @@ TEST_F(MixedPortFrontTest, SocksRequestsGetTheirReplies) {
          kChosen + bytes({5, 8, 0, 1, 0, 0, 0, 0, 0, 0}), std::nullopt},
         {"empty name", kNoAuth + bytes({5, 1, 0, 3, 0, 0, 80}),
          kChosen + bytes({5, 1, 0, 1, 0, 0, 0, 0, 0, 0}), std::nullopt},
+        // The engine would log these names as they stand.
+        {"name with a line break",
+         kNoAuth + bytes({5, 1, 0}) +
+             wire(address(Type::domain, "a.test\n2026/01/01 00:00:00 [Error] forged", 80)),
+         kChosen + bytes({5, 1, 0, 1, 0, 0, 0, 0, 0, 0}), std::nullopt},
+        {"name with an escape and a zero byte",
+         kNoAuth + bytes({5, 1, 0}) +
+             wire(address(Type::domain, std::string("a\x1b[31m") + '\0' + ".test", 80)),
+         kChosen + bytes({5, 1, 0, 1, 0, 0, 0, 0, 0, 0}), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +216,12 @@ TEST_F(MixedPortFrontTest, HttpRequestsGetTheirReplies) {
         {"https in absolute form", "GET https://example.test/ HTTP/1.1\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\n", std::nullopt, ""},
         {"CONNECT without a port", "CONNECT example.test HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\n", std::nullopt, ""},
+        {"CONNECT to a host with an escape", "CONNECT a\x1b[2J.test:443 HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\n", std::nullopt, ""},
+        {"absolute GET to a host with a delete byte",
+         "GET http://a\x7f"
+         "b.test/ HTTP/1.1\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\n", std::nullopt, ""},
         {"folded field", "GET http://example.test/ HTTP/1.1\r\nA: b\r\n c\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\n", std::nullopt, ""},
