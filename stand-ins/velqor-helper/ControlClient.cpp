@@ -43,7 +43,11 @@ int ControlClient::send(const HelperCommand& command) {
     if (reply == QLatin1String("ok")) {
         return 0;
     }
-    std::fprintf(stderr, "velqor-helper: %s\n", qPrintable(reply));
+    // "failed <why>" or "refused": the why alone, for the caller's log.
+    const QString why = reply.startsWith(QLatin1String("failed "))
+                            ? reply.mid(7)
+                            : QStringLiteral("the helper refused the command (%1)").arg(reply);
+    std::fprintf(stderr, "velqor-helper: %s\n", qPrintable(why));
     return 1;
 }
 
