@@ -33,7 +33,7 @@ QString TunnelRules::ruleSet(int port, bool strictRoute, const CgroupExclusion& 
         text += QStringLiteral("\t\tfib daddr type { local, broadcast, multicast } accept\n");
         text += QStringLiteral("\t\tudp dport { 67, 68, 546, 547 } accept\n");
         text += QStringLiteral(
-            "\t\tip daddr { 10.0.0.0/8, 100.64.0.0/10, 169.254.0.0/16, 172.16.0.0/12, "
+            "\t\tip daddr { 10.0.0.0/8, 169.254.0.0/16, 172.16.0.0/12, "
             "192.168.0.0/16 } accept\n");
         text += QStringLiteral("\t\tip6 daddr { fc00::/7, fe80::/10 } accept\n");
         text += QStringLiteral("\t\treject\n");

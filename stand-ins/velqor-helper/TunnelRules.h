@@ -24,7 +24,7 @@ struct CgroupExclusion {
 // With strict routing an output filter chain refuses, at once, every other
 // UDP datagram that would leave the machine for the internet: it answers the
 // sender with port-unreachable. Local, broadcast and multicast traffic, DHCP
-// and the private, link-local and shared address ranges (the LAN exception,
+// and the private and link-local address ranges (the LAN exception,
 // after the DNS redirect so that a router's resolver is still asked through
 // the core) pass. Without strict routing that UDP goes direct.
 class TunnelRules {
