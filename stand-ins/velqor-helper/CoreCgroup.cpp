@@ -1,6 +1,7 @@
 #include "CoreCgroup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -111,6 +112,38 @@ std::optional<CgroupExclusion> CoreCgroup::enter(QString* error) {
         }
     }
     return place->nftName;
+}
+
+void CoreCgroup::removeStale() {
+    const auto mount =
+        CgroupLayout::cgroup2Mount(readSmallFile(QStringLiteral("/proc/self/mountinfo")), nullptr);
+    const auto current = CgroupLayout::processCgroup(
+        readSmallFile(QStringLiteral("/proc/%1/cgroup").arg(appPid_)), nullptr);
+    if (!mount || !current) {
+        return;
+    }
+    // The app's own cgroup, or the one above it when the app is in one of
+    // ours already.
+    QString home = *current;
+    if (home.section(QLatin1Char('/'), -1) == CgroupLayout::childName(appPid_)) {
+        home = QFileInfo(home).path();
+    }
+    const auto place = CgroupLayout::place(
+        *mount, home == QLatin1String("/") ? QStringLiteral("/x") : home + QStringLiteral("/x"),
+        nullptr);
+    if (!place) {
+        return;
+    }
+    QDir directory(QFileInfo(place->directory).path());
+    const auto entries =
+        directory.entryList({QStringLiteral("velqor-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.mid(7).toLongLong(&ok);
+        if (ok && pid != appPid_ && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            directory.rmdir(entry);
+        }
+    }
 }
 
 void CoreCgroup::leave() {

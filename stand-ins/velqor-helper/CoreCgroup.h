@@ -20,6 +20,11 @@ class CoreCgroup {
     // it; the cgroup as nft names it, or nothing (and `error` set).
     std::optional<CgroupExclusion> enter(QString* error);
 
+    // Removes the empty cgroups that helpers killed before they could clean
+    // up left beside the app (named after a process that no longer runs).
+    // Best effort.
+    void removeStale();
+
     // Moves whoever is still in the cgroup back to the one it was made in and
     // removes it. Best effort: the helper calls it on its way out.
     void leave();

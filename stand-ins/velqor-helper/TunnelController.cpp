@@ -49,6 +49,7 @@ QString TunnelController::removeStale() {
     if (::geteuid() != 0) {
         return {};
     }
+    cgroup_.removeStale();
     return deactivate();
 }
 

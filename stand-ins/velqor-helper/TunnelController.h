@@ -21,7 +21,8 @@ class TunnelController {
     QString activate(int port, bool strictRoute);
     // Removes the rules (no error when there are none).
     QString deactivate();
-    // Before the first activate: a table of that name left by something else.
+    // Before the first activate: a table of that name left by something
+    // else, and the cgroups of helpers that were killed.
     QString removeStale();
     // On the way out: the rules go, and the app returns to its own cgroup.
     void shutdown();

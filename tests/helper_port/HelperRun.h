@@ -1,7 +1,10 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "features/connection/data/MacosTunHelperService.h"
@@ -38,6 +41,18 @@ inline HelperRun runHelper(const QStringList& arguments, const QStringList& pref
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
+// A `tunnel run` daemon of the helper, started directly (through `prefix`,
+// e.g. setpriv, when given) and killed at the end unless it ended by itself.
+class HelperDaemonRun {
+  public:
+    HelperDaemonRun(qint64 watchPid, const QString& record, const QStringList& prefix = {});
+    ~HelperDaemonRun();
+    // Waits until the helper answers on its port; false when it ended first.
+    bool up();
+
+    QProcess process;
+};
+
 // Whether a helper answers on this run's liveness port.
 inline bool helperAnswers() {
     return runTask(MacosTunHelperService::isPortOpen(LoopbackPorts::helper()));
@@ -46,6 +61,41 @@ inline bool helperAnswers() {
 // A helper left by an earlier test leaves within moments of that test's end.
 inline bool noHelperAnswers() {
     return processEventsUntil([] { return !helperAnswers(); }, 3000);
+}
+
+inline HelperDaemonRun::HelperDaemonRun(qint64 watchPid, const QString& record,
+                                        const QStringList& prefix) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELQOR_HELPER_RECORD", record);
+    process.setProcessEnvironment(env);
+    const QStringList arguments = {"-D",  "/var/lib/velqor", "tunnel",
+                                   "run", "--watch-pid",     QString::number(watchPid)};
+    if (prefix.isEmpty()) {
+        process.start(helperExecutable(), arguments);
+    } else {
+        process.start(prefix.first(), prefix.mid(1) + QStringList{helperExecutable()} + arguments);
+    }
+}
+
+inline HelperDaemonRun::~HelperDaemonRun() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    processEventsUntil([] { return !helperAnswers(); }, 2000);
+}
+
+inline bool HelperDaemonRun::up() {
+    return processEventsUntil(
+               [this] { return process.state() == QProcess::NotRunning || helperAnswers(); }) &&
+           process.state() == QProcess::Running;
+}
+
+// Whether this test process may let the helper load its rules: it runs as
+// root in a network namespace of its own (ctest runs it through
+// tests/runners/in-private-netns.sh, which says so).
+inline bool rulesStayInThisTest() {
+    return ::geteuid() == 0 && qEnvironmentVariable("VELQOR_PRIVATE_NETNS") == QLatin1String("1");
 }
 
 }  // namespace velqor::testing
