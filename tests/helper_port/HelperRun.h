@@ -10,6 +10,7 @@
 #include "features/connection/data/MacosTunHelperService.h"
 #include "platform/network/LoopbackPorts.h"
 #include "support/EventLoop.h"
+#include "support/PrivateNetwork.h"
 #include "support/RunTask.h"
 
 namespace velqor::testing {
@@ -89,13 +90,6 @@ inline bool HelperDaemonRun::up() {
     return processEventsUntil(
                [this] { return process.state() == QProcess::NotRunning || helperAnswers(); }) &&
            process.state() == QProcess::Running;
-}
-
-// Whether this test process may let the helper load its rules: it runs as
-// root in a network namespace of its own (ctest runs it through
-// tests/runners/in-private-netns.sh, which says so).
-inline bool rulesStayInThisTest() {
-    return ::geteuid() == 0 && qEnvironmentVariable("VELQOR_PRIVATE_NETNS") == QLatin1String("1");
 }
 
 }  // namespace velqor::testing
