@@ -25,7 +25,8 @@ int ControlClient::send(const HelperCommand& command) {
     // Whoever holds the control name must be root or ourselves.
     const auto server = HelperControl::peerUid(socket.socketDescriptor());
     if (!server || (*server != 0 && *server != ::getuid())) {
-        std::fprintf(stderr, "velqor-helper: the control socket belongs to another user\n");
+        std::fprintf(stderr, "velqor-helper: the control socket belongs to another user (%s)\n",
+                     server ? qPrintable(QStringLiteral("uid %1").arg(*server)) : "unknown");
         return 1;
     }
     socket.write(command.requestLine().toUtf8() + '\n');

@@ -36,7 +36,8 @@ QString TunnelController::activate(int port, bool strictRoute) {
 }
 
 QString TunnelController::deactivate() {
-    if (!nft_.tableExists()) {
+    // Not root: nothing can have been loaded, and nftables would only complain.
+    if (::geteuid() != 0 || !nft_.tableExists()) {
         return {};
     }
     if (const QString refused = nft_.run(TunnelRules::removal()); !refused.isEmpty()) {

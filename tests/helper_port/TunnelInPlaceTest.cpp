@@ -248,3 +248,42 @@ TEST_F(TunnelInPlace, ExitRemovesTheRulesAndPutsTheAppBack) {
     ASSERT_TRUE(cgroup.open(QIODevice::ReadOnly));
     EXPECT_FALSE(cgroup.readAll().contains("velqor-"));
 }
+
+TEST_F(TunnelInPlace, SaysWhyItCannotRaiseTheTunnel) {
+    const QStringList asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    struct Case {
+        const char* name;
+        QStringList prefix;  // how the daemon is started
+        QStringList clientPrefix;
+        const char* reason;
+    } cases[] = {
+        // No cgroup2 in the helper's view: the core's traffic could not be
+        // kept out, so nothing is loaded.
+        {"no cgroup2",
+         {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+          "umount -l /sys/fs/cgroup/unified 2>/dev/null; umount -l /sys/fs/cgroup; "
+          "exec \"$0\" \"$@\""},
+         {},
+         "cannot keep the core's own traffic out of the tunnel: no cgroup2 hierarchy is mounted"},
+        // The app's user runs a helper of its own: it may control it, but
+        // the helper can load nothing.
+        {"not root", asNobody, asNobody,
+         "the helper does not run as root, so it cannot change the firewall"},
+    };
+    for (const auto& c : cases) {
+        HelperDaemonRun daemon(watched.processId(), dir.filePath("record"), c.prefix);
+        ASSERT_TRUE(daemon.up()) << c.name;
+        const auto refused = runHelper({"tunnel", "activate", "--port", QString::number(port),
+                                        "--stack", "gvisor", "--strict-route=true"},
+                                       c.clientPrefix);
+        EXPECT_EQ(refused.exitCode, 1) << c.name;
+        EXPECT_EQ(refused.errorOutput.trimmed().toStdString(),
+                  (QString("velqor-helper: ") + c.reason).toStdString())
+            << c.name;
+        EXPECT_FALSE(nft.tableExists()) << c.name;
+        EXPECT_EQ(runHelper({"tunnel", "exit"}, c.clientPrefix).exitCode, 0) << c.name;
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return daemon.process.state() == QProcess::NotRunning; }, 5000))
+            << c.name;
+    }
+}
