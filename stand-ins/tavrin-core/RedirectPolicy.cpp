@@ -47,4 +47,23 @@ RedirectPolicy::Route RedirectPolicy::route(const SocketAddress& destination,
     return Route::proxy;
 }
 
+RedirectPolicy::Handling RedirectPolicy::handling(const std::optional<SocketAddress>& original,
+                                                  const Options& options) {
+    if (!original) {
+        return Handling::proxyRequest;
+    }
+    if (original->port == 53) {
+        return Handling::dns;
+    }
+    switch (route(*original, options)) {
+        case Route::proxy:
+            return Handling::proxy;
+        case Route::direct:
+            return Handling::direct;
+        case Route::refuse:
+            break;
+    }
+    return Handling::refuse;
+}
+
 }  // namespace velqor::standin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "SocketAddress.h"
 
@@ -27,6 +28,13 @@ class RedirectPolicy {
     static Options fromDocument(const nlohmann::ordered_json& document);
 
     static Route route(const SocketAddress& destination, const Options& options);
+
+    // What the core's port does with a connection it accepted, by the
+    // original destination netfilter kept for it (none: it came to the port
+    // itself). DNS (port 53) is answered whatever the address, before the
+    // LAN bypass, as a home router's resolver is on the LAN.
+    enum class Handling { proxyRequest, dns, proxy, direct, refuse };
+    static Handling handling(const std::optional<SocketAddress>& original, const Options& options);
 
     // Addresses that never leave the local network: loopback, unspecified,
     // link-local, multicast, the private ranges of RFC 1918 and IPv6 unique

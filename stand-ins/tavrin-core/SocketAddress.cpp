@@ -40,4 +40,20 @@ std::string SocketAddress::text() const {
     return (ipv6 ? "[" + name + "]" : name) + ":" + std::to_string(port);
 }
 
+socklen_t SocketAddress::into(sockaddr_storage& address) const {
+    address = {};
+    if (ipv6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(port);
+        std::memcpy(v6.sin6_addr.s6_addr, bytes.data(), 16);
+        return sizeof v6;
+    }
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(port);
+    std::memcpy(&v4.sin_addr, bytes.data(), 4);
+    return sizeof v4;
+}
+
 }  // namespace velqor::standin

@@ -21,6 +21,8 @@ struct SocketAddress {
     std::string host() const;
     // "192.0.2.1:80" or "[2001:db8::1]:80".
     std::string text() const;
+    // Fills `address` for connect(); its length.
+    socklen_t into(sockaddr_storage& address) const;
 
     bool operator==(const SocketAddress&) const = default;
 };

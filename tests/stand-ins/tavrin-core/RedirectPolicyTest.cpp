@@ -118,6 +118,33 @@ TEST(RedirectPolicy, RoutesByDestinationBypassLanAndTheIpv6Mode) {
     }
 }
 
+TEST(RedirectPolicy, TellsWhatTheCorePortDoesWithEachAcceptedConnection) {
+    using Handling = RedirectPolicy::Handling;
+    const RedirectPolicy::Options lanDirectIpv4Only{true, true};
+    const RedirectPolicy::Options lanThroughIpv6Too{false, false};
+    struct Case {
+        std::optional<SocketAddress> original;
+        RedirectPolicy::Options options;
+        Handling handling;
+    } cases[] = {
+        // Came to the port itself: a SOCKS5 or HTTP proxy request follows.
+        {std::nullopt, lanDirectIpv4Only, Handling::proxyRequest},
+        // DNS whatever the address, the LAN's resolver and IPv6 included.
+        {addressOf("192.0.2.53", 53), lanDirectIpv4Only, Handling::dns},
+        {addressOf("192.168.1.1", 53), lanDirectIpv4Only, Handling::dns},
+        {addressOf("2001:db8::53", 53), lanDirectIpv4Only, Handling::dns},
+        {addressOf("203.0.113.80", 80), lanDirectIpv4Only, Handling::proxy},
+        {addressOf("192.168.1.1", 22), lanDirectIpv4Only, Handling::direct},
+        {addressOf("192.168.1.1", 22), lanThroughIpv6Too, Handling::proxy},
+        {addressOf("2001:db8::80", 80), lanDirectIpv4Only, Handling::refuse},
+        {addressOf("2001:db8::80", 80), lanThroughIpv6Too, Handling::proxy},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RedirectPolicy::handling(c.original, c.options), c.handling)
+            << (c.original ? c.original->text() : "none");
+    }
+}
+
 TEST(RedirectPolicy, ReadsItsOptionsWithDefaultsForWhatIsMissingOrMistyped) {
     struct Case {
         nlohmann::ordered_json document;
