@@ -173,6 +173,13 @@ std::string DnsForwarder::answerEntered(const std::string& query) {
 }
 
 std::string DnsForwarder::listenUdp(const std::string& host, int port) {
+    return listenUdp(std::vector<std::string>{host}, port);
+}
+
+namespace {
+
+// A UDP socket bound to `host`:`port`, or -1 and `error` set.
+int boundUdp(const std::string& host, int port, std::string& error) {
     const bool v6 = host.find(':') != std::string::npos;
     sockaddr_storage address{};
     socklen_t length = 0;
@@ -181,7 +188,8 @@ std::string DnsForwarder::listenUdp(const std::string& host, int port) {
         a.sin6_family = AF_INET6;
         a.sin6_port = htons(static_cast<std::uint16_t>(port));
         if (inet_pton(AF_INET6, host.c_str(), &a.sin6_addr) != 1) {
-            return "DNS: not an address: " + host;
+            error = "DNS: not an address: " + host;
+            return -1;
         }
         length = sizeof a;
     } else {
@@ -189,24 +197,44 @@ std::string DnsForwarder::listenUdp(const std::string& host, int port) {
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<std::uint16_t>(port));
         if (inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1) {
-            return "DNS: not an address: " + host;
+            error = "DNS: not an address: " + host;
+            return -1;
         }
         length = sizeof a;
     }
     const int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return std::string("DNS: ") + std::strerror(errno);
+        error = std::string("DNS: ") + std::strerror(errno);
+        return -1;
     }
     if (v6) {
         const int on = 1;
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
     }
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        const std::string error = std::strerror(errno);
+        error = "DNS: listen " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
         close(fd);
-        return "DNS: listen " + host + ":" + std::to_string(port) + ": " + error;
+        return -1;
     }
-    udpFd_ = fd;
+    return fd;
+}
+
+}  // namespace
+
+std::string DnsForwarder::listenUdp(const std::vector<std::string>& hosts, int port) {
+    std::vector<int> fds;
+    for (const auto& host : hosts) {
+        std::string error;
+        const int fd = boundUdp(host, port, error);
+        if (fd < 0) {
+            for (const int bound : fds) {
+                close(bound);
+            }
+            return error;
+        }
+        fds.push_back(fd);
+    }
+    udpFds_ = std::move(fds);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     stopping_ = false;
     udpThread_ = std::thread([this] { serveUdp(); });
@@ -216,7 +244,8 @@ std::string DnsForwarder::listenUdp(const std::string& host, int port) {
 int DnsForwarder::udpPort() const {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (udpFd_ < 0 || getsockname(udpFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (udpFds_.empty() ||
+        getsockname(udpFds_.front(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return 0;
     }
     return address.ss_family == AF_INET6
@@ -226,48 +255,64 @@ int DnsForwarder::udpPort() const {
 
 void DnsForwarder::serveUdp() {
     std::string buffer(DnsMessage::maxSize, '\0');
+    std::vector<pollfd> waits;
+    for (const int fd : udpFds_) {
+        waits.push_back({fd, POLLIN, 0});
+    }
+    waits.push_back({wakeFd_, POLLIN, 0});
     while (!stopping_) {
-        pollfd waits[2] = {{udpFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+        if (poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR) {
             return;
         }
         if (stopping_) {
             return;
         }
-        sockaddr_storage from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t n = recvfrom(udpFd_, buffer.data(), buffer.size(), 0,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n <= 0) {
-            continue;
-        }
-        std::string query(buffer.data(), static_cast<std::size_t>(n));
-        if (!DnsMessage::isQuery(query)) {
-            continue;
-        }
-        if (!enter()) {
-            const std::string failure = DnsMessage::serverFailure(query);
-            sendto(udpFd_, failure.data(), failure.size(), MSG_DONTWAIT,
-                   reinterpret_cast<sockaddr*>(&from), fromLength);
-            continue;
-        }
-        // Each query on a thread of its own, counted in flight until it is
-        // answered: a slow upstream holds up no other query.
-        std::thread([this, query = std::move(query), from, fromLength] {
-            const std::string reply = answerEntered(query);
-            leave();
-            if (!reply.empty()) {
-                sendto(udpFd_, reply.data(), reply.size(), MSG_DONTWAIT,
-                       reinterpret_cast<const sockaddr*>(&from), fromLength);
+        for (std::size_t i = 0; i + 1 < waits.size(); ++i) {
+            if ((waits[i].revents & POLLIN) != 0) {
+                receiveQuery(waits[i].fd, buffer);
             }
-        }).detach();
+        }
     }
+}
+
+void DnsForwarder::receiveQuery(int fd, std::string& buffer) {
+    sockaddr_storage from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n <= 0) {
+        return;
+    }
+    std::string query(buffer.data(), static_cast<std::size_t>(n));
+    if (!DnsMessage::isQuery(query)) {
+        return;
+    }
+    if (!enter()) {
+        const std::string failure = DnsMessage::serverFailure(query);
+        sendto(fd, failure.data(), failure.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+               fromLength);
+        return;
+    }
+    // Each query on a thread of its own, counted in flight until it is
+    // answered: a slow upstream holds up no other query.
+    std::thread([this, fd, query = std::move(query), from, fromLength] {
+        const std::string reply = answerEntered(query);
+        if (!reply.empty()) {
+            sendto(fd, reply.data(), reply.size(), MSG_DONTWAIT,
+                   reinterpret_cast<const sockaddr*>(&from), fromLength);
+        }
+        leave();
+    }).detach();
 }
 
 void DnsForwarder::serveStream(int fd) {
     if (!enter()) {
         close(fd);
         return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        streams_.insert(fd);
     }
     std::thread([this, fd] {
         for (int served = 0; served < limits_.maxQueriesPerStream && !stopping_; ++served) {
@@ -283,7 +328,11 @@ void DnsForwarder::serveStream(int fd) {
                 break;
             }
         }
-        close(fd);
+        {
+            std::lock_guard lock(mutex_);
+            streams_.erase(fd);
+            close(fd);
+        }
         leave();
     }).detach();
 }
@@ -296,16 +345,18 @@ void DnsForwarder::stop() {
         udpThread_.join();
     }
     {
-        // Every query under way ends within its limits; the streams' idle
-        // limit bounds the wait for their threads.
+        // Every query under way ends within its limits; the streams end now.
         std::unique_lock lock(mutex_);
+        for (const int fd : streams_) {
+            shutdown(fd, SHUT_RDWR);
+        }
         idle_.wait_for(lock, std::chrono::milliseconds(limits_.idleLimitMs + limits_.answerLimitMs),
                        [this] { return inFlight_ == 0; });
     }
-    if (udpFd_ >= 0) {
-        close(udpFd_);
-        udpFd_ = -1;
+    for (const int fd : udpFds_) {
+        close(fd);
     }
+    udpFds_.clear();
     if (wakeFd_ >= 0) {
         close(wakeFd_);
         wakeFd_ = -1;

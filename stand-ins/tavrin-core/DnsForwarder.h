@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "DnsUpstream.h"
 
@@ -55,13 +57,15 @@ class DnsForwarder {
     // Takes DNS over UDP on `host`:`port` ("127.0.0.1" or "::1"); "" when
     // listening, else why not.
     std::string listenUdp(const std::string& host, int port);
+    // The same on each of `hosts`, all or none.
+    std::string listenUdp(const std::vector<std::string>& hosts, int port);
 
     // Serves one TCP client that sends length-prefixed queries (RFC 1035,
     // 4.2.2) on a thread of its own, and closes `fd` when done.
     void serveStream(int fd);
 
-    // Stops taking queries and waits for those under way (each bounded by
-    // the answer limit).
+    // Stops taking queries, ends the TCP clients' streams and waits for the
+    // queries under way (each bounded by the answer limit).
     void stop();
 
     std::size_t inFlight() const { return inFlight_; }
@@ -72,6 +76,8 @@ class DnsForwarder {
     bool enter();
     void leave();
     void serveUdp();
+    // Takes one datagram from `fd` and answers it.
+    void receiveQuery(int fd, std::string& buffer);
     // `query` answered, counted in flight by the caller.
     std::string answerEntered(const std::string& query);
     std::string ask(const DnsUpstream& upstream, const std::string& query);
@@ -83,7 +89,9 @@ class DnsForwarder {
     std::condition_variable idle_;
     std::atomic<std::size_t> inFlight_{0};
     std::atomic<bool> stopping_{false};
-    int udpFd_ = -1;
+    std::vector<int> udpFds_;
+    // The TCP clients' descriptors being served (under `mutex_`).
+    std::unordered_set<int> streams_;
     int wakeFd_ = -1;
     std::thread udpThread_;
 };
