@@ -229,7 +229,11 @@ printf '{"mixed-port": %s, "connection-test-url": "%s", "log-level": "info", "pr
 
 # Before anything runs, the desktop reaches the page directly, on IPv6 too.
 wait_for_direct 10 "direct page before the app"
-direct_page6 || fail "no direct IPv6 page before the app"
+deadline=$((SECONDS + 10))
+until direct_page6; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "no direct IPv6 page before the app within 10s"
+  sleep 0.2
+done
 
 start_run_command() {
   : >"$console"
@@ -279,8 +283,10 @@ disconnect_vpn() {
 
 # The local servers (one v2ray) into the app's cgroup, beside the core.
 servers_pid=""
+app_in_its_cgroup() { grep -q "/velqor-$app\$" "/proc/$app/cgroup"; }
 keep_servers_out() {
   local app_cgroup root
+  wait_for 10 "the app in a cgroup of its own" app_in_its_cgroup
   app_cgroup="$(sed -n 's/^0:://p' "/proc/$app/cgroup")"
   for root in /sys/fs/cgroup/unified /sys/fs/cgroup; do
     if [ -e "$root$app_cgroup/cgroup.procs" ]; then
@@ -292,7 +298,19 @@ keep_servers_out() {
 }
 connecting_times() { grep -c 'connection status: CONNECTING' "$app_log" 2>/dev/null || true; }
 arrivals() { grep -c "^local server: .* accepted tcp:203.0.113.80:80 \[direct-$1\]" "$console" || true; }
-last_server() { grep -o "^local server: .* accepted tcp:203.0.113.80:80 \[direct-[a-z]*\]" "$console" | tail -n 1 | sed 's/.*\[direct-\([a-z]*\)\]$/\1/'; }
+last_server() {
+  { grep -o "^local server: .* accepted tcp:203.0.113.80:80 \[direct-[a-z]*\]" "$console" || true; } |
+    tail -n 1 | sed 's/.*\[direct-\([a-z]*\)\]$/\1/'
+}
+# Whether the access log (which reaches the console a moment after the
+# page) names server $1 more than $2 times.
+arrived_at() { [ "$(arrivals "$1")" -gt "$2" ]; }
+logged_a_server() { [ -n "$(last_server)" ]; }
+# The log's time of its last line saying $1, in ns since midnight.
+log_time_ns() {
+  grep "$1" "$app_log" | tail -n 1 | awk '{ split($1, t, ":"); printf "%.0f\n", ((t[1] * 60 + t[2]) * 60 + t[3]) * 1e9 }'
+}
+now_ns() { date +%H:%M:%S.%N | awk '{ split($1, t, ":"); printf "%.0f\n", ((t[1] * 60 + t[2]) * 60 + t[3]) * 1e9 }'; }
 vpn_page() { desktop_curl "${1:-$page}" 5 && grep -qx "velqor check-vpn page" "$work/fetched"; }
 
 # First run: signed in, connected in VPN mode.
@@ -301,27 +319,36 @@ app="$(app_pid)"
 [ -n "$app" ] || fail "no app process under the run command"
 servers_pid="$(sed -n 's/^local servers listening: .* (v2ray process \([0-9]*\))$/\1/p' "$console" | tail -n 1)"
 [ -n "$servers_pid" ] || fail "the console names no local servers' process"
-# From "Connected" to the first page carried: the button, then the log
-# watched closely, then curl until the page arrives.
-before="$(connecting_times)"
-click_until 434 403 10 "the connection button started no connection" \
-  eval '[ "$(connecting_times)" -gt "$before" ]'
+# From "Connected" (the time app.log gives it) to the first page carried:
+# the button, then curl until the page arrives.
 before="$(connected_times)"
+click_until 434 403 10 "the connection button started no connection" \
+  eval '[ "$(connecting_times)" -gt 0 ]'
+newly_connected() { [ "$(connected_times)" -gt "$before" ]; }
 deadline=$((SECONDS + 20))
-until [ "$(connected_times)" -gt "$before" ]; do
+until newly_connected; do
   [ "$SECONDS" -lt "$deadline" ] || fail "no \"Connected\" within 20s"
   sleep 0.01
 done
-connected_ns=$(date +%s%N)
 logged 'falling back to system-proxy' &&
   fail "the app fell back to the system proxy: $(grep -h 'tunnel activate failed' "$app_log" | tail -n 1)"
+# "Connected" comes with the core; the helper's rules follow it, then the
+# first page.
 keep_servers_out
 deadline=$((SECONDS + 10))
+until table_in_place; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "no table towards the mixed port within 10s of \"Connected\""
+  sleep 0.01
+done
+rules_ns="$(now_ns)"
 until vpn_page; do
   [ "$SECONDS" -lt "$deadline" ] || fail "no page carried within 10s of \"Connected\""
   sleep 0.01
 done
-first_carried_ms=$((($(date +%s%N) - connected_ns) / 1000000))
+carried_ns="$(now_ns)"
+connected_ns="$(log_time_ns 'connection status: CONNECTED')"
+rules_ms=$(((rules_ns - connected_ns) / 1000000))
+first_carried_ms=$(((carried_ns - connected_ns) / 1000000))
 wait_for 5 "the helper's table towards the mixed port" table_in_place
 helper="$(helper_pid "$app")"
 [ -n "$helper" ] || fail "no helper watching the app ($app)"
@@ -336,8 +363,8 @@ for v2ray in $(pgrep -P "$app" -x v2ray); do
 done
 
 # The page came through a local server, whose access log names it.
+wait_for 5 "the page in a local server's access log" logged_a_server
 first_server="$(last_server)"
-[ -n "$first_server" ] || fail "the page did not come through a local server: $(grep 'accepted' "$console" | tail -n 3)"
 
 # A name resolves through the tunnel: the core asks the answerer over TCP
 # through the server; curl itself asked over UDP, which nobody else heard.
@@ -345,7 +372,7 @@ seen="$(arrivals "$first_server")"
 vpn_page "http://page.test/" || fail "no page.test through the VPN mode (DNS: $(tail -n 3 "$work/dns.log" 2>/dev/null))"
 grep -qx "tcp page.test" "$work/dns.log" || fail "page.test was not asked through the tunnel: $(cat "$work/dns.log")"
 if grep -q "^udp " "$work/dns.log"; then fail "a DNS query went out directly: $(cat "$work/dns.log")"; fi
-[ "$(arrivals "$first_server")" -gt "$seen" ] || fail "page.test's page did not come through the local server"
+wait_for 5 "page.test's page at the local $first_server server" arrived_at "$first_server" "$seen"
 
 # IPv6 under ipv4_only: refused at once, nothing reaches the page.
 page6_requests() { grep -c '"GET / HTTP' "$work/page6.log" || true; }
@@ -376,7 +403,7 @@ selected() { grep -q "outbound selected: select -> Local $chosen_name\$" "$app_l
 click_until "$tile_x" 88 5 "the proxies page did not select Local $chosen_name" selected
 seen="$(arrivals "$chosen")"
 vpn_page || fail "no page after picking Local $chosen_name"
-[ "$(arrivals "$chosen")" -gt "$seen" ] || fail "the next page did not come through Local $chosen_name: $(last_server)"
+wait_for 5 "the next page at the local $chosen server" arrived_at "$chosen" "$seen"
 xdotool key --window "$window" Escape
 sleep 1
 
@@ -469,8 +496,8 @@ wait_for_direct 5 "direct page after quit"
 
 passed=1
 echo "check-vpn: connected in VPN mode with the helper's table at the mixed port and the app in its own" \
-  "cgroup, saw the page carried through the local $first_server server ${first_carried_ms}ms after" \
-  "\"Connected\", page.test resolved through the tunnel, IPv6 refused in ${refused_ms}ms, UDP refused under" \
+  "cgroup, saw the rules in place ${rules_ms}ms and the page carried through the local $first_server" \
+  "server ${first_carried_ms}ms after \"Connected\", page.test resolved through the tunnel, IPv6 refused in ${refused_ms}ms, UDP refused under" \
   "strict routing, the next page through the $chosen server picked on the proxies page, no table after" \
   "kill -9 of the helper, direct traffic after disconnect and ${restored_ms}ms after kill -9 of the app," \
   "and nothing left after quit"
