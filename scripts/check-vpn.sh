@@ -190,6 +190,7 @@ printf 'nameserver 203.0.113.53\noptions timeout:2 attempts:1\n' >"$work/resolv.
 page="http://203.0.113.80/"
 page6="http://[2001:db8:2::80]/"
 # curl as a program that knows of no proxy: no option, no variable.
+# shellcheck disable=SC2016  # the inner shell expands them
 plain_curl() {
   in_desktop env -u http_proxy -u https_proxy -u all_proxy -u HTTP_PROXY -u HTTPS_PROXY \
     -u ALL_PROXY -u no_proxy -u NO_PROXY unshare --mount sh -c \

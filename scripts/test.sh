@@ -94,8 +94,10 @@ else
 fi
 
 # The VPN mode, walked through as root inside network namespaces of its own
-# (scripts/check-vpn.sh): the helper's rules in place while connected, gone
-# after disconnect, quit and kill -9 of the app or the helper.
+# (scripts/check-vpn.sh): a program with no proxy setting carried through
+# the chosen server, names resolved through the tunnel, IPv6 and other UDP
+# refused; the helper's rules gone after disconnect, quit and kill -9 of the
+# app or the helper.
 if [ "$(id -u)" -ne 0 ]; then
   summary+=("VPN walk-through: skipped (needs root)")
 elif stage vpn-walk '^$' env VELQOR_RUN_BUILD_DIR=build/ci bash scripts/check-vpn.sh; then
