@@ -160,11 +160,12 @@ std::string MixedPortFront::listen(const std::string& host, int port, Settings s
     // DNS the rules redirect: datagrams on the loopback addresses of the
     // port, streams from the accepted connections. Without them (the port
     // is taken for UDP) only DNS is not answered.
-    dns_ = std::make_unique<DnsForwarder>(
+    auto dns = std::make_unique<DnsForwarder>(
         [this](const std::string& name, int at) { return dialOutbound(name, at); });
     {
         std::lock_guard lock(redirectMutex_);
-        dns_->setUpstream(dnsUpstream_);
+        dns->setUpstream(dnsUpstream_);
+        dns_ = std::move(dns);
     }
     std::vector<std::string> dnsHosts{"127.0.0.1"};
     if (listen6Fd_ >= 0) {
@@ -205,9 +206,13 @@ void MixedPortFront::stop() {
         abortsDone_ = abortsAsked_;
     }
     commandDone_.notify_all();
-    if (dns_) {
-        dns_->stop();
-        dns_.reset();
+    std::unique_ptr<DnsForwarder> dns;
+    {
+        std::lock_guard lock(redirectMutex_);
+        dns = std::move(dns_);
+    }
+    if (dns) {
+        dns->stop();
     }
     for (int* fd :
          {&listenFd_, &listen6Fd_, &epollFd_, &wakeFd_, &shared_.pipeRead, &shared_.pipeWrite}) {

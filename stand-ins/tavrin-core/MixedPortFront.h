@@ -128,6 +128,9 @@ class MixedPortFront {
     bool outOfDescriptors_ = false;
     std::thread thread_;
     Settings settings_;
+    // Under the mutex: the options, and `dns_` where another thread sets
+    // its upstream (`listen` and `stop` change it while the front's thread
+    // does not run).
     mutable std::mutex redirectMutex_;
     RedirectPolicy::Options redirect_;
     std::optional<DnsUpstream> dnsUpstream_;
