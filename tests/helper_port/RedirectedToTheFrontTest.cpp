@@ -215,6 +215,13 @@ TEST_F(RedirectedToTheFront, IsToldFromProxyClientsAndCarriedAsTheOptionsSay) {
     ASSERT_EQ(listen(lan, 8), 0);
     getsockname(lan, reinterpret_cast<sockaddr*>(&lanAddress), &lanLength);
     const int lanPort = ntohs(reinterpret_cast<sockaddr_in&>(lanAddress).sin_port);
+    // And a LAN port nobody listens on.
+    const int closed = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage closedAddress;
+    socklen_t closedLength = socketAddress("127.0.0.2", 0, closedAddress);
+    ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&closedAddress), closedLength), 0);
+    getsockname(closed, reinterpret_cast<sockaddr*>(&closedAddress), &closedLength);
+    const int closedPort = ntohs(reinterpret_cast<sockaddr_in&>(closedAddress).sin_port);
 
     enum class Goes { engine, lan, reset };
     struct Case {
@@ -229,6 +236,7 @@ TEST_F(RedirectedToTheFront, IsToldFromProxyClientsAndCarriedAsTheOptionsSay) {
         {"redirected IPv4", "198.51.100.7", 22, {}, Goes::engine},
         {"LAN with bypass-lan", "127.0.0.2", lanPort, {{"bypass-lan", true}}, Goes::lan},
         {"LAN without bypass-lan", "127.0.0.2", lanPort, {{"bypass-lan", false}}, Goes::engine},
+        {"LAN refusing", "127.0.0.2", closedPort, {{"bypass-lan", true}}, Goes::reset},
         {"IPv6 ipv4_only", "2001:db8::7", 22, {{"ipv6-mode", "ipv4_only"}}, Goes::reset},
         {"IPv6 prefer_ipv4", "2001:db8::7", 22, {{"ipv6-mode", "prefer_ipv4"}}, Goes::engine},
         {"IPv6 prefer_ipv6", "2001:db8::7", 22, {{"ipv6-mode", "prefer_ipv6"}}, Goes::engine},
@@ -255,6 +263,7 @@ TEST_F(RedirectedToTheFront, IsToldFromProxyClientsAndCarriedAsTheOptionsSay) {
             ASSERT_GE(client, 0);
             wanted = destination(c.host, static_cast<std::uint16_t>(c.port));
         }
+        const auto counted = front_.counts(0);
         int server = -1;
         switch (c.goes) {
             case Goes::engine:
@@ -276,12 +285,17 @@ TEST_F(RedirectedToTheFront, IsToldFromProxyClientsAndCarriedAsTheOptionsSay) {
         ASSERT_TRUE(Socket::say(client, "SSH-2.0-near\r\n"));
         EXPECT_EQ(Socket::hear(server, 14), "SSH-2.0-near\r\n");
         close(client);
+        // Counted on the outbound when it carried them, else not at all.
+        const bool carried = c.goes == Goes::engine;
+        EXPECT_EQ(front_.counts(0).upload - counted.upload, carried ? 14 : 0);
+        EXPECT_EQ(front_.counts(0).download - counted.download, carried ? 13 : 0);
         if (c.goes == Goes::lan) {
             EXPECT_FALSE(engine_.waiting());
             close(server);
         }
     }
     close(lan);
+    close(closed);
 }
 
 TEST_F(RedirectedToTheFront, AnswersDnsOverUdpAndTcpThroughTheOutbound) {
