@@ -24,9 +24,10 @@ namespace velqor::standin {
 // client's SOCKS5 or HTTP proxy request itself, then carries the stream
 // to the engine's trojan inbound as the outbound chosen at that moment (a
 // tunnel both ways, HTTP requests one after another, or SOCKS5 datagrams
-// framed on the stream) and counts its bytes for that outbound. Each of
-// its sockets is registered with the front's epoll set, edge-triggered,
-// pointing at one of its endpoints.
+// framed on the stream) and counts its bytes for that outbound. A
+// connection the VPN mode's rules redirected asks nothing and is carried
+// to its original destination at once. Each of its sockets is registered with the front's epoll
+// set, edge-triggered, pointing at one of its endpoints.
 class FrontConnection {
   public:
     using Clock = std::chrono::steady_clock;
@@ -123,7 +124,8 @@ class FrontConnection {
     // `first`: bytes that follow the trojan head at once.
     void dial(const ProxyAddress& destination, TrojanRequest::Command command, Then then,
               std::string_view first = {});
-    // Connects the engine side to `to` and sends it `head` once connected.
+    // Connects the other side (the engine, or for a direct connection its
+    // destination) to `to` and sends it `head` once connected.
     void connectEngine(const sockaddr* to, socklen_t length, std::string head);
     void engineConnected();
     void dialFailed();
