@@ -27,7 +27,7 @@ else
     cmake --preset ci >/dev/null
   fi
 fi
-cmake --build "$build" --target velqor App velqor-account-service
+cmake --build "$build" --target velqor App velqor-helper velqor-account-service
 
 port="${VELQOR_ACCOUNT_SERVICE_PORT:-17079}"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/velqor-account-service"

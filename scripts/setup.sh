@@ -19,6 +19,7 @@ packages=(
   xvfb xauth xdotool libgl1-mesa-dri dbus dbus-x11 desktop-file-utils fonts-dejavu-core fonts-noto-core
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-wqy-microhei
   libglib2.0-bin gsettings-desktop-schemas libkf5config-bin
+  nftables libnftables-dev pkexec iproute2 curl
 )
 
 # One query for the whole list: the usual case (everything present) costs a

@@ -102,6 +102,21 @@ else
   count 0 1
 fi
 
+# The VPN mode, walked through as root inside network namespaces of its own
+# (scripts/check-vpn.sh): a program with no proxy setting carried through
+# the chosen server, names resolved through the tunnel, IPv6 and other UDP
+# refused; the helper's rules gone after disconnect, quit and kill -9 of the
+# app or the helper.
+if [ "$(id -u)" -ne 0 ]; then
+  summary+=("VPN walk-through: skipped (needs root)")
+elif stage vpn-walk '^$' env VELQOR_RUN_BUILD_DIR=build/ci bash scripts/check-vpn.sh; then
+  summary+=("VPN walk-through: $(tail -n 1 "$logs/vpn-walk.log")")
+  count 1 0
+else
+  summary+=("VPN walk-through: FAILED")
+  count 0 1
+fi
+
 verdict="all passed"
 [ "$failed" -eq 0 ] || verdict="FAILED"
 joined="$(printf '%s; ' "${summary[@]}")"

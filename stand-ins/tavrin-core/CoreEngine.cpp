@@ -136,6 +136,18 @@ std::string engineLogLevel(const nlohmann::ordered_json& options) {
     return "error";
 }
 
+// Where DNS redirected in VPN mode is asked: the options'
+// "remote-dns-address" (the app's default when missing); none, and `error`
+// set, when the core cannot ask it.
+std::optional<DnsUpstream> remoteDnsOf(const nlohmann::ordered_json& options, std::string* error) {
+    std::string address = "tcp://8.8.8.8";
+    if (options.is_object() && options.contains("remote-dns-address") &&
+        options["remote-dns-address"].is_string()) {
+        address = options["remote-dns-address"].get<std::string>();
+    }
+    return DnsUpstream::parse(address, error);
+}
+
 // What a lookup service said about an exit address; none without an "ip".
 std::optional<tvcore::IpInfo> ipInfoOf(const std::string& body) {
     const auto json = nlohmann::json::parse(body, nullptr, false);
@@ -356,6 +368,12 @@ tvcore::CoreInfoResponse CoreEngine::startRunning(const tvcore::StartRequest& re
         plan.listenHost = lan->get<bool>() ? "0.0.0.0" : "127.0.0.1";
     }
     plan.logLevel = engineLogLevel(options_);
+    plan.redirect = RedirectPolicy::fromDocument(options_);
+    std::string dnsError;
+    plan.dnsUpstream = remoteDnsOf(options_, &dnsError);
+    if (!plan.dnsUpstream) {
+        logLocked(tvcore::WARNING, "remote DNS address: " + dnsError);
+    }
     testUrl_ = "http://captive.apple.com/hotspot-detect.html";
     if (const auto* url = option("connection-test-url");
         url != nullptr && url->is_string() && !url->get<std::string>().empty()) {
@@ -517,6 +535,14 @@ tvcore::CoreInfoResponse CoreEngine::changeSettings(const std::string& optionsJs
     }
     options_ = std::move(options);
     logLocked(tvcore::DEBUG, "options updated");
+    if (engine_ != nullptr && state_ == tvcore::STARTED) {
+        std::string dnsError;
+        const auto dns = remoteDnsOf(options_, &dnsError);
+        if (!dns) {
+            logLocked(tvcore::WARNING, "remote DNS address: " + dnsError);
+        }
+        engine_->redirect(RedirectPolicy::fromDocument(options_), dns);
+    }
     return info(state_, tvcore::EMPTY, "");
 }
 

@@ -80,17 +80,23 @@ void FrontConnection::watch(int fd, Role role, std::uint32_t events) {
 }
 
 void FrontConnection::countUp(std::size_t bytes) {
+    if (direct_) {
+        return;
+    }
     shared_.uploads[counter_].fetch_add(static_cast<std::int64_t>(bytes),
                                         std::memory_order_relaxed);
 }
 
 void FrontConnection::countDown(std::size_t bytes) {
+    if (direct_) {
+        return;
+    }
     shared_.downloads[counter_].fetch_add(static_cast<std::int64_t>(bytes),
                                           std::memory_order_relaxed);
 }
 
 bool FrontConnection::engineAlive() const {
-    return !shared_.engineAlive || shared_.engineAlive();
+    return direct_ || !shared_.engineAlive || shared_.engineAlive();
 }
 
 // ---- events ----------------------------------------------------------------
@@ -559,8 +565,37 @@ void FrontConnection::handleHttpHead() {
 void FrontConnection::dial(const ProxyAddress& destination, TrojanRequest::Command command,
                            Then then, std::string_view first) {
     then_ = then;
+    std::string head = TrojanRequest::header(shared_.keys[counter_], command, destination);
+    head.append(first);
+    connectEngine(reinterpret_cast<const sockaddr*>(&shared_.engine), sizeof shared_.engine,
+                  std::move(head));
+}
+
+void FrontConnection::carryRedirected(const SocketAddress& destination, bool direct) {
+    requestRead_ = true;
+    then_ = Then::redirected;
+    if (direct) {
+        direct_ = true;
+        sockaddr_storage to{};
+        const socklen_t length = destination.into(to);
+        connectEngine(reinterpret_cast<const sockaddr*>(&to), length, {});
+        return;
+    }
+    if (!chooseTarget()) {
+        abort();
+        return;
+    }
+    ProxyAddress target;
+    target.type = destination.ipv6 ? ProxyAddress::Type::ipv6 : ProxyAddress::Type::ipv4;
+    target.host.assign(reinterpret_cast<const char*>(destination.bytes.data()),
+                       destination.ipv6 ? 16 : 4);
+    target.port = destination.port;
+    dial(target, TrojanRequest::Command::connect, Then::redirected);
+}
+
+void FrontConnection::connectEngine(const sockaddr* to, socklen_t length, std::string head) {
     closeEngine();
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = socket(to->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         dialFailed();
         return;
@@ -569,12 +604,10 @@ void FrontConnection::dial(const ProxyAddress& destination, TrojanRequest::Comma
     noDelay(fd);
     engineEndpoint_ ^= 1;
     watch(fd, Role::engine, kStreamEvents);
-    engine_.out = TrojanRequest::header(shared_.keys[counter_], command, destination);
-    engine_.out.append(first);
+    engine_.out = std::move(head);
     stage_ = Stage::dialing;
     answered_ = false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&shared_.engine), sizeof shared_.engine) ==
-        0) {
+    if (connect(fd, to, length) == 0) {
         engineConnected();
         return;
     }
@@ -601,6 +634,7 @@ std::string FrontConnection::successReply() const {
         case Then::socksDatagrams:
             return Socks5Handshake::answer(Socks5Handshake::succeeded, &datagramsBound_);
         case Then::httpRequest:
+        case Then::redirected:
             break;
     }
     return {};
@@ -620,6 +654,9 @@ void FrontConnection::dialFailed() {
         case Then::httpRequest:
             refuse(HttpProxyRequest::refusalText(502));
             return;
+        case Then::redirected:
+            abort();
+            return;
     }
 }
 
@@ -636,6 +673,7 @@ void FrontConnection::engineConnected() {
     switch (then_) {
         case Then::socksTunnel:
         case Then::httpTunnel:
+        case Then::redirected:
             startTunnel();
             return;
         case Then::socksDatagrams:

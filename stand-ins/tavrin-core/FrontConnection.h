@@ -14,6 +14,7 @@
 
 #include "HttpBodyFraming.h"
 #include "ProxyAddress.h"
+#include "SocketAddress.h"
 #include "Socks5Handshake.h"
 #include "TrojanRequest.h"
 
@@ -23,9 +24,10 @@ namespace velqor::standin {
 // client's SOCKS5 or HTTP proxy request itself, then carries the stream
 // to the engine's trojan inbound as the outbound chosen at that moment (a
 // tunnel both ways, HTTP requests one after another, or SOCKS5 datagrams
-// framed on the stream) and counts its bytes for that outbound. Each of
-// its sockets is registered with the front's epoll set, edge-triggered,
-// pointing at one of its endpoints.
+// framed on the stream) and counts its bytes for that outbound. A
+// connection the VPN mode's rules redirected asks nothing and is carried
+// to its original destination at once. Each of its sockets is registered with the front's epoll
+// set, edge-triggered, pointing at one of its endpoints.
 class FrontConnection {
   public:
     using Clock = std::chrono::steady_clock;
@@ -67,6 +69,12 @@ class FrontConnection {
     FrontConnection(const FrontConnection&) = delete;
     FrontConnection& operator=(const FrontConnection&) = delete;
 
+    // For a connection the tunnel's rules redirected here: no request to
+    // read, it goes at once to `destination`, through the engine as the
+    // outbound chosen now or, when `direct`, straight there (uncounted).
+    // Its client hears a reset when that fails.
+    void carryRedirected(const SocketAddress& destination, bool direct);
+
     void onEvent(const Endpoint& endpoint, std::uint32_t events);
     // Resets the client and the engine side: both see an error, not an end.
     void abort();
@@ -90,7 +98,7 @@ class FrontConnection {
         closed,
     };
     // What a finished connection to the engine goes on to.
-    enum class Then { socksTunnel, httpTunnel, socksDatagrams, httpRequest };
+    enum class Then { socksTunnel, httpTunnel, socksDatagrams, httpRequest, redirected };
 
     struct Side {
         int fd = -1;
@@ -116,6 +124,9 @@ class FrontConnection {
     // `first`: bytes that follow the trojan head at once.
     void dial(const ProxyAddress& destination, TrojanRequest::Command command, Then then,
               std::string_view first = {});
+    // Connects the other side (the engine, or for a direct connection its
+    // destination) to `to` and sends it `head` once connected.
+    void connectEngine(const sockaddr* to, socklen_t length, std::string head);
     void engineConnected();
     void dialFailed();
     // What the client hears once its request is taken.
@@ -170,6 +181,7 @@ class FrontConnection {
     Socks5Handshake socks_;
     std::size_t counter_ = 0;
     bool requestRead_ = false;
+    bool direct_ = false;    // its other side is the destination itself
     bool answered_ = false;  // the client heard success before the engine took it
     Clock::time_point since_;
     Clock::time_point lastActive_;

@@ -17,6 +17,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "OriginalDestination.h"
+#include "TrojanRequest.h"
+
 namespace velqor::standin {
 
 namespace {
@@ -41,6 +44,52 @@ std::size_t openDescriptors() {
     return count > 0 ? count - 1 : 0;  // not the one that read the folder
 }
 
+// A stream socket listening on `host`:`port`, or -1 and `error` set.
+int listening(const std::string& host, int port, std::string& error) {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    const bool v6 = host.find(':') != std::string::npos;
+    if (v6) {
+        auto& a = reinterpret_cast<sockaddr_in6&>(address);
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(static_cast<std::uint16_t>(port));
+        length = inet_pton(AF_INET6, host.c_str(), &a.sin6_addr) == 1 ? sizeof a : 0;
+    } else {
+        auto& a = reinterpret_cast<sockaddr_in&>(address);
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        length = inet_pton(AF_INET, host.c_str(), &a.sin_addr) == 1 ? sizeof a : 0;
+    }
+    if (length == 0) {
+        error = "listen " + host + ":" + std::to_string(port) + ": not an IP address";
+        return -1;
+    }
+    const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("listen: ") + std::strerror(errno);
+        return -1;
+    }
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (v6) {
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 512) != 0) {
+        error = "listen " + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + ": " +
+                std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Ends `fd` with a reset, as a refused connection does.
+void reset(int fd) {
+    const linger now{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(fd);
+}
+
 }  // namespace
 
 MixedPortFront::MixedPortFront() = default;
@@ -55,24 +104,15 @@ MixedPortFront::Clock::time_point MixedPortFront::now() const {
 
 std::string MixedPortFront::listen(const std::string& host, int port, Settings settings) {
     stop();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        return "listen " + host + ":" + std::to_string(port) + ": not an IPv4 address";
-    }
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    std::string error;
+    const int fd = listening(host, port, error);
     if (fd < 0) {
-        return std::string("listen: ") + std::strerror(errno);
+        return error;
     }
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 512) != 0) {
-        const std::string error = std::strerror(errno);
-        ::close(fd);
-        return "listen " + host + ":" + std::to_string(port) + ": " + error;
-    }
+    // Where the tunnel's rules send the machine's IPv6 connections; a
+    // machine without IPv6 has none to send.
+    std::string ignored;
+    listen6Fd_ = listening("::1", port, ignored);
     settings_ = std::move(settings);
     listenFd_ = fd;
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
@@ -83,6 +123,10 @@ std::string MixedPortFront::listen(const std::string& host, int port, Settings s
     epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
     event.data.ptr = &listenFd_;
     epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
+    if (listen6Fd_ >= 0) {
+        event.data.ptr = &listen6Fd_;
+        epoll_ctl(epollFd_, EPOLL_CTL_ADD, listen6Fd_, &event);
+    }
     acceptPaused_ = false;
     outOfDescriptors_ = false;
 
@@ -112,6 +156,22 @@ std::string MixedPortFront::listen(const std::string& host, int port, Settings s
     shared_.bufferSize = kBufferSize;
     shared_.now = now();
     shared_.descriptors = 0;
+
+    // DNS the rules redirect: datagrams on the loopback addresses of the
+    // port, streams from the accepted connections. Without them (the port
+    // is taken for UDP) only DNS is not answered.
+    auto dns = std::make_unique<DnsForwarder>(
+        [this](const std::string& name, int at) { return dialOutbound(name, at); });
+    {
+        std::lock_guard lock(redirectMutex_);
+        dns->setUpstream(dnsUpstream_);
+        dns_ = std::move(dns);
+    }
+    std::vector<std::string> dnsHosts{"127.0.0.1"};
+    if (listen6Fd_ >= 0) {
+        dnsHosts.emplace_back("::1");
+    }
+    dns_->listenUdp(dnsHosts, port);
 
     // What the descriptor limit leaves, less what the process holds now and
     // what it keeps for itself.
@@ -146,7 +206,16 @@ void MixedPortFront::stop() {
         abortsDone_ = abortsAsked_;
     }
     commandDone_.notify_all();
-    for (int* fd : {&listenFd_, &epollFd_, &wakeFd_, &shared_.pipeRead, &shared_.pipeWrite}) {
+    std::unique_ptr<DnsForwarder> dns;
+    {
+        std::lock_guard lock(redirectMutex_);
+        dns = std::move(dns_);
+    }
+    if (dns) {
+        dns->stop();
+    }
+    for (int* fd :
+         {&listenFd_, &listen6Fd_, &epollFd_, &wakeFd_, &shared_.pipeRead, &shared_.pipeWrite}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -180,6 +249,41 @@ void MixedPortFront::recheckDeadlines() {
     if (thread_.joinable()) {
         wake();
     }
+}
+
+void MixedPortFront::setRedirect(RedirectPolicy::Options options) {
+    std::lock_guard lock(redirectMutex_);
+    redirect_ = options;
+}
+
+void MixedPortFront::setDnsUpstream(std::optional<DnsUpstream> upstream) {
+    std::lock_guard lock(redirectMutex_);
+    dnsUpstream_ = upstream;
+    if (dns_) {
+        dns_->setUpstream(std::move(upstream));
+    }
+}
+
+int MixedPortFront::dialOutbound(const std::string& host, int port) {
+    const std::size_t target = shared_.target.load();
+    const auto destination = ProxyAddress::fromHost(host, static_cast<std::uint16_t>(port));
+    if (target >= shared_.keys.size() || shared_.keys[target].empty() || !destination) {
+        return -1;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    // The engine is on loopback: it takes the connection at once.
+    const std::string head =
+        TrojanRequest::header(shared_.keys[target], TrojanRequest::Command::connect, *destination);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&shared_.engine), sizeof shared_.engine) !=
+            0 ||
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void MixedPortFront::setTarget(std::optional<std::size_t> outbound) {
@@ -241,7 +345,7 @@ void MixedPortFront::serve() {
                     abortsDone_ = abortsAsked_;
                     commandDone_.notify_all();
                 }
-            } else if (owner == &listenFd_) {
+            } else if (owner == &listenFd_ || owner == &listen6Fd_) {
                 acceptClients();
             } else {
                 const auto* endpoint = static_cast<const FrontConnection::Endpoint*>(owner);
@@ -275,8 +379,8 @@ bool MixedPortFront::admit() {
         return true;
     }
     // At the cap: only for a client that waits, in place of another.
-    pollfd waiting{listenFd_, POLLIN, 0};
-    return poll(&waiting, 1, 0) == 1 && evictOne();
+    pollfd waiting[2] = {{listenFd_, POLLIN, 0}, {listen6Fd_, POLLIN, 0}};
+    return poll(waiting, listen6Fd_ >= 0 ? 2 : 1, 0) > 0 && evictOne();
 }
 
 bool MixedPortFront::evictOne() {
@@ -310,6 +414,9 @@ bool MixedPortFront::evictOne() {
 void MixedPortFront::pauseAccepting() {
     if (!acceptPaused_) {
         epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+        if (listen6Fd_ >= 0) {
+            epoll_ctl(epollFd_, EPOLL_CTL_DEL, listen6Fd_, nullptr);
+        }
         acceptPaused_ = true;
     }
 }
@@ -320,35 +427,76 @@ void MixedPortFront::resumeAccepting() {
         event.events = EPOLLIN;
         event.data.ptr = &listenFd_;
         epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
+        if (listen6Fd_ >= 0) {
+            event.data.ptr = &listen6Fd_;
+            epoll_ctl(epollFd_, EPOLL_CTL_ADD, listen6Fd_, &event);
+        }
         acceptPaused_ = false;
     }
 }
 
 void MixedPortFront::acceptClients() {
-    for (;;) {
-        if (!admit()) {
-            pauseAccepting();
-            return;
-        }
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+    // Both listeners in turn, until neither has a client waiting.
+    bool waiting[2] = {true, listen6Fd_ >= 0};
+    while (waiting[0] || waiting[1]) {
+        for (int i = 0; i < 2; ++i) {
+            if (!waiting[i]) {
+                continue;
+            }
+            if (!admit()) {
+                pauseAccepting();
+                return;
+            }
+            const int fd = accept4(i == 0 ? listenFd_ : listen6Fd_, nullptr, nullptr,
+                                   SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                take(fd);
+                continue;
+            }
             if (errno == EINTR || errno == ECONNABORTED) {
                 continue;
             }
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors or memory all the same: rest instead of
-                // spinning on a listener that stays readable.
+                // Out of descriptors or memory all the same: rest instead
+                // of spinning on a listener that stays readable.
                 pauseAccepting();
                 return;
             }
-            resumeAccepting();  // EAGAIN: all taken
-            return;
+            waiting[i] = false;  // EAGAIN: all taken
         }
-        auto connection = std::make_unique<FrontConnection>(shared_, fd);
-        FrontConnection* raw = connection.get();
-        connections_.emplace(raw, std::move(connection));
-        ++open_;
+    }
+    resumeAccepting();
+}
+
+void MixedPortFront::take(int fd) {
+    RedirectPolicy::Options options;
+    {
+        std::lock_guard lock(redirectMutex_);
+        options = redirect_;
+    }
+    // Before anything is read: a redirected server may speak first.
+    const auto original = OriginalDestination::ofRedirected(fd);
+    const auto handling = RedirectPolicy::handling(original, options);
+    if (handling == RedirectPolicy::Handling::dns) {
+        dns_->serveStream(fd);
+        return;
+    }
+    if (handling == RedirectPolicy::Handling::refuse) {
+        reset(fd);
+        return;
+    }
+    auto connection = std::make_unique<FrontConnection>(shared_, fd);
+    FrontConnection* raw = connection.get();
+    connections_.emplace(raw, std::move(connection));
+    ++open_;
+    if (handling == RedirectPolicy::Handling::proxyRequest) {
         nextDeadline_ = std::min(nextDeadline_, shared_.now + settings_.handshakeLimit);
+        return;
+    }
+    nextDeadline_ = std::min(nextDeadline_, shared_.now + settings_.idleLimit);
+    raw->carryRedirected(*original, handling == RedirectPolicy::Handling::direct);
+    if (raw->closed()) {
+        endedThisRound_.push_back(raw);
     }
 }
 

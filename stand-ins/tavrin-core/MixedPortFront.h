@@ -14,7 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DnsForwarder.h"
+#include "DnsUpstream.h"
 #include "FrontConnection.h"
+#include "RedirectPolicy.h"
 
 namespace velqor::standin {
 
@@ -34,6 +37,15 @@ namespace velqor::standin {
 // else of the relayed one idle the longest (when idle for the handshake
 // limit at least), else waits to be accepted. When the process runs out of
 // descriptors all the same, accepting rests a while instead of spinning.
+//
+// In VPN mode the tunnel's rules redirect the machine's TCP connections and
+// its DNS (UDP and TCP port 53) here; the front also listens on [::1] and
+// takes DNS datagrams on both loopback addresses at its port. A connection
+// the rules redirected is told by its original destination as soon as it is
+// accepted (its server may be one that speaks first) and asks nothing: DNS
+// is answered through the outbound chosen at that moment, and the rest is
+// carried through it, connected directly or refused as the redirect options
+// say. The same cap and deadlines hold for it.
 class MixedPortFront {
   public:
     using Clock = std::chrono::steady_clock;
@@ -73,6 +85,11 @@ class MixedPortFront {
     // error, not an end. For when the engine behind them failed or goes.
     void abortAll();
 
+    // What redirected connections to the LAN and to IPv6 addresses do.
+    void setRedirect(RedirectPolicy::Options options);
+    // The DNS server that redirected queries are asked of; none: they fail.
+    void setDnsUpstream(std::optional<DnsUpstream> upstream);
+
     // Where new connections go: an outbound's index; none: they are refused.
     void setTarget(std::optional<std::size_t> outbound);
     Counts counts(std::size_t outbound) const;
@@ -88,6 +105,11 @@ class MixedPortFront {
   private:
     void serve();
     void acceptClients();
+    // Takes one accepted client: a proxy client, DNS or a redirected one.
+    void take(int fd);
+    // A stream to `host`:`port` through the outbound chosen now (its trojan
+    // head sent), or -1. Called on the DNS forwarder's threads.
+    int dialOutbound(const std::string& host, int port);
     bool admit();
     bool evictOne();
     void pauseAccepting();
@@ -98,6 +120,7 @@ class MixedPortFront {
     void wake();
 
     int listenFd_ = -1;
+    int listen6Fd_ = -1;  // [::1], when the machine has IPv6
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
@@ -105,6 +128,13 @@ class MixedPortFront {
     bool outOfDescriptors_ = false;
     std::thread thread_;
     Settings settings_;
+    // Under the mutex: the options, and `dns_` where another thread sets
+    // its upstream (`listen` and `stop` change it while the front's thread
+    // does not run).
+    mutable std::mutex redirectMutex_;
+    RedirectPolicy::Options redirect_;
+    std::optional<DnsUpstream> dnsUpstream_;
+    std::unique_ptr<DnsForwarder> dns_;
     std::atomic<std::size_t> cap_{0};
 
     FrontConnection::Shared shared_;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "DnsUpstream.h"
+#include "RedirectPolicy.h"
+
 namespace velqor::standin {
 
 // What carries the traffic of a started core. The core hands it the proxy
@@ -26,6 +29,10 @@ class ProxyEngine {
         int mixedPort = 0;
         // "debug", "info", "warning" or "error".
         std::string logLevel = "warning";
+        // What connections the VPN mode's rules redirect to the local proxy
+        // do, and where the DNS queries they redirect are asked.
+        RedirectPolicy::Options redirect;
+        std::optional<DnsUpstream> dnsUpstream;
     };
 
     struct Traffic {
@@ -59,6 +66,10 @@ class ProxyEngine {
     // New connections of the local proxy go through outbound `index` of the
     // plan from now on; connections already open keep theirs.
     virtual void route(std::size_t index) = 0;
+
+    // New redirected connections and DNS queries follow these from now on.
+    virtual void redirect(const RedirectPolicy::Options& /*options*/,
+                          const std::optional<DnsUpstream>& /*dnsUpstream*/) {}
 
     // The time in milliseconds until `url` answers through outbound `index`,
     // or a value of 65000 or more when it did not within `limit`. Blocks.

@@ -72,6 +72,8 @@ std::string V2rayEngine::start(const Plan& plan) {
     settings.enginePort = port;
     settings.keys = keys;
     settings.engineAlive = [this] { return engineAlive(); };
+    front_.setRedirect(plan.redirect);
+    front_.setDnsUpstream(plan.dnsUpstream);
     if (auto error = front_.listen(plan.listenHost, plan.mixedPort, std::move(settings));
         !error.empty()) {
         return error;
@@ -149,6 +151,12 @@ void V2rayEngine::route(std::size_t index) {
     if (!keyOf(index).empty()) {
         front_.setTarget(index);
     }
+}
+
+void V2rayEngine::redirect(const RedirectPolicy::Options& options,
+                           const std::optional<DnsUpstream>& dnsUpstream) {
+    front_.setRedirect(options);
+    front_.setDnsUpstream(dnsUpstream);
 }
 
 std::int32_t V2rayEngine::measure(std::size_t index, const std::string& url,

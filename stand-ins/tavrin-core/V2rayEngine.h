@@ -37,6 +37,8 @@ class V2rayEngine final : public ProxyEngine {
     void stop() override;
     std::string restart() override;
     void route(std::size_t index) override;
+    void redirect(const RedirectPolicy::Options& options,
+                  const std::optional<DnsUpstream>& dnsUpstream) override;
     std::int32_t measure(std::size_t index, const std::string& url,
                          std::chrono::milliseconds limit) override;
     std::optional<std::string> fetch(std::size_t index, const std::string& url,

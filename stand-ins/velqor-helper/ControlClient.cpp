@@ -25,7 +25,8 @@ int ControlClient::send(const HelperCommand& command) {
     // Whoever holds the control name must be root or ourselves.
     const auto server = HelperControl::peerUid(socket.socketDescriptor());
     if (!server || (*server != 0 && *server != ::getuid())) {
-        std::fprintf(stderr, "velqor-helper: the control socket belongs to another user\n");
+        std::fprintf(stderr, "velqor-helper: the control socket belongs to another user (%s)\n",
+                     server ? qPrintable(QStringLiteral("uid %1").arg(*server)) : "unknown");
         return 1;
     }
     socket.write(command.requestLine().toUtf8() + '\n');
@@ -43,7 +44,11 @@ int ControlClient::send(const HelperCommand& command) {
     if (reply == QLatin1String("ok")) {
         return 0;
     }
-    std::fprintf(stderr, "velqor-helper: %s\n", qPrintable(reply));
+    // "failed <why>" or "refused": the why alone, for the caller's log.
+    const QString why = reply.startsWith(QLatin1String("failed "))
+                            ? reply.mid(7)
+                            : QStringLiteral("the helper refused the command (%1)").arg(reply);
+    std::fprintf(stderr, "velqor-helper: %s\n", qPrintable(why));
     return 1;
 }
 

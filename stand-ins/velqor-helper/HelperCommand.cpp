@@ -96,10 +96,9 @@ std::optional<HelperCommand> HelperCommand::parse(const QStringList& arguments, 
 QString HelperCommand::requestLine() const {
     switch (kind) {
         case Kind::activate:
-            return QStringLiteral("activate %1 %2 %3 %4")
+            return QStringLiteral("activate %1 %2 %3")
                 .arg(port)
-                .arg(stack, strictRoute ? QStringLiteral("true") : QStringLiteral("false"),
-                     failActivate ? QStringLiteral("fail") : QStringLiteral("-"));
+                .arg(stack, strictRoute ? QStringLiteral("true") : QStringLiteral("false"));
         case Kind::deactivate:
             return QStringLiteral("deactivate");
         case Kind::exit:
@@ -121,20 +120,18 @@ std::optional<HelperCommand> HelperCommand::fromRequestLine(const QString& line)
         command.kind = Kind::exit;
         return command;
     }
-    if (words.size() != 5 || words[0] != QLatin1String("activate")) {
+    if (words.size() != 4 || words[0] != QLatin1String("activate")) {
         return std::nullopt;
     }
     const auto port = portFrom(words[1]);
     const auto strict = boolFrom(words[3]);
-    if (!port || !strict || !kStacks.contains(words[2]) ||
-        (words[4] != QLatin1String("fail") && words[4] != QLatin1String("-"))) {
+    if (!port || !strict || !kStacks.contains(words[2])) {
         return std::nullopt;
     }
     command.kind = Kind::activate;
     command.port = *port;
     command.stack = words[2];
     command.strictRoute = *strict;
-    command.failActivate = words[4] == QLatin1String("fail");
     return command;
 }
 

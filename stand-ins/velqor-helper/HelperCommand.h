@@ -21,8 +21,6 @@ struct HelperCommand {
     int port = 0;           // activate
     QString stack;          // activate
     bool strictRoute = false;
-    // Test switch: the helper answers this activate with a failure.
-    bool failActivate = false;
 
     // Reads the arguments after the program name; nothing (and `error` set)
     // for a command line the helper does not know.

@@ -1,6 +1,5 @@
 #include "HelperDaemon.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,6 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QTcpSocket>
-#include <cerrno>
 
 #include "HelperControl.h"
 
@@ -16,18 +14,15 @@ namespace velqor::helper {
 
 namespace {
 
-constexpr int kWatchIntervalMs = 200;
 constexpr qint64 kMaxRequestBytes = 256;
-
-bool processExists(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
 
 }  // namespace
 
 HelperDaemon::HelperDaemon(HelperCommand run, QObject* parent)
     : QObject(parent),
       run_(std::move(run)),
+      watched_(run_.watchPid),
+      tunnel_(run_.watchPid),
       recordPath_(qEnvironmentVariable("VELQOR_HELPER_RECORD")) {
     allowedUsers_.insert(0);
     allowedUsers_.insert(::getuid());
@@ -39,7 +34,7 @@ HelperDaemon::HelperDaemon(HelperCommand run, QObject* parent)
 }
 
 bool HelperDaemon::start(QString* error) {
-    if (!processExists(run_.watchPid)) {
+    if (!watched_.running()) {
         *error = QStringLiteral("watched process %1 is not running").arg(run_.watchPid);
         return false;
     }
@@ -58,12 +53,18 @@ bool HelperDaemon::start(QString* error) {
     }
     connect(&liveness_, &QTcpServer::newConnection, this, &HelperDaemon::acceptLiveness);
     connect(&control_, &QLocalServer::newConnection, this, &HelperDaemon::acceptControl);
-    connect(&watch_, &QTimer::timeout, this, &HelperDaemon::checkWatchedProcess);
-    watch_.start(kWatchIntervalMs);
+    connect(&watched_, &WatchedProcess::ended, this,
+            [this] { finish(QStringLiteral("watched process %1 is gone").arg(run_.watchPid)); });
+    connect(&quitSignals_, &QuitSignals::received, this,
+            [this] { finish(QStringLiteral("told to end by a signal")); });
     // Out of the launching terminal's session: its hang-ups and interrupts
     // are not ours.
     ::setsid();
     record(run_.describe());
+    if (const QString stale = tunnel_.removeStale(); !stale.isEmpty()) {
+        record(QStringLiteral("stale table: ") + stale);
+    }
+    watched_.start();
     return true;
 }
 
@@ -117,37 +118,39 @@ void HelperDaemon::serve(QLocalSocket* socket) {
 }
 
 QString HelperDaemon::handle(const HelperCommand& command) {
+    QString failure;
     switch (command.kind) {
         case HelperCommand::Kind::activate:
-            if (command.failActivate) {
-                record(command.describe() + QStringLiteral(": failed"));
-                return QStringLiteral("failed activate refused by test switch");
-            }
-            tunnelUp_ = true;
-            record(command.describe() + QStringLiteral(": ok"));
-            return QStringLiteral("ok");
-        case HelperCommand::Kind::deactivate:
-            tunnelUp_ = false;
-            record(command.describe() + QStringLiteral(": ok"));
-            return QStringLiteral("ok");
-        case HelperCommand::Kind::exit:
-            // The port closes before the caller hears back, so a probe right
-            // after a successful exit finds no helper.
-            tunnelUp_ = false;
-            liveness_.close();
-            record(command.describe() + QStringLiteral(": ok"));
-            return QStringLiteral("ok");
-        case HelperCommand::Kind::run:
+            failure = tunnel_.activate(command.port, command.strictRoute);
             break;
+        case HelperCommand::Kind::deactivate:
+            failure = tunnel_.deactivate();
+            break;
+        case HelperCommand::Kind::exit:
+            // The rules and the port go before the caller hears back, so a
+            // probe right after a successful exit finds no helper.
+            finished_ = true;
+            tunnel_.shutdown();
+            liveness_.close();
+            break;
+        case HelperCommand::Kind::run:
+            return QStringLiteral("failed bad request");
     }
-    return QStringLiteral("failed bad request");
+    if (!failure.isEmpty()) {
+        record(command.describe() + QStringLiteral(": failed: ") + failure);
+        return QStringLiteral("failed ") + failure;
+    }
+    record(command.describe() + QStringLiteral(": ok"));
+    return QStringLiteral("ok");
 }
 
-void HelperDaemon::checkWatchedProcess() {
-    if (processExists(run_.watchPid)) {
+void HelperDaemon::finish(const QString& why) {
+    if (finished_) {
         return;
     }
-    record(QStringLiteral("watched process %1 is gone").arg(run_.watchPid));
+    finished_ = true;
+    record(why);
+    tunnel_.shutdown();
     liveness_.close();
     control_.close();
     QCoreApplication::quit();

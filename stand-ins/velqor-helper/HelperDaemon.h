@@ -4,47 +4,59 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <set>
 
 #include "HelperCommand.h"
+#include "QuitSignals.h"
+#include "TunnelController.h"
+#include "WatchedProcess.h"
 
 class QLocalSocket;
 
 namespace velqor::helper {
 
-// `tunnel run`: stays up while the watched process lives, answers TCP
-// connections on 127.0.0.1 at its liveness port (accepted and dropped at once) and serves the
-// control sub-commands on its control socket. Only the user of the watched
-// process and root may control it. It raises no real tunnel: it keeps the
-// requested state and writes every command to the record file named by
-// VELQOR_HELPER_RECORD, when set.
+// `tunnel run`: stays up while the watched process (the app) lives, answers
+// TCP connections on 127.0.0.1 at its liveness port (accepted and dropped at
+// once) and serves the control sub-commands on its control socket, one at a
+// time. Only root and the user of the watched process may control it.
+// It raises and lowers the tunnel through TunnelController; the rules go when
+// the tunnel is lowered, on `tunnel exit`, on SIGTERM, SIGINT or SIGHUP, as
+// soon as the watched process ends, and with the helper itself, however it
+// ends. When VELQOR_HELPER_RECORD names a file, every command and its outcome
+// is appended to it.
 class HelperDaemon : public QObject {
     Q_OBJECT
 
   public:
     explicit HelperDaemon(HelperCommand run, QObject* parent = nullptr);
 
-    // Binds the port and the control socket; false (with `error` set) when
-    // either is taken or the watched process is not there.
+    // Binds the port and the control socket and removes a stale table; false
+    // (with `error` set) when the port or socket is taken or the watched
+    // process is not there.
     bool start(QString* error);
+
+    // The users whose commands are carried out: root, the helper's own user
+    // and the owner of the watched process.
+    const std::set<uid_t>& allowedUsers() const { return allowedUsers_; }
 
   private:
     void acceptLiveness();
     void acceptControl();
     void serve(QLocalSocket* socket);
     QString handle(const HelperCommand& command);
-    void checkWatchedProcess();
+    void finish(const QString& why);
     void record(const QString& line) const;
 
     HelperCommand run_;
     QTcpServer liveness_;
     QLocalServer control_;
-    QTimer watch_;
+    WatchedProcess watched_;
+    QuitSignals quitSignals_;
+    TunnelController tunnel_;
     QString recordPath_;
     std::set<uid_t> allowedUsers_;
-    bool tunnelUp_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace velqor::helper

@@ -1,6 +1,6 @@
-// velqor-helper stand-in: the privileged tunnel helper's command line and
-// control, without a real tunnel. Exit status 2 means a command line it does
-// not know.
+// velqor-helper: the privileged tunnel helper. `tunnel run` stays up as root
+// beside the app; the other sub-commands are carried to it over its control
+// socket. Exit status 2 means a command line it does not know.
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -21,8 +21,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (command->kind != HelperCommand::Kind::run) {
-        command->failActivate =
-            qEnvironmentVariable("VELQOR_HELPER_FAIL_ACTIVATE") == QLatin1String("1");
         return ControlClient::send(*command);
     }
     HelperDaemon daemon(*command);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/elevation/ElevatedLauncherFactory.h"
@@ -69,6 +72,42 @@ TEST(ElevatedLauncherFactory, NoneRunsWithoutElevation) {
     }
     // The test main sets VELQOR_ELEVATION=none.
     EXPECT_TRUE(std::dynamic_pointer_cast<UnelevatedLauncher>(ElevatedLauncherFactory::create()));
+}
+
+TEST(ElevatedLauncherFactory, RootRunsWithoutAskingForRights) {
+    // A user's app asks through pkexec; an app run as root has the rights
+    // already, so its helper starts directly, wherever it lies.
+    for (const auto* mode : {"", "pkexec", "none"}) {
+        EXPECT_TRUE(std::dynamic_pointer_cast<UnelevatedLauncher>(
+            ElevatedLauncherFactory::create(mode, true)))
+            << mode;
+    }
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<PkexecLauncher>(ElevatedLauncherFactory::create("", false)));
+}
+
+TEST(PkexecLauncher, RefusesAHelperInAUsersBuildTreeAndElevatesAnInstalledOne) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to lay out folders owned by root and by a user";
+    }
+    // Under /run: every folder above the tree is root's and closed to others.
+    QTemporaryDir top(QStringLiteral("/run/velqor-elevation-XXXXXX"));
+    ASSERT_TRUE(top.isValid());
+    const QString home = top.filePath("home/someone");
+    const QString helper = home + "/src/velqor/build/dev/bin/velqor-helper";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(helper).path()));
+    ASSERT_TRUE(writeScript(helper, "exit 0"));
+    const auto rootOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (QString path = helper; path != top.path(); path = QFileInfo(path).path()) {
+        ASSERT_TRUE(QFile::setPermissions(path, rootOnly)) << path.toStdString();
+    }
+    ASSERT_TRUE(QFile::setPermissions(top.path(), rootOnly));
+    // Installed into a prefix only root can change: elevated.
+    EXPECT_TRUE(PkexecLauncher::isProtectedExecutable(helper));
+    // The same tree in a home folder that belongs to the user: refused.
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
+    EXPECT_FALSE(PkexecLauncher::isProtectedExecutable(helper));
 }
 
 TEST(PkexecLauncher, ElevatesOnlyFilesThatOnlyRootCanChange) {

@@ -57,3 +57,27 @@ TEST(ProcessRunner, AProgramOutlivingTheLimitIsNotStopped) {
     // The waiting stopped; the program itself runs to its end.
     EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(marker); }, 5000));
 }
+
+TEST(ProcessRunner, KeepsWhatTheProgramSaysOnStandardErrorWithinItsLimit) {
+    struct Case {
+        const char* name;
+        QString script;
+        std::optional<int> exitCode;
+        QString errorText;
+    } cases[] = {
+        {"a reason", "echo 'velqor-helper: not root' >&2; exit 1", 1, "velqor-helper: not root\n"},
+        {"silence", "exit 0", 0, ""},
+        {"standard output is not kept", "echo out; exit 3", 3, ""},
+        // 100,000 bytes: the program is not held up, the first 4,096 are kept.
+        {"too much", "head -c 100000 /dev/zero | tr '\\0' x >&2; exit 2", 2,
+         QString(ProcessRunner::maxErrorBytes, 'x')},
+    };
+    for (const auto& c : cases) {
+        const auto outcome =
+            runTask(ProcessRunner::runKeepingErrors("/bin/sh", {"-c", c.script}, 10s));
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(outcome.errorText, c.errorText) << c.name;
+    }
+    EXPECT_EQ(runTask(ProcessRunner::runKeepingErrors("/nonexistent/velqor-helper", {})).exitCode,
+              std::nullopt);
+}

@@ -24,6 +24,8 @@ class FakeProxyEngine : public standin::ProxyEngine {
         std::lock_guard lock(mutex);
         ++starts;
         outbounds = plan.outbounds.size();
+        redirectOptions = plan.redirect;
+        dnsUpstream = plan.dnsUpstream;
         running = true;
         return {};
     }
@@ -41,6 +43,13 @@ class FakeProxyEngine : public standin::ProxyEngine {
     void route(std::size_t index) override {
         std::lock_guard lock(mutex);
         routed = index;
+    }
+    void redirect(const standin::RedirectPolicy::Options& options,
+                  const std::optional<standin::DnsUpstream>& upstream) override {
+        std::lock_guard lock(mutex);
+        ++redirects;
+        redirectOptions = options;
+        dnsUpstream = upstream;
     }
     std::int32_t measure(std::size_t index, const std::string&,
                          std::chrono::milliseconds) override {
@@ -86,6 +95,11 @@ class FakeProxyEngine : public standin::ProxyEngine {
     bool running = false;
     std::size_t outbounds = 0;
     std::size_t routed = 0;
+    // What redirected connections and DNS follow: from the start's plan,
+    // then from each change.
+    standin::RedirectPolicy::Options redirectOptions;
+    std::optional<standin::DnsUpstream> dnsUpstream;
+    int redirects = 0;
     std::atomic<int> inFlight{0};
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> measured{0};

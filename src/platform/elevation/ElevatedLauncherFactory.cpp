@@ -1,5 +1,7 @@
 #include "platform/elevation/ElevatedLauncherFactory.h"
 
+#include <unistd.h>
+
 #include "platform/elevation/OsascriptLauncher.h"
 #include "platform/elevation/PkexecLauncher.h"
 #include "platform/elevation/UnelevatedLauncher.h"
@@ -7,11 +9,18 @@
 namespace velqor::platform {
 
 std::shared_ptr<ElevatedLauncher> ElevatedLauncherFactory::create() {
-    return create(qEnvironmentVariable("VELQOR_ELEVATION"));
+    return create(qEnvironmentVariable("VELQOR_ELEVATION"), ::geteuid() == 0);
 }
 
 std::shared_ptr<ElevatedLauncher> ElevatedLauncherFactory::create(const QString& mode) {
-    if (mode == QLatin1String("none")) {
+    return create(mode, false);
+}
+
+std::shared_ptr<ElevatedLauncher> ElevatedLauncherFactory::create(const QString& mode,
+                                                                  bool alreadyRoot) {
+    // Root has the rights already: nothing to ask for, and no polkit agent
+    // to ask through.
+    if (mode == QLatin1String("none") || alreadyRoot) {
         return std::make_shared<UnelevatedLauncher>();
     }
 #ifdef Q_OS_MACOS

@@ -109,4 +109,38 @@ QCoro::Task<std::optional<int>> ProcessRunner::run(QString program, QStringList 
     co_return process->exitCode();
 }
 
+QCoro::Task<ProcessRunner::Outcome> ProcessRunner::runKeepingErrors(
+    QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit) {
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setReadChannel(QProcess::StandardError);
+    // Read as it comes, so that a talkative program never fills the pipe;
+    // what is past the limit is dropped.
+    auto kept = std::make_shared<QByteArray>();
+    QProcess* raw = process.get();
+    QObject::connect(raw, &QProcess::readyReadStandardError, raw, [raw, kept] {
+        const QByteArray more = raw->readAllStandardError();
+        kept->append(more.left(maxErrorBytes - kept->size()));
+    });
+    process->start();
+
+    const bool ended = co_await processrunner::ProcessEnd(process.get(), limit);
+    Outcome outcome;
+    if (!ended) {
+        releaseRunning(std::move(process));
+        outcome.errorText = QString::fromUtf8(*kept);
+        co_return outcome;
+    }
+    kept->append(process->readAllStandardError().left(maxErrorBytes - kept->size()));
+    outcome.errorText = QString::fromUtf8(*kept);
+    if (process->error() != QProcess::FailedToStart &&
+        process->exitStatus() == QProcess::NormalExit) {
+        outcome.exitCode = process->exitCode();
+    }
+    co_return outcome;
+}
+
 }  // namespace velqor::platform

@@ -20,6 +20,19 @@ class ProcessRunner {
     static QCoro::Task<std::optional<int>> run(
         QString program, QStringList arguments,
         std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+    // How a program ended, with what it wrote to standard error.
+    struct Outcome {
+        std::optional<int> exitCode;  // as `run` gives it
+        QString errorText;            // at most `maxErrorBytes`, as UTF-8
+    };
+    static constexpr qint64 maxErrorBytes = 4096;
+
+    // As `run`, with standard error kept instead of passed through: its first
+    // `maxErrorBytes` bytes (a program that writes more is not held up).
+    static QCoro::Task<Outcome> runKeepingErrors(
+        QString program, QStringList arguments,
+        std::optional<std::chrono::milliseconds> limit = std::nullopt);
 };
 
 }  // namespace velqor::platform

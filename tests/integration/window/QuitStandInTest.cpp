@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "core/directories/AppDirectoriesProvider.h"
@@ -33,6 +34,7 @@
 #include "support/FakeSystemAppearance.h"
 #include "support/FakeTrayManager.h"
 #include "support/FakeWindowManager.h"
+#include "support/PrivateNetwork.h"
 #include "support/ProfileValues.h"
 #include "support/RunTask.h"
 #include "support/ScriptFile.h"
@@ -67,6 +69,13 @@ class WindowManagerSeeingTheEnd : public testing::FakeWindowManager {
 class QuitStandInTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (!testing::rulesStayInThisTest()) {
+            GTEST_SKIP() << "the helper raises the tunnel only as root in a network namespace of "
+                            "its own (through ctest)";
+        }
+        // The scripted engine opens no mixed port, and the helper raises the
+        // tunnel only towards a port that answers.
+        ASSERT_TRUE(mixedPort.listen(QHostAddress::LocalHost, 12334));
         ASSERT_TRUE(records.isValid());
         coreRecord = records.filePath(QStringLiteral("core-calls.jsonl"));
         helperRecord = records.filePath(QStringLiteral("helper-calls"));
@@ -166,6 +175,7 @@ class QuitStandInTest : public ::testing::Test {
     std::vector<std::string> coreAtDestroy;
     QStringList helperAtDestroy;
     int trayDestroysAtDestroy = -1;
+    QTcpServer mixedPort;
 };
 
 // Connects in tunnel mode: the core started, the helper raised the tunnel.

@@ -139,6 +139,47 @@ class CoreEngineRunTest : public ::testing::Test {
     std::shared_ptr<Feed<tvcore::CoreInfoResponse>> status_;
 };
 
+TEST_F(CoreEngineRunTest, RedirectOptionsReachTheEngineAtTheStartAndOnEachChange) {
+    makeCore(1);
+    // Defaults at the start: LAN direct, IPv6 refused, the app's resolver.
+    ASSERT_EQ(start().corestate(), tvcore::STARTED);
+    {
+        std::lock_guard lock(engine_->mutex);
+        EXPECT_TRUE(engine_->redirectOptions.bypassLan);
+        EXPECT_TRUE(engine_->redirectOptions.ipv4Only);
+        EXPECT_EQ(engine_->dnsUpstream, (DnsUpstream{"8.8.8.8", 53}));
+    }
+    struct Case {
+        const char* options;
+        bool bypassLan;
+        bool ipv4Only;
+        std::optional<DnsUpstream> dns;
+    } cases[] = {
+        {R"({"bypass-lan":false,"ipv6-mode":"prefer_ipv6","remote-dns-address":"tcp://192.0.2.53"})",
+         false, false, DnsUpstream{"192.0.2.53", 53}},
+        {R"({"ipv6-mode":"ipv4_only","remote-dns-address":"udp://[2001:db8::53]:5353"})", true,
+         true, DnsUpstream{"2001:db8::53", 5353}},
+        // One the core cannot ask: DNS fails at once rather than going out.
+        {R"({"remote-dns-address":"https://192.0.2.53/dns-query"})", true, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        core_->changeSettings(c.options);
+        std::lock_guard lock(engine_->mutex);
+        EXPECT_EQ(engine_->redirectOptions.bypassLan, c.bypassLan) << c.options;
+        EXPECT_EQ(engine_->redirectOptions.ipv4Only, c.ipv4Only) << c.options;
+        EXPECT_EQ(engine_->dnsUpstream, c.dns) << c.options;
+    }
+    // Stopped, a change waits for the next start.
+    core_->stop();
+    const auto redirects = [this] {
+        std::lock_guard lock(engine_->mutex);
+        return engine_->redirects;
+    };
+    const int before = redirects();
+    core_->changeSettings(R"({"bypass-lan":false})");
+    EXPECT_EQ(redirects(), before);
+}
+
 TEST_F(CoreEngineRunTest, ADyingEngineIsStartedAgainOnceInThirtySeconds) {
     struct Step {
         std::chrono::seconds after;  // since the step before

@@ -7,6 +7,7 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include "core/logger/Logger.h"
 #include "platform/elevation/ShellText.h"
 #include "platform/process/ProcessRunner.h"
 
@@ -60,10 +61,31 @@ QCoro::Task<MacosTunHelper> ensureHelper(std::shared_ptr<ElevatedLauncher> launc
     co_return MacosTunHelper::unavailable;
 }
 
+// What the helper said on its way out, as one printable line for the log.
+QString helperReason(const ProcessRunner::Outcome& outcome) {
+    QString text;
+    for (const QChar c : outcome.errorText.trimmed()) {
+        text += c.isPrint() ? c : QChar(QLatin1Char(' '));
+    }
+    text = text.simplified();
+    if (text.isEmpty()) {
+        return outcome.exitCode ? QStringLiteral("it ended with status %1").arg(*outcome.exitCode)
+                                : QStringLiteral("it did not end normally in time");
+    }
+    return text;
+}
+
 QCoro::Task<bool> activateTunnel(MacosTunHelperSettings settings, QStringList arguments) {
-    const auto exitCode =
-        co_await ProcessRunner::run(settings.helperPath(), arguments, settings.activateLimit);
-    co_return exitCode == 0;
+    const auto outcome = co_await ProcessRunner::runKeepingErrors(settings.helperPath(), arguments,
+                                                                  settings.activateLimit);
+    if (outcome.exitCode == 0) {
+        co_return true;
+    }
+    // The helper says why (not root, no nftables, no cgroup2, the core's
+    // port silent): app.log keeps it beside the fall-back that follows.
+    Logger::named(QStringLiteral("MacosTunHelperService"))
+        .warning(QStringLiteral("tunnel activate failed: ") + helperReason(outcome));
+    co_return false;
 }
 
 // Runs one sub-command when a helper answers; its outcome is of no interest.

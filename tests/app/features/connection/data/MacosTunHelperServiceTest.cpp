@@ -11,6 +11,7 @@
 #include "support/FakeElevatedLauncher.h"
 #include "support/RefusingPort.h"
 #include "support/RunTask.h"
+#include "support/ScopedLogRecorder.h"
 #include "support/ScriptFile.h"
 
 using namespace std::chrono_literals;
@@ -165,6 +166,35 @@ TEST(MacosTunHelperService, ActivateRunsTheHelperWithSevenArguments) {
                                                    "--stack", "gvisor", "--strict-route=true"}));
     EXPECT_EQ(MacosTunHelperService::activateArguments(2080, "mixed", false).last(),
               "--strict-route=false");
+}
+
+TEST(MacosTunHelperService, ActivateLogsWhyTheHelperRefused) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString body;
+        QStringList logged;
+    } cases[] = {
+        {"a reason",
+         "echo 'velqor-helper: the helper does not run as root' >&2; exit 1",
+         {"tunnel activate failed: velqor-helper: the helper does not run as root"}},
+        {"control characters",
+         "printf 'a\\033[31mb\\nc' >&2; exit 1",
+         {"tunnel activate failed: a [31mb c"}},
+        {"no reason", "exit 4", {"tunnel activate failed: it ended with status 4"}},
+        {"success", "echo 'nothing to see' >&2; exit 0", {}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto path = dir.filePath(QString("helper-%1").arg(index++));
+        ASSERT_TRUE(writeScript(path, c.body));
+        RefusingPort nothing;
+        TestSettings test(path, nothing.port());
+        MacosTunHelperService service(std::make_shared<FakeElevatedLauncher>(), test.settings);
+        velqor::testing::ScopedLogRecorder log;
+        runTask(service.activate(2080, "system", false));
+        EXPECT_EQ(log.messages("MacosTunHelperService"), c.logged) << c.name;
+    }
 }
 
 TEST(MacosTunHelperService, ActivateIsTrueOnlyForStatusZeroInTime) {

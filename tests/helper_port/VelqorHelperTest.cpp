@@ -15,6 +15,7 @@
 
 using velqor::MacosTunHelperService;
 using velqor::testing::helperAnswers;
+using velqor::testing::HelperDaemonRun;
 using velqor::testing::helperExecutable;
 using velqor::testing::noHelperAnswers;
 using velqor::testing::processEventsUntil;
@@ -24,43 +25,11 @@ using velqor::testing::runTask;
 
 namespace {
 
-// A `tunnel run` daemon of the stand-in, started directly.
-class Daemon {
-  public:
-    Daemon(qint64 watchPid, const QString& record, const QStringList& prefix = {}) {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELQOR_HELPER_RECORD", record);
-        process.setProcessEnvironment(env);
-        const QStringList arguments = {"-D",  "/var/lib/velqor", "tunnel",
-                                       "run", "--watch-pid",     QString::number(watchPid)};
-        if (prefix.isEmpty()) {
-            process.start(helperExecutable(), arguments);
-        } else {
-            process.start(prefix.first(),
-                          prefix.mid(1) + QStringList{helperExecutable()} + arguments);
-        }
-    }
-    ~Daemon() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-        processEventsUntil([] { return !helperAnswers(); }, 2000);
-    }
-    bool up() {
-        return processEventsUntil(
-                   [this] { return process.state() == QProcess::NotRunning || helperAnswers(); }) &&
-               process.state() == QProcess::Running;
-    }
-
-    QProcess process;
-};
-
 const QStringList kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 
 }  // namespace
 
-TEST(VelqorHelperStandIn, RefusesUnknownCommandLinesAndNeedsARunningHelper) {
+TEST(VelqorHelper, RefusesUnknownCommandLinesAndNeedsARunningHelper) {
     ASSERT_TRUE(noHelperAnswers());
     struct Case {
         QStringList arguments;
@@ -89,7 +58,7 @@ TEST(VelqorHelperStandIn, RefusesUnknownCommandLinesAndNeedsARunningHelper) {
     }
 }
 
-TEST(VelqorHelperStandIn, RunsUntilTheWatchedProcessIsGone) {
+TEST(VelqorHelper, RunsUntilTheWatchedProcessIsGone) {
     ASSERT_TRUE(noHelperAnswers());
     QTemporaryDir dir;
     const auto record = dir.filePath("record");
@@ -98,7 +67,7 @@ TEST(VelqorHelperStandIn, RunsUntilTheWatchedProcessIsGone) {
     ASSERT_TRUE(watched.waitForStarted());
     const auto watchedPid = QString::number(watched.processId());
 
-    Daemon daemon(watched.processId(), record);
+    HelperDaemonRun daemon(watched.processId(), record);
     ASSERT_TRUE(daemon.up());
     // One helper at a time: a second one finds the port taken.
     EXPECT_EQ(runHelper({"-D", "/var/lib/velqor", "tunnel", "run", "--watch-pid",
@@ -116,7 +85,7 @@ TEST(VelqorHelperStandIn, RunsUntilTheWatchedProcessIsGone) {
                            "watched process " + watchedPid + " is gone"}));
 }
 
-TEST(VelqorHelperStandIn, RefusesControlFromAnotherUser) {
+TEST(VelqorHelper, RefusesControlFromAnotherUser) {
     if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty()) {
         GTEST_SKIP() << "needs root and setpriv to act as another user";
     }
@@ -126,7 +95,7 @@ TEST(VelqorHelperStandIn, RefusesControlFromAnotherUser) {
     const auto ownPid = QCoreApplication::applicationPid();
     {
         // The helper of this (root) process: another user's commands are refused.
-        Daemon daemon(ownPid, record);
+        HelperDaemonRun daemon(ownPid, record);
         ASSERT_TRUE(daemon.up());
         EXPECT_EQ(runHelper({"tunnel", "deactivate"}, kAsNobody).exitCode, 1);
         EXPECT_EQ(runHelper({"tunnel", "exit"}, kAsNobody).exitCode, 1);
@@ -140,7 +109,7 @@ TEST(VelqorHelperStandIn, RefusesControlFromAnotherUser) {
     }
     {
         // A control socket held by another user is not spoken to.
-        Daemon daemon(ownPid, {}, kAsNobody);
+        HelperDaemonRun daemon(ownPid, {}, kAsNobody);
         ASSERT_TRUE(daemon.up());
         const auto run = runHelper({"tunnel", "deactivate"});
         EXPECT_EQ(run.exitCode, 1);
