@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Base64.h"
+#include "CoreJson.h"
 
 namespace velqor::standin {
 
@@ -177,8 +178,9 @@ std::optional<ordered_json> parseVmess(const std::string& payload) {
     if (!decoded) {
         return std::nullopt;
     }
-    const auto body = ordered_json::parse(*decoded, nullptr, false);
-    if (!body.is_object() || !body.contains("add") || !body["add"].is_string()) {
+    const auto parsed = CoreJson::parseOrdered(*decoded);
+    const ordered_json& body = parsed.value;
+    if (!parsed.ok() || !body.is_object() || !body.contains("add") || !body["add"].is_string()) {
         return std::nullopt;
     }
     std::optional<std::uint32_t> port;
@@ -313,18 +315,11 @@ ConfigParser::Result failure(ConfigParser::Outcome outcome, std::string error) {
 }
 
 ConfigParser::Result fromJson(const std::string& text) {
-    ordered_json config;
-    try {
-        config = ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own text quotes what it last read: a piece of the
-        // profile, which may hold credentials. Only the position goes on.
-        return failure(
-            ConfigParser::Outcome::invalidJson,
-            "configuration is not valid JSON at " + ConfigParser::positionOf(text, e.byte));
-    } catch (const std::exception&) {
-        return failure(ConfigParser::Outcome::invalidJson, "configuration is not valid JSON");
+    auto parsed = CoreJson::parseOrdered(text);
+    if (!parsed.ok()) {
+        return failure(ConfigParser::Outcome::invalidJson, "configuration is " + parsed.error);
     }
+    ordered_json config = std::move(parsed.value);
     if (!config.is_object()) {
         return failure(ConfigParser::Outcome::invalidJson, "configuration is not a JSON object");
     }
@@ -500,21 +495,6 @@ ordered_json ConfigParser::fullConfiguration(const ordered_json& config,
     }
     full["outbounds"] = std::move(outbounds);
     return full;
-}
-
-std::string ConfigParser::positionOf(const std::string& text, std::size_t byte) {
-    const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    std::size_t line = 1;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace velqor::standin

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "CoreJson.h"
 #include "TestHooks.h"
 #include "WarpGenerator.h"
 #include "systemproxy/GSettingsProxySetting.h"
@@ -138,8 +139,9 @@ std::string engineLogLevel(const nlohmann::ordered_json& options) {
 
 // What a lookup service said about an exit address; none without an "ip".
 std::optional<tvcore::IpInfo> ipInfoOf(const std::string& body) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object()) {
+    const auto parsed = CoreJson::parse(body);
+    const nlohmann::json& json = parsed.value;
+    if (!parsed.ok() || !json.is_object()) {
         return std::nullopt;
     }
     const auto text = [&](std::initializer_list<const char*> keys) {
@@ -457,17 +459,11 @@ void CoreEngine::engineExited(std::uint64_t generation, const std::string& words
 }
 
 tvcore::CoreInfoResponse CoreEngine::changeSettings(const std::string& optionsJson) {
-    nlohmann::ordered_json options;
-    std::string error;
-    try {
-        options = nlohmann::ordered_json::parse(optionsJson);
-        if (!options.is_object()) {
-            error = "options are not a JSON object";
-        }
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "options are not valid JSON at " + ConfigParser::positionOf(optionsJson, e.byte);
-    } catch (const std::exception&) {
-        error = "options are not valid JSON";
+    auto parsed = CoreJson::parseOrdered(optionsJson);
+    nlohmann::ordered_json options = std::move(parsed.value);
+    std::string error = parsed.ok() ? std::string() : "options are " + parsed.error;
+    if (error.empty() && !options.is_object()) {
+        error = "options are not a JSON object";
     }
     std::lock_guard lock(mutex_);
     if (!error.empty()) {

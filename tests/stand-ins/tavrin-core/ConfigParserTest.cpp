@@ -123,6 +123,36 @@ TEST(ConfigParserTest, BrokenJsonIsDescribedByItsPositionOnly) {
     }
 }
 
+// Nesting is bounded like the app's own readers (512 levels): a deeper
+// configuration or vmess payload is refused before anything is built, and
+// one at the limit still reads and writes back.
+TEST(ConfigParserTest, NestingPastTheLimitIsRefused) {
+    const auto nested = [](int depth) {
+        return R"({"outbounds":[{"type":"vless","tag":"A","server":"a.example","server_port":1,"x":)" +
+               std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + "}]}";
+    };
+    // The outer object and the list of outbounds and the outbound take three.
+    const auto atLimit = ConfigParser::parseProfile(nested(509));
+    ASSERT_EQ(atLimit.outcome, Outcome::ok) << atLimit.error;
+    EXPECT_FALSE(atLimit.config.dump(2).empty());
+    for (const int depth : {510, 100000}) {
+        for (const auto& result : {ConfigParser::parseProfile(nested(depth)),
+                                   ConfigParser::parseConfiguration(nested(depth))}) {
+            EXPECT_EQ(result.outcome, Outcome::invalidJson) << depth;
+            EXPECT_EQ(result.error, "configuration is nested deeper than 512 levels");
+        }
+    }
+    const std::string vmess = R"({"add":"vm.example.com","port":"80","ps":"Deep","x":)" +
+                              std::string(100000, '[') + std::string(100000, ']') + "}";
+    const auto links = ConfigParser::parseProfile("vmess://" + Base64::encode(vmess) +
+                                                  "\ntrojan://p@a.example:1#T\n");
+    ASSERT_EQ(links.outcome, Outcome::ok) << links.error;
+    const auto proxies = ConfigParser::proxiesOf(links.config);
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_EQ(proxies[0].tag, "T");
+}
+
 TEST(ConfigParserTest, FullConfigurationAddsGroupsAndTheMixedInbound) {
     const auto parsed =
         ConfigParser::parseProfile("trojan://p@a.example:1#A\ntrojan://p@b.example:2#B");
