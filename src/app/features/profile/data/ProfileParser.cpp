@@ -15,6 +15,7 @@
 #include "core/http_client/AppHttpClient.h"
 #include "core/utils/RedactLink.h"
 #include "features/profile/data/ProfileEntityMapper.h"
+#include "features/profile/model/ProfileNameFilter.h"
 #include "features/settings/data/OptionsOverride.h"
 #include "utils/SafeDecodeBase64.h"
 #include "utils/Validators.h"
@@ -138,11 +139,15 @@ QString parserReadWorkFile(const QString& workFile) {
     return *text;
 }
 
-// The name from the headers and the link, rules 1 to 5; may be empty.
+// The name from the headers and the link, rules 1 to 5, each candidate
+// cleaned of control and direction characters before it counts; may be
+// empty.
 QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& headers) {
     const auto& user = profile.userOverride();
-    if (user && user->name && !user->name->isEmpty()) {
-        return *user->name;
+    if (user && user->name) {
+        if (QString name = ProfileNameFilter::clean(*user->name); !name.isEmpty()) {
+            return name;
+        }
     }
     if (const auto title = parserHeaderText(headers, "profile-title")) {
         static const QString prefix = QStringLiteral("base64:");
@@ -154,9 +159,9 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
                 throw ProfileParseError{
                     QStringLiteral("profile-title is not Base64 of UTF-8 text")};
             }
-            name = *text;
+            name = ProfileNameFilter::clean(*text);
         } else {
-            name = title->trimmed();
+            name = ProfileNameFilter::clean(*title).trimmed();
         }
         if (!name.isEmpty()) {
             return name;
@@ -165,12 +170,15 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
     if (const auto disposition = parserHeaderText(headers, "content-disposition")) {
         static const QRegularExpression fileName(QStringLiteral("filename=\"([^\"]*)\""));
         const auto match = fileName.match(*disposition);
-        if (match.hasMatch() && !match.captured(1).isEmpty()) {
-            return match.captured(1);
+        if (match.hasMatch()) {
+            if (QString name = ProfileNameFilter::clean(match.captured(1)); !name.isEmpty()) {
+                return name;
+            }
         }
     }
     if (const auto* remote = profile.remote()) {
-        const QString fragment = QUrl(remote->url).fragment(QUrl::FullyEncoded);
+        const QString fragment =
+            ProfileNameFilter::clean(QUrl(remote->url).fragment(QUrl::FullyEncoded));
         if (!fragment.isEmpty()) {
             return fragment;
         }
@@ -189,7 +197,7 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
         if (match.hasMatch()) {
             last.truncate(match.capturedStart());
         }
-        return last;
+        return ProfileNameFilter::clean(last);
     }
     return {};
 }
@@ -911,20 +919,22 @@ tl::expected<std::optional<SubscriptionInfo>, QString> ProfileParser::parseSubsc
     const auto download = find("download");
     const auto total = find("total");
     const auto expire = find("expire");
+    // Traffic cannot be negative: a server that says so gives no figures.
     if (upload == values.end() || download == values.end() || total == values.end() ||
-        expire == values.end() || !upload->second || !download->second) {
+        expire == values.end() || !upload->second || !download->second || *upload->second < 0 ||
+        *download->second < 0) {
         return std::optional<SubscriptionInfo>();
     }
     SubscriptionInfo info;
     info.upload = *upload->second;
     info.download = *download->second;
-    info.total = total->second.value_or(0) == 0 ? SubscriptionInfo::unlimitedTotal : *total->second;
+    // No allowance of 0 bytes or less, and no expiry outside the years 1970
+    // to 9999: such figures read as no number (no limit, no expiry).
+    info.total = total->second.value_or(0) <= 0 ? SubscriptionInfo::unlimitedTotal : *total->second;
+    constexpr qint64 lastSecondOf9999 = 253'402'300'799;
+    const qint64 given = expire->second.value_or(0);
     const qint64 seconds =
-        expire->second.value_or(0) == 0 ? SubscriptionInfo::noExpirySeconds : *expire->second;
-    constexpr qint64 maxSeconds = 100'000'000LL * 86'400;
-    if (seconds > maxSeconds || seconds < -maxSeconds) {
-        return tl::unexpected(QStringLiteral("subscription expiry out of range"));
-    }
+        given <= 0 || given > lastSecondOf9999 ? SubscriptionInfo::noExpirySeconds : given;
     info.expire = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime();
     return std::optional<SubscriptionInfo>(info);
 }
@@ -975,7 +985,8 @@ QString ProfileParser::protocol(const QString& content) {
         if (it.key() == QLatin1String("vmess") || hash < 0) {
             return it.value();
         }
-        const QString fragment = QUrl::fromPercentEncoding(trimmed.mid(hash + 1).toUtf8());
+        const QString fragment =
+            ProfileNameFilter::clean(QUrl::fromPercentEncoding(trimmed.mid(hash + 1).toUtf8()));
         // An empty or blank fragment is no name; the protocol's name stands.
         return fragment.trimmed().isEmpty() ? it.value() : fragment;
     }
@@ -997,8 +1008,8 @@ tl::expected<ProfileEntity, ProfileFailure> ProfileParser::parse(const ProfileEn
             if (profile.remote()) {
                 name = QStringLiteral("Remote Profile");
             } else if (localFallback == LocalNameFallback::keepStoredName &&
-                       !profile.name().trimmed().isEmpty()) {
-                name = profile.name();
+                       !ProfileNameFilter::clean(profile.name()).trimmed().isEmpty()) {
+                name = ProfileNameFilter::clean(profile.name());
             } else {
                 name = protocol(parserReadWorkFile(workFile));
             }

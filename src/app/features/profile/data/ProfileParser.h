@@ -119,8 +119,9 @@ class ProfileParser : private InfraLogger<ProfileParser> {
                                                     PopulatedHeaders remoteHeaders);
 
     // The "subscription-userinfo" value: none when a key is missing or
-    // upload/download has no number; an error when a part holds no "=" or
-    // the expiry lies too far from the epoch.
+    // upload/download has no number or is negative; a total of 0 or less
+    // means no limit, an expiry outside the years 1970 to 9999 none; an
+    // error when a part holds no "=".
     static tl::expected<std::optional<SubscriptionInfo>, QString> parseSubscriptionInfo(
         const QString& value);
 
