@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "CoreJson.h"
+#include "../CoreJson.h"
 
 namespace velqor::standin {
 
