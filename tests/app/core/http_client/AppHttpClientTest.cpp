@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "core/async/FireAndForget.h"
@@ -198,6 +200,91 @@ TEST_F(AppHttpClientTest, SendsBasicAuthorisationAndDropsItWhenARedirectLeavesTh
     const auto plain = finish(start(client.get(origin.url("/plain"))));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(origin.requests.last().hasHeader("Authorization"));
+}
+
+// Names of the table below resolve as it says ("localhost" as the system
+// has it); every other name resolves to nothing.
+QCoro::Task<QList<QHostAddress>> redirectTableLookup(QString host) {
+    static const QMap<QString, QStringList> names = {
+        {QStringLiteral("public.test"), {QStringLiteral("203.0.113.7")}},
+        {QStringLiteral("lan-a.test"), {QStringLiteral("192.168.1.10")}},
+        {QStringLiteral("lan-b.test"), {QStringLiteral("10.0.0.5")}},
+        {QStringLiteral("cgnat.test"), {QStringLiteral("100.64.0.9")}},
+        {QStringLiteral("v6-lan.test"), {QStringLiteral("fd00::5")}},
+        {QStringLiteral("both.test"), {QStringLiteral("203.0.113.8"), QStringLiteral("127.0.0.1")}},
+    };
+    QList<QHostAddress> addresses;
+    if (host == QLatin1String("localhost")) {
+        addresses = QHostInfo::fromName(host).addresses();
+    }
+    for (const QString& text : names.value(host)) {
+        addresses.append(QHostAddress(text));
+    }
+    co_return addresses;
+}
+
+// A redirect may not lead more internal than the server that sent it,
+// judged on what the names resolve to: the core's own port, behind a name
+// as much as behind a literal, is out of a public server's reach. Every
+// request goes to a loopback server standing as the proxy on the mixed
+// port, which answers "/to?<address>" with a redirect there and anything
+// else with the host it was asked for.
+TEST_F(AppHttpClientTest, ARedirectInwardsIsRefusedOnWhatItsNameResolvesTo) {
+    LoopbackHttpServer proxy([](const LoopbackHttpServer::Request& request) {
+        const QUrl target = QUrl::fromEncoded(request.target);
+        if (target.path() == QLatin1String("/to")) {
+            return Reply::redirect(
+                302, QByteArray::fromPercentEncoding(target.query(QUrl::FullyEncoded).toLatin1()));
+        }
+        return Reply::ok(target.host().toUtf8());
+    });
+    client.setProxyPort(proxy.port());
+    client.setHostLookup(redirectTableLookup);
+    const QString core = QString::number(closedPort());
+    struct Case {
+        QString from;
+        QString to;
+        const char* reached;  // the host that answered; none when refused
+    };
+    const Case cases[] = {
+        {"public.test", "http://localhost:" + core + "/", nullptr},
+        {"public.test", "http://127.0.0.1:" + core + "/", nullptr},
+        {"public.test", "http://[::ffff:127.0.0.1]:" + core + "/", nullptr},
+        {"public.test", "http://0.0.0.0:" + core + "/", nullptr},
+        {"public.test", "http://both.test/", nullptr},
+        {"public.test", "http://lan-a.test/", nullptr},
+        {"public.test", "http://cgnat.test/", nullptr},
+        {"public.test", "http://[fd00::1]/", nullptr},
+        {"public.test", "http://169.254.169.254/latest/meta-data/", nullptr},
+        {"lan-a.test", "http://localhost:" + core + "/", nullptr},
+        {"lan-a.test", "http://169.254.169.254/", nullptr},
+        // Not inwards: allowed.
+        {"public.test", "http://public.test/done", "public.test"},
+        {"public.test", "http://unknown.test/", "unknown.test"},
+        {"lan-a.test", "http://lan-b.test/", "lan-b.test"},
+        {"lan-a.test", "http://v6-lan.test/", "v6-lan.test"},
+        {"lan-a.test", "http://public.test/", "public.test"},
+        {"127.0.0.1:" + core, "http://localhost:" + core + "/", "localhost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.from + " -> " + c.to).toStdString());
+        proxy.requests.clear();
+        scheduler.delays.clear();
+        const QUrl from(QStringLiteral("http://%1/to?%2")
+                            .arg(c.from, QString::fromLatin1(QUrl::toPercentEncoding(c.to))));
+        const auto result = finish(start(client.get(from)));
+        if (c.reached == nullptr) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().kind(), HttpClientError::Kind::unsupportedRedirect)
+                << result.error().what();
+            EXPECT_EQ(proxy.requests.size(), 1);  // neither followed nor asked again
+            EXPECT_TRUE(scheduler.retryWaits().empty());
+        } else {
+            ASSERT_TRUE(result) << result.error().what();
+            EXPECT_EQ(result->body, QByteArray(c.reached));
+            EXPECT_EQ(proxy.requests.size(), 2);
+        }
+    }
 }
 
 TEST_F(AppHttpClientTest, RetriesA503ThreeTimesAfterOneTwoAndThreeSeconds) {
