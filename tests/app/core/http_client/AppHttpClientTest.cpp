@@ -17,6 +17,7 @@
 #include "core/logger/LogRoot.h"
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/GzipBody.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
 
@@ -284,6 +285,63 @@ TEST_F(AppHttpClientTest, ARedirectInwardsIsRefusedOnWhatItsNameResolvesTo) {
             EXPECT_EQ(result->body, QByteArray(c.reached));
             EXPECT_EQ(proxy.requests.size(), 2);
         }
+    }
+}
+
+// A gzip or deflate body is decoded as it arrives and its limit counts the
+// decoded bytes; a body that does not decode is refused and not asked for
+// again.
+TEST_F(AppHttpClientTest, CodedBodiesAreDecodedAndHeldToTheirLimit) {
+    using Kind = HttpClientError::Kind;
+    const QByteArray text = QByteArray("vless://a@h:1#A\n").repeated(100);
+    const QByteArray gzip = velqor::testing::gzipped(text);
+    QByteArray cut = gzip;
+    cut.chop(10);
+    QByteArray corrupt = gzip;
+    corrupt[20] = static_cast<char>(corrupt[20] ^ 0x55);
+    struct Case {
+        const char* what;
+        QByteArray coding;
+        QByteArray body;
+        qint64 limit;
+        std::optional<Kind> fails;
+        QByteArray decoded;
+    };
+    const Case cases[] = {
+        {"gzip", "gzip", gzip, 4096, std::nullopt, text},
+        {"x-gzip", "x-gzip", gzip, 4096, std::nullopt, text},
+        {"deflate (zlib)", "deflate", velqor::testing::gzipped(text, 15), 4096, std::nullopt, text},
+        {"two gzip members", "gzip", gzip + gzip, 4096, std::nullopt, text + text},
+        {"plain", "", text, 4096, std::nullopt, text},
+        {"over the limit once decoded", "gzip", gzip, 1024, Kind::bodyTooLarge, {}},
+        {"cut short", "gzip", cut, 4096, Kind::badResponse, {}},
+        {"corrupt", "gzip", corrupt, 4096, Kind::badResponse, {}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer server([&](const auto&) {
+            const Reply reply = Reply::ok(c.body);
+            return c.coding.isEmpty() ? reply : reply.withHeader("Content-Encoding", c.coding);
+        });
+        scheduler.delays.clear();
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        const auto result =
+            finish(start(client.download(server.url(), path, CancellationToken(), std::nullopt,
+                                         AppHttpClient::DownloadLimits{c.limit, ms(0)})));
+        ASSERT_EQ(server.requests.size(), 1);
+        EXPECT_EQ(server.requests[0].header("Accept-Encoding"), QByteArray("gzip, deflate"));
+        EXPECT_TRUE(scheduler.retryWaits().empty());
+        if (c.fails) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().kind(), *c.fails) << result.error().what();
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error().what();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.decoded);
     }
 }
 
