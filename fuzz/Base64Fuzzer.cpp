@@ -1,8 +1,26 @@
-// Base64 text of subscriptions, decoded leniently.
+// Base64 text of subscriptions, decoded leniently: as text, and as the UTF-8
+// bytes of a body, which must come to the same.
+#include <cstdlib>
+
 #include "FuzzInput.h"
 #include "utils/SafeDecodeBase64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    (void)velqor::safeDecodeBase64(velqor::fuzz::asQString(data, size));
+    const QByteArray bytes = velqor::fuzz::asBytes(data, size);
+    const QString text = velqor::safeDecodeBase64(velqor::fuzz::asQString(data, size));
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        // A body's bytes (no byte order mark: the body reader drops it).
+        const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        const QString fromBytes = QString::fromUtf8(velqor::safeDecodeBase64Utf8(body));
+        const QString fromText = velqor::safeDecodeBase64(QString::fromUtf8(body));
+        // fromUtf8 drops a leading byte order mark that the text form keeps.
+        const auto withoutMark = [](const QString& s) {
+            return s.startsWith(QChar(0xFEFF)) ? s.mid(1) : s;
+        };
+        if (withoutMark(fromBytes) != withoutMark(fromText)) {
+            std::abort();
+        }
+    }
+    (void)text;
     return 0;
 }
