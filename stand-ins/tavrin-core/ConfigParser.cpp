@@ -356,6 +356,62 @@ std::optional<ordered_json> parseLink(std::string_view line) {
     return outbound;
 }
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF): the only text a JSON configuration can hold.
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Whether every name and text of a link's outbound is UTF-8. A link's
+// values are percent-decoded or Base64 bytes, which may be anything.
+bool allTextIsUtf8(const ordered_json& value) {
+    if (value.is_string()) {
+        return isUtf8(value.get_ref<const std::string&>());
+    }
+    if (!value.is_structured()) {
+        return true;
+    }
+    for (const auto& item : value.items()) {
+        if ((value.is_object() && !isUtf8(item.key())) || !allTextIsUtf8(item.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isComment(std::string_view line) {
     return line.rfind('#', 0) == 0 || line.rfind("//", 0) == 0;
 }
@@ -391,7 +447,8 @@ ConfigParser::Result fromLinks(std::string_view text) {
         if (line.empty() || isComment(line)) {
             return;
         }
-        if (auto outbound = parseLink(line)) {
+        // A link whose values are not text is as good as a malformed one.
+        if (auto outbound = parseLink(line); outbound && allTextIsUtf8(*outbound)) {
             outbounds.push_back(std::move(*outbound));
         }
     });
