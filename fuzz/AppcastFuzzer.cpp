@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const char* os : {"linux", "macos", "windows", ""}) {
         const auto found = AppcastReader::itemFor(items, QString::fromLatin1(os));
-        if (found && found->os != QString::fromLatin1(os)) {
+        // The system's name is matched in any case.
+        if (found && found->os.compare(QString::fromLatin1(os), Qt::CaseInsensitive) != 0) {
             std::abort();
         }
     }

@@ -9,11 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = velqor::fuzz::asBytes(data, size);
     const QString text = velqor::safeDecodeBase64(velqor::fuzz::asQString(data, size));
     if (QByteArrayView(bytes).isValidUtf8()) {
-        // A body's bytes (no byte order mark: the body reader drops it).
+        // The body reader drops one byte order mark from the bytes, as the
+        // text of them drops it.
         const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
         const QString fromBytes = QString::fromUtf8(velqor::safeDecodeBase64Utf8(body));
-        const QString fromText = velqor::safeDecodeBase64(QString::fromUtf8(body));
-        // fromUtf8 drops a leading byte order mark that the text form keeps.
+        const QString fromText = velqor::safeDecodeBase64(QString::fromUtf8(bytes));
+        // Making text of the result drops a second mark that the text form
+        // keeps.
         const auto withoutMark = [](const QString& s) {
             return s.startsWith(QChar(0xFEFF)) ? s.mid(1) : s;
         };
