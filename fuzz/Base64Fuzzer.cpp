@@ -10,16 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = velqor::safeDecodeBase64(velqor::fuzz::asQString(data, size));
     if (QByteArrayView(bytes).isValidUtf8()) {
         // The body reader drops one byte order mark from the bytes, as the
-        // text of them drops it.
+        // text of them drops it; both come to the same bytes (the text form
+        // keeps a mark that the decoded bytes start with).
         const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-        const QString fromBytes = QString::fromUtf8(velqor::safeDecodeBase64Utf8(body));
+        const QByteArray fromBytes = velqor::safeDecodeBase64Utf8(body);
         const QString fromText = velqor::safeDecodeBase64(QString::fromUtf8(bytes));
-        // Making text of the result drops a second mark that the text form
-        // keeps.
-        const auto withoutMark = [](const QString& s) {
-            return s.startsWith(QChar(0xFEFF)) ? s.mid(1) : s;
-        };
-        if (withoutMark(fromBytes) != withoutMark(fromText)) {
+        if (fromBytes != fromText.toUtf8()) {
             std::abort();
         }
     }
