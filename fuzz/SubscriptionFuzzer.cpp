@@ -69,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!headers) {
         return 0;
     }
+    // A downloaded body's headers are read from its bytes, without a text of
+    // the whole body: they must come to the same as from the text.
+    if (ProfileParser::parseHeadersFromUtf8(input.body.toUtf8()) !=
+        ProfileParser::parseHeadersFromContent(input.body)) {
+        std::abort();
+    }
     (void)ProfileParser::protocol(input.body);
 
     const QString workFile = dir.filePath(QStringLiteral("p.0a.tmp.json"));

@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qt-labs-platform qml6-module-qt5compat-graphicaleffects
   qcoro-qt6-dev libexpected-dev nlohmann-json3-dev libfmt-dev
-  libsqlite3-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev qt6-translations-l10n
+  libsqlite3-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev qt6-translations-l10n zlib1g-dev
   libgrpc++-dev libssl-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc v2ray
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool libgl1-mesa-dri dbus dbus-x11 desktop-file-utils fonts-dejavu-core fonts-noto-core

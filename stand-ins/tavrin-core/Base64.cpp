@@ -55,6 +55,7 @@ std::string Base64::encode(std::string_view bytes) {
 
 std::optional<std::string> Base64::decode(std::string_view text) {
     std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
     unsigned buffer = 0;
     int bits = 0;
     bool padding = false;

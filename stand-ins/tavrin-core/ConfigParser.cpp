@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "Base64.h"
+#include "CoreJson.h"
 
 namespace velqor::standin {
 
@@ -17,28 +19,45 @@ using nlohmann::ordered_json;
 
 const std::set<std::string> kNonProxyTypes = {"selector", "urltest", "dns", "block"};
 
-std::string trim(const std::string& text) {
+// Profile content is taken as views into the one copy the caller holds:
+// a body of the size limit (a single line of megabytes, or millions of
+// lines) is not copied once more for each step.
+std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
+    if (first == std::string_view::npos) {
         return {};
     }
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+    return out;
 }
 
-std::string percentDecode(const std::string& text) {
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string percentDecode(std::string_view text) {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -47,12 +66,13 @@ std::string percentDecode(const std::string& text) {
     return out;
 }
 
-std::optional<std::uint32_t> portOf(const std::string& text) {
+std::optional<std::uint32_t> portOf(std::string_view text) {
     if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
         return std::nullopt;
     }
-    const auto value = static_cast<std::uint32_t>(std::stoul(text));
+    std::uint32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
     if (value == 0 || value > 65535) {
         return std::nullopt;
     }
@@ -60,19 +80,19 @@ std::optional<std::uint32_t> portOf(const std::string& text) {
 }
 
 // "host:port" or "[v6]:port".
-std::optional<std::pair<std::string, std::uint32_t>> hostPort(const std::string& text) {
-    std::string host;
-    std::string port;
+std::optional<std::pair<std::string, std::uint32_t>> hostPort(std::string_view text) {
+    std::string_view host;
+    std::string_view port;
     if (!text.empty() && text.front() == '[') {
         const auto close = text.find(']');
-        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') {
             return std::nullopt;
         }
         host = text.substr(1, close - 1);
         port = text.substr(close + 2);
     } else {
         const auto colon = text.rfind(':');
-        if (colon == std::string::npos) {
+        if (colon == std::string_view::npos) {
             return std::nullopt;
         }
         host = text.substr(0, colon);
@@ -82,61 +102,91 @@ std::optional<std::pair<std::string, std::uint32_t>> hostPort(const std::string&
     if (host.empty() || !number) {
         return std::nullopt;
     }
-    return std::make_pair(host, *number);
+    return std::make_pair(std::string(host), *number);
 }
 
-std::optional<std::string> typeOfScheme(const std::string& scheme) {
+std::optional<std::string> typeOfScheme(std::string_view scheme) {
     static const std::vector<std::pair<std::string, std::string>> kSchemes = {
         {"vless", "vless"},       {"vmess", "vmess"},         {"trojan", "trojan"},
         {"ss", "shadowsocks"},    {"hysteria2", "hysteria2"}, {"hy2", "hysteria2"},
         {"hysteria", "hysteria"}, {"tuic", "tuic"},           {"wireguard", "wireguard"},
         {"wg", "wireguard"},      {"socks", "socks"},         {"socks5", "socks"},
     };
-    for (const auto& [name, type] : kSchemes) {
-        if (scheme == name) {
+    if (scheme.size() > 16) {
+        return std::nullopt;  // longer than any known scheme: not lower-cased whole
+    }
+    const std::string name = lower(scheme);
+    for (const auto& [known, type] : kSchemes) {
+        if (name == known) {
             return type;
         }
     }
     return std::nullopt;
 }
 
+// Calls `take` with each piece of `text` between the separators, in order.
+template <class Take>
+void eachPiece(std::string_view text, char separator, Take take) {
+    for (std::size_t start = 0;;) {
+        const auto end = text.find(separator, start);
+        take(text.substr(start,
+                         end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            return;
+        }
+        start = end + 1;
+    }
+}
+
 // "a=1&b=2" to its decoded pairs.
-std::map<std::string, std::string> queryOf(const std::string& query) {
+std::map<std::string, std::string> queryOf(std::string_view query) {
     std::map<std::string, std::string> values;
-    std::istringstream parts(query);
-    for (std::string part; std::getline(parts, part, '&');) {
+    eachPiece(query, '&', [&](std::string_view part) {
+        if (part.empty()) {
+            return;
+        }
         const auto equals = part.find('=');
-        if (equals == std::string::npos) {
+        if (equals == std::string_view::npos) {
             values[lower(percentDecode(part))] = "";
         } else {
             values[lower(percentDecode(part.substr(0, equals)))] =
                 percentDecode(part.substr(equals + 1));
         }
-    }
+    });
     return values;
 }
 
-std::string valueOf(const std::map<std::string, std::string>& values, const std::string& key) {
+const std::string& valueOf(const std::map<std::string, std::string>& values,
+                           const std::string& key) {
+    static const std::string none;
     const auto found = values.find(key);
-    return found == values.end() ? std::string() : found->second;
+    return found == values.end() ? none : found->second;
+}
+
+// The value of `key`, moved out of `values` (empty when absent): a value
+// may be megabytes and is not copied.
+std::string takeValue(std::map<std::string, std::string>& values, const std::string& key) {
+    const auto found = values.find(key);
+    return found == values.end() ? std::string() : std::move(found->second);
 }
 
 // The transport ("type", "path", "host", "serviceName") and TLS ("security",
 // "sni", "alpn", "allowInsecure", "pbk", "flow") of a share link, in the
-// stored configuration's form.
-void addTransportAndTls(ordered_json& outbound, const std::map<std::string, std::string>& values,
+// stored configuration's form. The transport's values are moved out of
+// `values`.
+void addTransportAndTls(ordered_json& outbound, std::map<std::string, std::string>& values,
                         bool tlsByDefault) {
     const auto type = lower(valueOf(values, "type"));
     if (!type.empty() && type != "tcp" && type != "none" && type != "raw") {
         ordered_json transport = {{"type", type == "h2" ? std::string("http") : type}};
-        if (!valueOf(values, "path").empty()) {
-            transport["path"] = valueOf(values, "path");
+        if (auto path = takeValue(values, "path"); !path.empty()) {
+            transport["path"] = std::move(path);
         }
-        if (!valueOf(values, "host").empty()) {
-            transport["headers"] = {{"Host", valueOf(values, "host")}};
+        if (auto host = takeValue(values, "host"); !host.empty()) {
+            transport["headers"] = {{"Host", std::move(host)}};
         }
-        if (!valueOf(values, "servicename").empty()) {
-            transport["service_name"] = valueOf(values, "servicename");
+        if (auto service = takeValue(values, "servicename"); !service.empty()) {
+            transport["service_name"] = std::move(service);
         }
         outbound["transport"] = std::move(transport);
     }
@@ -145,21 +195,23 @@ void addTransportAndTls(ordered_json& outbound, const std::map<std::string, std:
                      (security.empty() && tlsByDefault);
     if (tls) {
         ordered_json settings = {{"enabled", true}};
-        if (!valueOf(values, "sni").empty()) {
-            settings["server_name"] = valueOf(values, "sni");
-        } else if (!valueOf(values, "peer").empty()) {
-            settings["server_name"] = valueOf(values, "peer");
+        if (const auto& sni = valueOf(values, "sni"); !sni.empty()) {
+            settings["server_name"] = sni;
+        } else if (const auto& peer = valueOf(values, "peer"); !peer.empty()) {
+            settings["server_name"] = peer;
         }
         const auto insecure = valueOf(values, "allowinsecure") + valueOf(values, "insecure");
         if (insecure == "1" || insecure == "true") {
             settings["insecure"] = true;
         }
-        if (!valueOf(values, "alpn").empty()) {
+        if (const auto& names = valueOf(values, "alpn"); !names.empty()) {
             ordered_json alpn = ordered_json::array();
-            std::istringstream names(valueOf(values, "alpn"));
-            for (std::string name; std::getline(names, name, ',');) {
-                alpn.push_back(name);
+            std::string_view rest = names;
+            // As a stream read them: a final empty name is not one.
+            if (rest.back() == ',') {
+                rest.remove_suffix(1);
             }
+            eachPiece(rest, ',', [&](std::string_view name) { alpn.push_back(name); });
             settings["alpn"] = std::move(alpn);
         }
         if (security == "reality") {
@@ -167,23 +219,24 @@ void addTransportAndTls(ordered_json& outbound, const std::map<std::string, std:
         }
         outbound["tls"] = std::move(settings);
     }
-    if (!valueOf(values, "flow").empty()) {
-        outbound["flow"] = valueOf(values, "flow");
+    if (const auto& flow = valueOf(values, "flow"); !flow.empty()) {
+        outbound["flow"] = flow;
     }
 }
 
-std::optional<ordered_json> parseVmess(const std::string& payload) {
+std::optional<ordered_json> parseVmess(std::string_view payload) {
     const auto decoded = Base64::decode(payload);
     if (!decoded) {
         return std::nullopt;
     }
-    const auto body = ordered_json::parse(*decoded, nullptr, false);
-    if (!body.is_object() || !body.contains("add") || !body["add"].is_string()) {
+    const auto parsed = CoreJson::parseOrdered(*decoded);
+    const ordered_json& body = parsed.value;
+    if (!parsed.ok() || !body.is_object() || !body.contains("add") || !body["add"].is_string()) {
         return std::nullopt;
     }
     std::optional<std::uint32_t> port;
     if (body.contains("port") && body["port"].is_string()) {
-        port = portOf(body["port"].get<std::string>());
+        port = portOf(body["port"].get_ref<const std::string&>());
     } else if (body.contains("port") && body["port"].is_number_unsigned()) {
         const auto value = body["port"].get<std::uint64_t>();
         if (value > 0 && value <= 65535) {
@@ -225,45 +278,47 @@ std::optional<ordered_json> parseVmess(const std::string& payload) {
     return outbound;
 }
 
-std::optional<ordered_json> parseLink(const std::string& line) {
+std::optional<ordered_json> parseLink(std::string_view line) {
     const auto separator = line.find("://");
-    if (separator == std::string::npos) {
+    if (separator == std::string_view::npos) {
         return std::nullopt;
     }
-    const auto type = typeOfScheme(lower(line.substr(0, separator)));
+    const auto type = typeOfScheme(line.substr(0, separator));
     if (!type) {
         return std::nullopt;
     }
-    std::string rest = line.substr(separator + 3);
+    std::string_view rest = line.substr(separator + 3);
     if (*type == "vmess") {
         return parseVmess(rest);
     }
     std::string name;
-    if (const auto hash = rest.find('#'); hash != std::string::npos) {
+    if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
         name = percentDecode(rest.substr(hash + 1));
-        rest.resize(hash);
+        rest = rest.substr(0, hash);
     }
     std::map<std::string, std::string> values;
-    if (const auto query = rest.find('?'); query != std::string::npos) {
+    if (const auto query = rest.find('?'); query != std::string_view::npos) {
         values = queryOf(rest.substr(query + 1));
-        rest.resize(query);
+        rest = rest.substr(0, query);
     }
-    if (const auto slash = rest.find('/'); slash != std::string::npos) {
-        rest.resize(slash);
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+        rest = rest.substr(0, slash);
     }
-    std::string authority = rest;
+    std::string_view authority = rest;
     std::string user;
-    if (const auto at = authority.rfind('@'); at != std::string::npos) {
+    std::optional<std::string> decoded;
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
         user = authority.substr(0, at);
         authority = authority.substr(at + 1);
     } else if (*type == "shadowsocks") {
         // ss://BASE64(method:password@host:port)
-        const auto decoded = Base64::decode(authority);
+        decoded = Base64::decode(authority);
         if (!decoded) {
             return std::nullopt;
         }
         const auto at2 = decoded->rfind('@');
-        authority = at2 == std::string::npos ? std::string() : decoded->substr(at2 + 1);
+        authority = at2 == std::string::npos ? std::string_view()
+                                             : std::string_view(*decoded).substr(at2 + 1);
         user = at2 == std::string::npos ? std::string() : decoded->substr(0, at2);
     }
     const auto endpoint = hostPort(authority);
@@ -272,7 +327,7 @@ std::optional<ordered_json> parseLink(const std::string& line) {
     }
     ordered_json outbound;
     outbound["type"] = *type;
-    outbound["tag"] = trim(name);
+    outbound["tag"] = std::string(trim(name));
     outbound["server"] = endpoint->first;
     outbound["server_port"] = endpoint->second;
     // The credentials, as each scheme carries them.
@@ -301,7 +356,63 @@ std::optional<ordered_json> parseLink(const std::string& line) {
     return outbound;
 }
 
-bool isComment(const std::string& line) {
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF): the only text a JSON configuration can hold.
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Whether every name and text of a link's outbound is UTF-8. A link's
+// values are percent-decoded or Base64 bytes, which may be anything.
+bool allTextIsUtf8(const ordered_json& value) {
+    if (value.is_string()) {
+        return isUtf8(value.get_ref<const std::string&>());
+    }
+    if (!value.is_structured()) {
+        return true;
+    }
+    for (const auto& item : value.items()) {
+        if ((value.is_object() && !isUtf8(item.key())) || !allTextIsUtf8(item.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isComment(std::string_view line) {
     return line.rfind('#', 0) == 0 || line.rfind("//", 0) == 0;
 }
 
@@ -312,19 +423,12 @@ ConfigParser::Result failure(ConfigParser::Outcome outcome, std::string error) {
     return result;
 }
 
-ConfigParser::Result fromJson(const std::string& text) {
-    ordered_json config;
-    try {
-        config = ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own text quotes what it last read: a piece of the
-        // profile, which may hold credentials. Only the position goes on.
-        return failure(
-            ConfigParser::Outcome::invalidJson,
-            "configuration is not valid JSON at " + ConfigParser::positionOf(text, e.byte));
-    } catch (const std::exception&) {
-        return failure(ConfigParser::Outcome::invalidJson, "configuration is not valid JSON");
+ConfigParser::Result fromJson(std::string_view text) {
+    auto parsed = CoreJson::parseOrdered(text);
+    if (!parsed.ok()) {
+        return failure(ConfigParser::Outcome::invalidJson, "configuration is " + parsed.error);
     }
+    ordered_json config = std::move(parsed.value);
     if (!config.is_object()) {
         return failure(ConfigParser::Outcome::invalidJson, "configuration is not a JSON object");
     }
@@ -336,19 +440,18 @@ ConfigParser::Result fromJson(const std::string& text) {
     return result;
 }
 
-ConfigParser::Result fromLinks(const std::string& text) {
+ConfigParser::Result fromLinks(std::string_view text) {
     ordered_json outbounds = ordered_json::array();
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = trim(line);
+    eachPiece(text, '\n', [&](std::string_view piece) {
+        const std::string_view line = trim(piece);
         if (line.empty() || isComment(line)) {
-            continue;
+            return;
         }
-        if (auto outbound = parseLink(line)) {
+        // A link whose values are not text is as good as a malformed one.
+        if (auto outbound = parseLink(line); outbound && allTextIsUtf8(*outbound)) {
             outbounds.push_back(std::move(*outbound));
         }
-    }
+    });
     if (outbounds.empty()) {
         return failure(ConfigParser::Outcome::noOutbounds, "no valid share link or outbound found");
     }
@@ -366,14 +469,14 @@ ConfigParser::Result fromLinks(const std::string& text) {
 }  // namespace
 
 ConfigParser::Result ConfigParser::parseProfile(const std::string& content) {
-    const std::string text = trim(content);
+    const std::string_view text = trim(content);
     if (text.empty()) {
         return failure(Outcome::empty, "configuration is empty");
     }
     if (text.front() == '{' || text.front() == '[') {
         return fromJson(text);
     }
-    if (text.find("://") == std::string::npos) {
+    if (text.find("://") == std::string_view::npos) {
         if (const auto decoded = Base64::decode(text);
             decoded && decoded->find("://") != std::string::npos) {
             return fromLinks(*decoded);
@@ -383,7 +486,7 @@ ConfigParser::Result ConfigParser::parseProfile(const std::string& content) {
 }
 
 ConfigParser::Result ConfigParser::parseConfiguration(const std::string& content) {
-    const std::string text = trim(content);
+    const std::string_view text = trim(content);
     if (text.empty()) {
         return failure(Outcome::empty, "configuration is empty");
     }
@@ -407,7 +510,7 @@ std::vector<ProxyOutbound> ConfigParser::proxiesOf(const ordered_json& config) {
         }
         std::string tag;
         if (outbound.contains("tag") && outbound["tag"].is_string()) {
-            tag = trim(outbound["tag"].get<std::string>());
+            tag = std::string(trim(outbound["tag"].get_ref<const std::string&>()));
         }
         if (tag.empty()) {
             tag = proxy.type + " " + std::to_string(proxies.size() + 1);
@@ -500,21 +603,6 @@ ordered_json ConfigParser::fullConfiguration(const ordered_json& config,
     }
     full["outbounds"] = std::move(outbounds);
     return full;
-}
-
-std::string ConfigParser::positionOf(const std::string& text, std::size_t byte) {
-    const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    std::size_t line = 1;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace velqor::standin

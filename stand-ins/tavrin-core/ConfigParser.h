@@ -40,11 +40,6 @@ class ConfigParser {
     // A stored configuration (JSON only), as a start reads it.
     static Result parseConfiguration(const std::string& content);
 
-    // "line L, column C" of the 1-based byte offset `byte` in `text`, as the
-    // JSON parser reports where it failed. Errors name this position only:
-    // the parser's own text quotes input, which may hold credentials.
-    static std::string positionOf(const std::string& text, std::size_t byte);
-
     // The proxy outbounds of a parsed configuration, in order, with unique
     // tags; selectors, URL tests, DNS and block outbounds are left out.
     static std::vector<ProxyOutbound> proxiesOf(const nlohmann::ordered_json& config);

@@ -18,6 +18,8 @@
 #include <random>
 #include <sstream>
 
+#include "ConfigurationFile.h"
+#include "CoreJson.h"
 #include "EngineLine.h"
 #include "TestHooks.h"
 #include "WarpGenerator.h"
@@ -49,51 +51,17 @@ ReadOutcome readFile(const std::string& path) {
     if (!in) {
         return {std::nullopt, "open " + path + ": " + std::strerror(errno)};
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return {content.str(), {}};
-}
-
-// Writes through a temporary file beside the target and a rename.
-std::string writeFileAtomically(const std::string& path, const std::string& content) {
-    std::error_code error;
-    const fs::path target(path);
-    if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), error);
+    // One allocation of the file's size: a profile of megabytes is not
+    // grown and copied on its way in.
+    const auto size = fs::file_size(path, error);
+    std::string content;
+    content.resize(error ? 0 : static_cast<std::size_t>(size));
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    for (char piece[4096]; in.read(piece, sizeof piece) || in.gcount() > 0;) {
+        content.append(piece, static_cast<std::size_t>(in.gcount()));  // grew meanwhile
     }
-    static thread_local std::mt19937_64 engine{std::random_device{}()};
-    const fs::path temporary = target.string() + ".write-" + std::to_string(engine());
-    {
-        // Profiles hold credentials: the file is its owner's only from the
-        // moment it exists.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            return "write " + path + ": " + std::strerror(errno);
-        }
-        const char* data = content.data();
-        std::size_t left = content.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                const int code = errno;
-                ::close(fd);
-                fs::remove(temporary, error);
-                return "write " + path + ": " + std::strerror(code);
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        ::close(fd);
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return "write " + path + ": " + error.message();
-    }
-    return {};
+    return {std::move(content), {}};
 }
 
 std::int64_t secondsNow() {
@@ -150,8 +118,9 @@ std::optional<DnsUpstream> remoteDnsOf(const nlohmann::ordered_json& options, st
 
 // What a lookup service said about an exit address; none without an "ip".
 std::optional<tvcore::IpInfo> ipInfoOf(const std::string& body) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object()) {
+    const auto parsed = CoreJson::parse(body);
+    const nlohmann::json& json = parsed.value;
+    if (!parsed.ok() || !json.is_object()) {
         return std::nullopt;
     }
     const auto text = [&](std::initializer_list<const char*> keys) {
@@ -516,17 +485,11 @@ void CoreEngine::engineExited(std::uint64_t generation, const std::string& words
 }
 
 tvcore::CoreInfoResponse CoreEngine::changeSettings(const std::string& optionsJson) {
-    nlohmann::ordered_json options;
-    std::string error;
-    try {
-        options = nlohmann::ordered_json::parse(optionsJson);
-        if (!options.is_object()) {
-            error = "options are not a JSON object";
-        }
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "options are not valid JSON at " + ConfigParser::positionOf(optionsJson, e.byte);
-    } catch (const std::exception&) {
-        error = "options are not valid JSON";
+    auto parsed = CoreJson::parseOrdered(optionsJson);
+    nlohmann::ordered_json options = std::move(parsed.value);
+    std::string error = parsed.ok() ? std::string() : "options are " + parsed.error;
+    if (error.empty() && !options.is_object()) {
+        error = "options are not a JSON object";
     }
     std::lock_guard lock(mutex_);
     if (!error.empty()) {
@@ -549,7 +512,7 @@ tvcore::CoreInfoResponse CoreEngine::changeSettings(const std::string& optionsJs
 tvcore::ParseResponse CoreEngine::parse(const tvcore::ParseRequest& request) {
     if (!request.temppath().empty()) {
         // Check a new profile: parse the work file into the profile file.
-        const auto source = readFile(request.temppath());
+        auto source = readFile(request.temppath());
         if (!source.content) {
             log(tvcore::WARNING, "parse failed: " + source.error);
             return parseFailure(source.error);
@@ -558,11 +521,13 @@ tvcore::ParseResponse CoreEngine::parse(const tvcore::ParseRequest& request) {
             return parseFailure("config path is empty");
         }
         const auto parsed = ConfigParser::parseProfile(*source.content);
+        source.content.reset();  // the body may be megabytes; the write needs only the result
         if (parsed.outcome != ConfigParser::Outcome::ok) {
             log(tvcore::WARNING, "parse failed: " + parsed.error);
             return parseFailure(parsed.error);
         }
-        if (const auto error = writeFileAtomically(request.configpath(), parsed.config.dump(2));
+        if (const auto error =
+                ConfigurationFile::writeAtomically(request.configpath(), parsed.config);
             !error.empty()) {
             log(tvcore::ERROR, error);
             return parseFailure(error);

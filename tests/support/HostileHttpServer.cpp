@@ -27,6 +27,15 @@ bool hostileReady(int fd, short events) {
 
 HostileHttpServer::HostileHttpServer(Body body, qint64 mark, qint64 announcedLength, qint64 cap)
     : body_(body), mark_(mark), announcedLength_(announcedLength), cap_(cap) {
+    listen();
+}
+
+HostileHttpServer::HostileHttpServer(QByteArray head, QByteArray piece, qint64 cap, qint64 mark)
+    : raw_(true), head_(std::move(head)), piece_(std::move(piece)), mark_(mark), cap_(cap) {
+    listen();
+}
+
+void HostileHttpServer::listen() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -115,6 +124,10 @@ void HostileHttpServer::serve(int connection) {
         head.append(buffer, got);
     }
     ++requests_;
+    if (raw_) {
+        serveRaw(connection);
+        return;
+    }
     QByteArray answer = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n");
     answer += body_ == Body::endlessChunked
                   ? QByteArrayLiteral("Transfer-Encoding: chunked\r\n")
@@ -140,15 +153,44 @@ void HostileHttpServer::serve(int connection) {
             return;
         }
         done += size;
-        const qint64 total = sent_ += size;
-        if (total > mark_ && markPassedNanos_.load() < 0) {
-            markPassedNanos_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count();
-        }
+        countSent(size);
     }
     if (body_ == Body::endlessChunked) {
         sendAll(connection, "0\r\n\r\n", 5);
+    }
+}
+
+void HostileHttpServer::serveRaw(int connection) {
+    if (!sendAll(connection, head_.constData(), static_cast<std::size_t>(head_.size()))) {
+        return;
+    }
+    for (qint64 done = 0; !piece_.isEmpty() && done < cap_;) {
+        const qint64 size = std::min<qint64>(piece_.size(), cap_ - done);
+        if (!sendAll(connection, piece_.constData(), static_cast<std::size_t>(size))) {
+            return;
+        }
+        done += size;
+        countSent(size);
+    }
+    // Held open like a server that keeps its connections: the client ends
+    // it (an end from this side makes the network layer ask again).
+    while (!stop_) {
+        if (!hostileReady(connection, POLLIN)) {
+            continue;
+        }
+        char buffer[4096];
+        if (::recv(connection, buffer, sizeof buffer, 0) <= 0) {
+            return;
+        }
+    }
+}
+
+void HostileHttpServer::countSent(qint64 size) {
+    const qint64 total = sent_ += size;
+    if (total > mark_ && markPassedNanos_.load() < 0) {
+        markPassedNanos_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
     }
 }
 

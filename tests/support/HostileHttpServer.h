@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QUrl>
 #include <QtGlobal>
 #include <atomic>
@@ -18,12 +19,19 @@ namespace velqor::testing {
 //
 // It counts the body bytes handed to the system and notes when the count
 // passed a mark (the client's limit, in tests).
+//
+// Or it answers every request with bytes of the test's making, as they
+// stand: a head (status line and headers, however many or long), then a
+// piece sent again and again up to a cap (a compressed body that never
+// ends, say); the pieces count as the body. The connection then stays open
+// until the client ends it.
 class HostileHttpServer {
   public:
     enum class Body { endlessChunked, announcedLength };
 
     HostileHttpServer(Body body, qint64 mark, qint64 announcedLength = 0,
                       qint64 cap = 1024LL * 1024 * 1024);
+    HostileHttpServer(QByteArray head, QByteArray piece, qint64 cap, qint64 mark = 0);
     ~HostileHttpServer();
     HostileHttpServer(const HostileHttpServer&) = delete;
     HostileHttpServer& operator=(const HostileHttpServer&) = delete;
@@ -42,7 +50,14 @@ class HostileHttpServer {
     void serve(int connection);
     bool sendAll(int connection, const char* data, std::size_t size);
 
-    Body body_;
+    void listen();
+    void serveRaw(int connection);
+    void countSent(qint64 size);
+
+    Body body_ = Body::announcedLength;
+    bool raw_ = false;
+    QByteArray head_;
+    QByteArray piece_;
     qint64 mark_;
     qint64 announcedLength_;
     qint64 cap_;

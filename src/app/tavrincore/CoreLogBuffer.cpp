@@ -46,7 +46,9 @@ LoggerLevel relogLevel(tvcore::LogLevel level) {
     }
 }
 
-CoreLogMessage toLogMessage(const tvcore::LogMessage& record) {
+}  // namespace
+
+CoreLogMessage CoreLogBuffer::messageOf(const tvcore::LogMessage& record) {
     CoreLogMessage message;
     message.level = record.level();
     message.type = record.type();
@@ -56,8 +58,6 @@ CoreLogMessage toLogMessage(const tvcore::LogMessage& record) {
     return message;
 }
 
-}  // namespace
-
 CoreLogBuffer::CoreLogBuffer(QObject& owner, CoreStreamRegistry& registry, const Logger& logger)
     : owner_(&owner),
       registry_(registry),
@@ -65,7 +65,7 @@ CoreLogBuffer::CoreLogBuffer(QObject& owner, CoreStreamRegistry& registry, const
       subject_(ReplaySubject<Buffer>::create()) {}
 
 void CoreLogBuffer::onRecord(const tvcore::LogMessage& record) {
-    buffer_.push_back(toLogMessage(record));
+    buffer_.push_back(messageOf(record));
     if (buffer_.size() > static_cast<std::size_t>(limit)) {
         buffer_.erase(buffer_.begin());
     }

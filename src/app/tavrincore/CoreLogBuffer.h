@@ -33,6 +33,9 @@ class CoreLogBuffer {
 
     const std::shared_ptr<ReplaySubject<Buffer>>& subject() const { return subject_; }
 
+    // A record as received, in the form the log views read.
+    static CoreLogMessage messageOf(const tvcore::LogMessage& record);
+
     // Empties the buffer without emitting it.
     void clear() { buffer_.clear(); }
 

@@ -51,6 +51,53 @@ std::optional<QByteArray> decodeBase64(const QString& text) {
     return *result;
 }
 
+// The same check on bytes, decoding straight from `text` when it uses one
+// alphabet only (a copy is made for the other alphabet's characters only
+// when both appear).
+std::optional<QByteArray> decodeBase64Bytes(const QByteArray& text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    qsizetype padding = 0;
+    bool standard = false;
+    bool urlSafe = false;
+    for (const char c : text) {
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        if (padding > 0) {
+            return std::nullopt;
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            continue;
+        }
+        if (c == '+' || c == '/') {
+            standard = true;
+        } else if (c == '-' || c == '_') {
+            urlSafe = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (padding > 2) {
+        return std::nullopt;
+    }
+    QByteArray::Base64Options options = QByteArray::AbortOnBase64DecodingErrors;
+    QByteArray mixed;
+    if (urlSafe && !standard) {
+        options |= QByteArray::Base64UrlEncoding;
+    } else if (urlSafe) {
+        mixed = text;
+        mixed.replace('-', '+').replace('_', '/');
+    }
+    auto result = QByteArray::fromBase64Encoding(mixed.isNull() ? text : mixed, options);
+    if (!result) {
+        return std::nullopt;
+    }
+    return *result;
+}
+
 }  // namespace
 
 QString safeDecodeBase64(const QString& text) {
@@ -65,6 +112,14 @@ QString safeDecodeBase64(const QString& text) {
         return text;
     }
     return decoded;
+}
+
+QByteArray safeDecodeBase64Utf8(const QByteArray& utf8) {
+    auto bytes = decodeBase64Bytes(utf8);
+    if (!bytes || !QByteArrayView(*bytes).isValidUtf8()) {
+        return utf8;
+    }
+    return std::move(*bytes);
 }
 
 }  // namespace velqor

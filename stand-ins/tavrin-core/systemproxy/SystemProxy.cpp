@@ -13,6 +13,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+
+#include "../CoreJson.h"
 
 namespace velqor::standin {
 
@@ -216,7 +219,11 @@ std::optional<SystemProxy::Backup> SystemProxy::loadBackupLocked(const Log& log)
     text << in.rdbuf();
     Backup backup;
     try {
-        const auto document = nlohmann::json::parse(text.str());
+        const auto parsed = CoreJson::parse(text.str());
+        if (!parsed.ok()) {
+            throw std::runtime_error(parsed.error);
+        }
+        const auto& document = parsed.value;
         backup.port = document.at("port").get<int>();
         for (const auto& entry : document.at("replaced")) {
             backup.replaced.push_back(DesktopSettingEntry{entry.at("schema").get<std::string>(),

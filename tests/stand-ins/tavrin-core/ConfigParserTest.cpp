@@ -92,6 +92,33 @@ TEST(ConfigParserTest, LinksKeepTheirEndpoints) {
     EXPECT_EQ(proxies[0].port, 8443u);
 }
 
+// A link's values are bytes of any kind once decoded; a configuration
+// holds only UTF-8 text, so a link that is not text is skipped like a
+// malformed one and the rest is written back.
+TEST(ConfigParserTest, LinksWhoseValuesAreNotTextAreSkipped) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"stray byte in the name", "trojan://pw@a.example:1#Bad%FF"},
+        {"name cut inside a character", "trojan://pw@a.example:1#Bad%E2%82"},
+        {"overlong form in the id", "vless://%C0%80@a.example:1#Bad"},
+        {"surrogate in the password", "trojan://%ED%A0%80@a.example:1#Bad"},
+        {"past U+10FFFF in a query value",
+         "vless://id@a.example:1?security=tls&sni=%F4%90%80%80#Bad"},
+        {"Base64 credentials",
+         "ss://" + Base64::encode("aes-256-gcm:\xba\xff") + "@a.example:1#Bad"},
+    };
+    for (const auto& [what, link] : cases) {
+        SCOPED_TRACE(what);
+        const auto alone = ConfigParser::parseProfile(link);
+        EXPECT_EQ(alone.outcome, Outcome::noOutbounds);
+        const auto result = ConfigParser::parseProfile(link + "\ntrojan://pw@b.example:2#Good\n");
+        ASSERT_EQ(result.outcome, Outcome::ok) << result.error;
+        const auto proxies = ConfigParser::proxiesOf(result.config);
+        ASSERT_EQ(proxies.size(), 1u);
+        EXPECT_EQ(proxies[0].tag, "Good");
+        EXPECT_NO_THROW((void)result.config.dump(2));
+    }
+}
+
 TEST(ConfigParserTest, StoredConfigurationMustBeJson) {
     EXPECT_EQ(ConfigParser::parseConfiguration("trojan://pw@a.example:1#T").outcome,
               Outcome::invalidJson);
@@ -121,6 +148,36 @@ TEST(ConfigParserTest, BrokenJsonIsDescribedByItsPositionOnly) {
             EXPECT_EQ(result.error.find("secret"), std::string::npos);
         }
     }
+}
+
+// Nesting is bounded like the app's own readers (512 levels): a deeper
+// configuration or vmess payload is refused before anything is built, and
+// one at the limit still reads and writes back.
+TEST(ConfigParserTest, NestingPastTheLimitIsRefused) {
+    const auto nested = [](int depth) {
+        return R"({"outbounds":[{"type":"vless","tag":"A","server":"a.example","server_port":1,"x":)" +
+               std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + "}]}";
+    };
+    // The outer object and the list of outbounds and the outbound take three.
+    const auto atLimit = ConfigParser::parseProfile(nested(509));
+    ASSERT_EQ(atLimit.outcome, Outcome::ok) << atLimit.error;
+    EXPECT_FALSE(atLimit.config.dump(2).empty());
+    for (const int depth : {510, 100000}) {
+        for (const auto& result : {ConfigParser::parseProfile(nested(depth)),
+                                   ConfigParser::parseConfiguration(nested(depth))}) {
+            EXPECT_EQ(result.outcome, Outcome::invalidJson) << depth;
+            EXPECT_EQ(result.error, "configuration is nested deeper than 512 levels");
+        }
+    }
+    const std::string vmess = R"({"add":"vm.example.com","port":"80","ps":"Deep","x":)" +
+                              std::string(100000, '[') + std::string(100000, ']') + "}";
+    const auto links = ConfigParser::parseProfile("vmess://" + Base64::encode(vmess) +
+                                                  "\ntrojan://p@a.example:1#T\n");
+    ASSERT_EQ(links.outcome, Outcome::ok) << links.error;
+    const auto proxies = ConfigParser::proxiesOf(links.config);
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_EQ(proxies[0].tag, "T");
 }
 
 TEST(ConfigParserTest, FullConfigurationAddsGroupsAndTheMixedInbound) {

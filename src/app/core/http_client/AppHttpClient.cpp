@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -22,6 +23,7 @@
 #include "core/http_client/HttpRetryPolicy.h"
 #include "core/http_client/HttpTransfer.h"
 #include "core/http_client/MixedPortProxyFactory.h"
+#include "core/http_client/NetworkScope.h"
 #include "platform/json/BoundedJson.h"
 
 namespace velqor {
@@ -30,6 +32,7 @@ struct AppHttpClient::Core {
     std::chrono::milliseconds timeout;
     QString userAgent;
     TimerScheduler* scheduler;
+    AppHttpClient::HostLookup lookup;
     std::shared_ptr<std::atomic<int>> port = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<QNetworkAccessManager> direct = std::make_unique<QNetworkAccessManager>();
     std::unique_ptr<QNetworkAccessManager> both = std::make_unique<QNetworkAccessManager>();
@@ -152,6 +155,60 @@ QCoro::Task<HttpTransfer::Outcome> sendOnRoute(std::shared_ptr<AppHttpClient::Co
                                           token, sink);
 }
 
+// The system's resolver, within `limit`: the addresses of `host`, none when
+// it does not resolve in time.
+QCoro::Task<QList<QHostAddress>> systemLookup(QString host, std::chrono::milliseconds limit,
+                                              TimerScheduler* scheduler) {
+    Completer<QList<QHostAddress>> done;
+    auto context = std::make_unique<QObject>();
+    const int id = QHostInfo::lookupHost(host, context.get(), [done](const QHostInfo& info) {
+        done.complete(info.error() == QHostInfo::NoError ? info.addresses()
+                                                         : QList<QHostAddress>());
+    });
+    auto timer = scheduler->schedule(limit, [done, id] {
+        QHostInfo::abortHostLookup(id);
+        done.complete({});
+    });
+    auto addresses = co_await done.future();
+    timer.cancel();
+    co_return addresses;
+}
+
+// The scope of `host`'s addresses; none when it does not resolve.
+QCoro::Task<std::optional<NetworkScope::Scope>> scopeOfHost(
+    std::shared_ptr<AppHttpClient::Core> core, QString host) {
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        co_return NetworkScope::of(literal);
+    }
+    const auto addresses = co_await core->lookup(host);
+    if (addresses.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return NetworkScope::innermostOf(addresses);
+}
+
+// Why a redirect from `from` to `to` is refused: when `to` lies more
+// internal than `from`. A sender that does not resolve (a name only the
+// proxy knows) counts as public; a target that does not resolve is not
+// judged (the request to it fails by itself, or only the proxy reaches it).
+QCoro::Task<std::optional<QString>> inwardRedirect(std::shared_ptr<AppHttpClient::Core> core,
+                                                   QUrl from, QUrl to) {
+    const QString toHost = to.host();
+    const auto target = co_await scopeOfHost(core, toHost);
+    if (!target || *target == NetworkScope::Scope::publicInternet) {
+        co_return std::nullopt;
+    }
+    const QString fromHost = from.host();
+    const auto resolved = co_await scopeOfHost(core, fromHost);
+    const auto sender = resolved.value_or(NetworkScope::Scope::publicInternet);
+    if (*target <= sender) {
+        co_return std::nullopt;
+    }
+    co_return QStringLiteral("redirect from a %1 address to a %2 one refused [%3]")
+        .arg(NetworkScope::nameOf(sender), NetworkScope::nameOf(*target), from.toString());
+}
+
 // One attempt: the request and the redirects it leads to.
 QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
     std::shared_ptr<AppHttpClient::Core> core, Route route, HttpRequestOptions options,
@@ -182,6 +239,10 @@ QCoro::Task<tl::expected<HttpResponse, HttpClientError>> attempt(
                 co_return tl::unexpected(HttpClientError(
                     HttpClientError::Kind::tooManyRedirects,
                     QStringLiteral("too many redirects [%1]").arg(options.url.toString())));
+            }
+            if (auto inward = co_await inwardRedirect(core, current, next)) {
+                co_return tl::unexpected(HttpClientError(HttpClientError::Kind::unsupportedRedirect,
+                                                         std::move(*inward)));
             }
             current = next;
             continue;
@@ -301,12 +362,17 @@ QCoro::Task<tl::expected<HttpJsonResponse, HttpClientError>> performJson(
 
 AppHttpClient::AppHttpClient(std::chrono::milliseconds timeout, QString userAgent,
                              TimerScheduler& scheduler)
-    : core_(std::make_shared<Core>(
-          Core{.timeout = timeout, .userAgent = std::move(userAgent), .scheduler = &scheduler})) {
+    : core_(std::make_shared<Core>(Core{.timeout = timeout,
+                                        .userAgent = std::move(userAgent),
+                                        .scheduler = &scheduler,
+                                        .lookup = {}})) {
     core_->direct->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     core_->direct->setAutoDeleteReplies(false);
     core_->both->setProxyFactory(new MixedPortProxyFactory(core_->port));
     core_->both->setAutoDeleteReplies(false);
+    core_->lookup = [timeout, scheduler = &scheduler](QString host) {
+        return systemLookup(std::move(host), timeout, scheduler);
+    };
 }
 
 AppHttpClient::~AppHttpClient() = default;
@@ -330,6 +396,10 @@ void AppHttpClient::setProxyPort(int port) {
 
 QString AppHttpClient::proxyRule() const {
     return MixedPortProxyFactory::ruleText(port());
+}
+
+void AppHttpClient::setHostLookup(HostLookup lookup) {
+    core_->lookup = std::move(lookup);
 }
 
 QCoro::Task<bool> AppHttpClient::isPortOpen(int port) const {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tl/expected.hpp>
@@ -27,10 +30,14 @@ namespace velqor {
 // request is retried up to three times after 1, 2 and 3 s (HttpRetryPolicy),
 // on the same route; a failure that asking again cannot mend is final (a
 // redirect to an address that is no web address, more than 5 redirects in a
-// row, a body over its limit). Redirects are followed here, not by the
-// network layer: the authorisation header goes only to the origin of the
-// requested URL. User information in a URL becomes a Basic authorisation
-// header and never appears in an address, a log line or an error text.
+// row, a body over its limit, a redirect inwards). Redirects are followed
+// here, not by the network layer: the authorisation header goes only to the
+// origin of the requested URL, and a redirect may not lead to an address
+// more internal than the one of the server that sent it (NetworkScope),
+// judged on the addresses its name resolves to: public to private,
+// link-local or loopback, and private to loopback, are refused, while
+// loopback to loopback and private to private stay allowed. User information in a URL becomes a
+// Basic authorisation header and never appears in an address, a log line or an error text.
 //
 // Requests run on the calling (UI) thread's event loop; several may be in
 // flight at once. A request keeps what it needs alive, so dropping the client
@@ -43,6 +50,11 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
 
     static constexpr std::chrono::milliseconds probeTimeout{5000};
     static constexpr int maxRedirects = 5;
+
+    // Resolves a host name to its addresses (none when it does not
+    // resolve); by default the system's resolver, within the client's
+    // time-out.
+    using HostLookup = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
 
     // Optional bounds on one download.
     struct DownloadLimits {
@@ -72,6 +84,9 @@ class AppHttpClient : private InfraLogger<AppHttpClient> {
     void setProxyPort(int port);
     // The route "both"'s rule for the current port: "PROXY localhost:<port>; DIRECT".
     QString proxyRule() const;
+    // Replaces the resolver that redirects are judged with (tests give
+    // names addresses of their own).
+    void setHostLookup(HostLookup lookup);
 
     // Whether 127.0.0.1 accepts a TCP connection on `port` within 5 s (the
     // connection is closed at once). Never fails: any error means false.

@@ -18,8 +18,8 @@ namespace velqor {
 // and itself as origin.
 //
 // Beside the kind it keeps what caused it: the server's answer for a bad
-// response, the network layer's error code, and whether the body did not
-// decode (malformed data, never retried). Its texts never hold a URL's user
+// response, the network layer's error code, and whether the answer could
+// not be read (malformed data, never retried). Its texts never hold a URL's user
 // information: the client takes it out of every address it sends.
 class HttpClientError : public std::runtime_error, public ConvertibleError {
   public:
@@ -51,7 +51,9 @@ class HttpClientError : public std::runtime_error, public ConvertibleError {
     const std::optional<HttpResponse>& response() const { return response_; }
     // The network layer's error code; NoError when it did not fail.
     QNetworkReply::NetworkError networkError() const { return networkError_; }
-    // Whether the body did not decode.
+    // Whether the answer could not be read: a body that did not decode (as
+    // JSON or from its content coding), or headers past what the client
+    // reads.
     bool isMalformedData() const { return malformedData_; }
     // Whether asking again cannot help: a redirect the client refuses, or a
     // body over its limit.

@@ -17,6 +17,11 @@ bool HttpRetryPolicy::isRetryableStatus(int status) {
 
 bool HttpRetryPolicy::shouldRetry(const HttpClientError& error) {
     using Kind = HttpClientError::Kind;
+    // An answer that could not be read (headers past the limit, a body that
+    // does not decode) reads the same when asked again, whatever its status.
+    if (error.isMalformedData()) {
+        return false;
+    }
     if (error.kind() == Kind::badResponse) {
         const auto status = error.statusCode();
         return !status || isRetryableStatus(*status);

@@ -8,8 +8,9 @@ namespace velqor {
 
 // When a failed request is sent again: at most three more times, after
 // waits of 1, 2 and 3 s, for connection failures, time-outs and the
-// retryable statuses; never after a cancellation, malformed data or a
-// final failure (a refused redirect, a body over its limit).
+// retryable statuses; never after a cancellation, malformed data (an
+// answer that could not be read, whatever its status) or a final failure
+// (a refused redirect, a body over its limit).
 class HttpRetryPolicy {
   public:
     static constexpr int maxRetries = 3;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/async/Completer.h"
+#include "core/http_client/HttpBodyDecoder.h"
 
 namespace velqor {
 
@@ -13,7 +14,7 @@ namespace velqor {
 // without linkage makes g++ warn (-Wsubobject-linkage).
 namespace httptransfer {
 
-enum class Stop { none, timedOut, cancelled, sinkFailed, tooLarge };
+enum class Stop { none, timedOut, cancelled, sinkFailed, tooLarge, headersRefused, undecodable };
 
 struct TransferState {
     bool requestSent = false;
@@ -24,25 +25,44 @@ struct TransferState {
     QString timeoutText;
     QByteArray body;
     qint64 maxBodyBytes = -1;
-    // Body bytes that arrived, taken or not.
+    // Body bytes that arrived (decoded), taken or not.
     qint64 received = 0;
     HttpTransfer::Sink sink;
     Subscription timer;
     Subscription deadline;
+    // Whether this exchange offered its own codings, and then the decoder
+    // of the answer's coding.
+    bool decodes = false;
+    std::unique_ptr<HttpBodyDecoder> decoder;
+    QString refusal;
 
     bool overLimit(qint64 bytes) const { return maxBodyBytes >= 0 && bytes > maxBodyBytes; }
 
-    // Takes `piece` of the body: to the sink for a 2xx answer with one, else
-    // into the response. Sets `stop` when the body passed its limit or the
-    // sink refused the piece.
+    // Takes `piece` of the body as it came, decoding it first when the
+    // answer is coded. Sets `stop` when the body passed its limit (counted
+    // on decoded bytes), did not decode, or the sink refused a piece.
     void take(const QByteArray& piece) {
+        if (!decoder) {
+            takeDecoded(piece);
+            return;
+        }
+        const bool decoded = decoder->feed(piece, [this](QByteArrayView out) {
+            takeDecoded(out);
+            return stop == Stop::none;
+        });
+        if (!decoded && stop == Stop::none) {
+            stop = Stop::undecodable;
+        }
+    }
+
+    void takeDecoded(QByteArrayView piece) {
         received += piece.size();
         if (overLimit(received)) {
             stop = Stop::tooLarge;
             return;
         }
         if (toSink) {
-            if (!sink(piece)) {
+            if (!sink(piece.toByteArray())) {
                 stop = Stop::sinkFailed;
             }
             return;
@@ -62,6 +82,11 @@ using httptransfer::TransferState;
 HttpClientError failure(Kind kind, QString message,
                         QNetworkReply::NetworkError networkError = QNetworkReply::NoError) {
     return HttpClientError(kind, std::move(message)).withNetworkError(networkError);
+}
+
+std::optional<int> statusOf(QNetworkReply* reply) {
+    const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
 }
 
 bool isSuccessStatus(int status) {
@@ -142,6 +167,14 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
     auto state = std::make_shared<TransferState>();
     state->sink = std::move(sink);
     state->maxBodyBytes = exchange.maxBodyBytes;
+    // The body's coding is undone here, not by the network layer, so that
+    // its limit counts decoded bytes as they come (a request that names its
+    // own codings gets the body as it was sent).
+    if (!request.hasRawHeader(QByteArrayLiteral("Accept-Encoding"))) {
+        request.setRawHeader(QByteArrayLiteral("Accept-Encoding"),
+                             QByteArray(HttpBodyDecoder::acceptedCodings));
+        state->decodes = true;
+    }
     QPointer<QNetworkReply> reply = startReply(manager, request, exchange);
     // Set before the event loop runs again, so before the request starts.
     reply->setReadBufferSize(readBufferBytes);
@@ -176,9 +209,29 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
             return;
         }
         const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            state->answered = true;
-            state->toSink = static_cast<bool>(state->sink) && isSuccessStatus(status.toInt());
+        if (!status.isValid()) {
+            return;
+        }
+        state->answered = true;
+        state->toSink = static_cast<bool>(state->sink) && isSuccessStatus(status.toInt());
+        // The network layer hands over no header at all when the answer has
+        // more than it reads (over 100, or one over 100 KiB) and would then
+        // read the body without its length or coding; headers within that
+        // are held to a total. Either way the body is not read.
+        const auto pairs = reply->rawHeaderPairs();
+        qint64 headerBytes = 0;
+        for (const auto& [name, value] : pairs) {
+            headerBytes += name.size() + value.size() + 4;
+        }
+        if (state->stop == Stop::none &&
+            (pairs.isEmpty() || headerBytes > HttpTransfer::maxHeaderBytes)) {
+            state->stop = Stop::headersRefused;
+            reply->abort();
+            return;
+        }
+        if (state->decodes) {
+            state->decoder = std::make_unique<HttpBodyDecoder>(
+                HttpBodyDecoder::codingOf(reply->rawHeader(QByteArrayLiteral("Content-Encoding"))));
         }
     };
 
@@ -260,6 +313,24 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
                                                 .arg(state->maxBodyBytes)
                                                 .arg(where)));
             break;
+        case Stop::headersRefused:
+            outcome.result = tl::unexpected(
+                HttpClientError(Kind::badResponse,
+                                QStringLiteral("the answer's headers are more or longer than the "
+                                               "client reads [%1]")
+                                    .arg(where),
+                                statusOf(reply))
+                    .asMalformedData());
+            break;
+        case Stop::undecodable:
+            outcome.result = tl::unexpected(
+                HttpClientError(Kind::badResponse,
+                                QStringLiteral("the answer's body does not decode as its content "
+                                               "coding [%1]")
+                                    .arg(where),
+                                statusOf(reply))
+                    .asMalformedData());
+            break;
         case Stop::sinkFailed:
             outcome.result = tl::unexpected(
                 failure(Kind::unknown,
@@ -273,7 +344,15 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
                 networkError != QNetworkReply::NoError &&
                 (!state->answered || kind == Kind::connectionError ||
                  kind == Kind::receiveTimeout || kind == Kind::badCertificate);
-            if (transportFailed) {
+            if (!transportFailed && state->decoder && !state->decoder->complete()) {
+                outcome.result = tl::unexpected(
+                    HttpClientError(Kind::badResponse,
+                                    QStringLiteral("the answer's coded body ends before its end "
+                                                   "[%1]")
+                                        .arg(where),
+                                    statusOf(reply))
+                        .asMalformedData());
+            } else if (transportFailed) {
                 outcome.result = tl::unexpected(failure(
                     kind,
                     QStringLiteral("request failed [%1]: %2").arg(where, reply->errorString()),

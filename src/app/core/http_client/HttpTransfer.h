@@ -17,6 +17,10 @@ namespace velqor {
 // One request and its answer on one network access manager: no redirects, no
 // retries, no status check (any answer is a response).
 //
+// A body sent gzip or deflate coded is decoded here as it arrives (the
+// request offers those two codings unless it names its own), so the body
+// limit counts decoded bytes; a body that does not decode is refused.
+//
 // Time-outs come from `scheduler`: a limit to connect and send the request
 // (connectionTimeout), then a limit between two pieces of the answer
 // (receiveTimeout), and optionally one for the whole exchange (also
@@ -28,6 +32,11 @@ class HttpTransfer {
     // it stops reading from the connection while that much waits, so a
     // server that sends faster than the body is taken fills no memory.
     static constexpr qint64 readBufferBytes = 256 * 1024;
+    // The most header bytes (names and values) an answer may carry; one
+    // with more, or with more headers than the network layer reads (which
+    // then hands over none), is refused before its body is read, as a
+    // failure asking again cannot mend.
+    static constexpr qint64 maxHeaderBytes = 256 * 1024;
 
     // What to send and how long and how much to take.
     struct Exchange {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QString>
 #include <nlohmann/json.hpp>
+#include <tl/expected.hpp>
 
 namespace velqor {
 
@@ -9,6 +12,13 @@ namespace velqor {
 struct GeoIpReply {
     int status = 200;
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
+
+    // The reply made of an answer's body, which must be a JSON object (read
+    // with the nesting limit of every outside document); why not otherwise.
+    static tl::expected<GeoIpReply, QString> read(int status, QByteArrayView body);
+    // The "country_code" member: a text as it is, any other value as its
+    // JSON text, empty when absent or null.
+    QString countryCode() const;
 };
 
 }  // namespace velqor

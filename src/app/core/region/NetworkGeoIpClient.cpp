@@ -7,8 +7,6 @@
 #include <QNetworkRequest>
 #include <memory>
 
-#include "platform/json/BoundedJson.h"
-
 namespace velqor {
 
 NetworkGeoIpClient::NetworkGeoIpClient(QUrl base) : base_(std::move(base)) {}
@@ -44,14 +42,11 @@ QCoro::Task<tl::expected<GeoIpReply, AnyError>> NetworkGeoIpClient::lookup() {
         co_return tl::unexpected(
             AnyError::of(ErrorKind::http, QStringLiteral("geo-IP status %1").arg(status)));
     }
-    const QByteArray body = reply->readAll();
-    auto json =
-        platform::BoundedJson::parseOrdered(std::string_view(body.constData(), body.size()));
-    if (!json || !json->is_object()) {
-        co_return tl::unexpected(
-            AnyError::of(ErrorKind::http, QStringLiteral("the geo-IP reply is not a JSON object")));
+    auto read = GeoIpReply::read(status, reply->readAll());
+    if (!read) {
+        co_return tl::unexpected(AnyError::of(ErrorKind::http, read.error()));
     }
-    co_return GeoIpReply{status, std::move(*json)};
+    co_return std::move(*read);
 }
 
 }  // namespace velqor

@@ -4,19 +4,6 @@
 
 namespace velqor {
 
-namespace {
-QString countryCodeText(const nlohmann::ordered_json& body) {
-    const auto it = body.find("country_code");
-    if (it == body.end() || it->is_null()) {
-        return {};
-    }
-    if (it->is_string()) {
-        return QString::fromStdString(it->get<std::string>());
-    }
-    return QString::fromStdString(it->dump());
-}
-}  // namespace
-
 RegionAutoSelect::RegionAutoSelect(std::function<QString()> detect, Target target,
                                    std::shared_ptr<GeoIpClient> geoIp)
     : detect_(std::move(detect)), target_(std::move(target)), geoIp_(std::move(geoIp)) {}
@@ -59,7 +46,7 @@ QCoro::Task<void> RegionAutoSelect::fromGeoIp(std::shared_ptr<GeoIpClient> geoIp
             logger().warning(QStringLiteral("Request failed with status: %1").arg(reply->status));
             co_return;
         }
-        const auto choice = RegionLocale::forCountryCode(countryCodeText(reply->body));
+        const auto choice = RegionLocale::forCountryCode(reply->countryCode());
         logger().debug(QStringLiteral("Region: %1 Locale: %2")
                            .arg(regionText(choice.region), choice.locale.toString()));
         co_await target.setRegion(choice.region);

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "core/async/FireAndForget.h"
@@ -15,6 +17,7 @@
 #include "core/logger/LogRoot.h"
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/GzipBody.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingLogPrinter.h"
 
@@ -198,6 +201,148 @@ TEST_F(AppHttpClientTest, SendsBasicAuthorisationAndDropsItWhenARedirectLeavesTh
     const auto plain = finish(start(client.get(origin.url("/plain"))));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(origin.requests.last().hasHeader("Authorization"));
+}
+
+// Names of the table below resolve as it says ("localhost" as the system
+// has it); every other name resolves to nothing.
+QCoro::Task<QList<QHostAddress>> redirectTableLookup(QString host) {
+    static const QMap<QString, QStringList> names = {
+        {QStringLiteral("public.test"), {QStringLiteral("203.0.113.7")}},
+        {QStringLiteral("lan-a.test"), {QStringLiteral("192.168.1.10")}},
+        {QStringLiteral("lan-b.test"), {QStringLiteral("10.0.0.5")}},
+        {QStringLiteral("cgnat.test"), {QStringLiteral("100.64.0.9")}},
+        {QStringLiteral("v6-lan.test"), {QStringLiteral("fd00::5")}},
+        {QStringLiteral("both.test"), {QStringLiteral("203.0.113.8"), QStringLiteral("127.0.0.1")}},
+    };
+    QList<QHostAddress> addresses;
+    if (host == QLatin1String("localhost")) {
+        addresses = QHostInfo::fromName(host).addresses();
+    }
+    for (const QString& text : names.value(host)) {
+        addresses.append(QHostAddress(text));
+    }
+    co_return addresses;
+}
+
+// A redirect may not lead more internal than the server that sent it,
+// judged on what the names resolve to: the core's own port, behind a name
+// as much as behind a literal, is out of a public server's reach. Every
+// request goes to a loopback server standing as the proxy on the mixed
+// port, which answers "/to?<address>" with a redirect there and anything
+// else with the host it was asked for.
+TEST_F(AppHttpClientTest, ARedirectInwardsIsRefusedOnWhatItsNameResolvesTo) {
+    LoopbackHttpServer proxy([](const LoopbackHttpServer::Request& request) {
+        const QUrl target = QUrl::fromEncoded(request.target);
+        if (target.path() == QLatin1String("/to")) {
+            return Reply::redirect(
+                302, QByteArray::fromPercentEncoding(target.query(QUrl::FullyEncoded).toLatin1()));
+        }
+        return Reply::ok(target.host().toUtf8());
+    });
+    client.setProxyPort(proxy.port());
+    client.setHostLookup(redirectTableLookup);
+    const QString core = QString::number(closedPort());
+    struct Case {
+        QString from;
+        QString to;
+        const char* reached;  // the host that answered; none when refused
+    };
+    const Case cases[] = {
+        {"public.test", "http://localhost:" + core + "/", nullptr},
+        {"public.test", "http://127.0.0.1:" + core + "/", nullptr},
+        {"public.test", "http://[::ffff:127.0.0.1]:" + core + "/", nullptr},
+        {"public.test", "http://0.0.0.0:" + core + "/", nullptr},
+        {"public.test", "http://both.test/", nullptr},
+        {"public.test", "http://lan-a.test/", nullptr},
+        {"public.test", "http://cgnat.test/", nullptr},
+        {"public.test", "http://[fd00::1]/", nullptr},
+        {"public.test", "http://169.254.169.254/latest/meta-data/", nullptr},
+        {"lan-a.test", "http://localhost:" + core + "/", nullptr},
+        {"lan-a.test", "http://169.254.169.254/", nullptr},
+        // Not inwards: allowed.
+        {"public.test", "http://public.test/done", "public.test"},
+        {"public.test", "http://unknown.test/", "unknown.test"},
+        {"lan-a.test", "http://lan-b.test/", "lan-b.test"},
+        {"lan-a.test", "http://v6-lan.test/", "v6-lan.test"},
+        {"lan-a.test", "http://public.test/", "public.test"},
+        {"127.0.0.1:" + core, "http://localhost:" + core + "/", "localhost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.from + " -> " + c.to).toStdString());
+        proxy.requests.clear();
+        scheduler.delays.clear();
+        const QUrl from(QStringLiteral("http://%1/to?%2")
+                            .arg(c.from, QString::fromLatin1(QUrl::toPercentEncoding(c.to))));
+        const auto result = finish(start(client.get(from)));
+        if (c.reached == nullptr) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().kind(), HttpClientError::Kind::unsupportedRedirect)
+                << result.error().what();
+            EXPECT_EQ(proxy.requests.size(), 1);  // neither followed nor asked again
+            EXPECT_TRUE(scheduler.retryWaits().empty());
+        } else {
+            ASSERT_TRUE(result) << result.error().what();
+            EXPECT_EQ(result->body, QByteArray(c.reached));
+            EXPECT_EQ(proxy.requests.size(), 2);
+        }
+    }
+}
+
+// A gzip or deflate body is decoded as it arrives and its limit counts the
+// decoded bytes; a body that does not decode is refused and not asked for
+// again.
+TEST_F(AppHttpClientTest, CodedBodiesAreDecodedAndHeldToTheirLimit) {
+    using Kind = HttpClientError::Kind;
+    const QByteArray text = QByteArray("vless://a@h:1#A\n").repeated(100);
+    const QByteArray gzip = velqor::testing::gzipped(text);
+    QByteArray cut = gzip;
+    cut.chop(10);
+    QByteArray corrupt = gzip;
+    corrupt[20] = static_cast<char>(corrupt[20] ^ 0x55);
+    struct Case {
+        const char* what;
+        QByteArray coding;
+        QByteArray body;
+        qint64 limit;
+        std::optional<Kind> fails;
+        QByteArray decoded;
+    };
+    const Case cases[] = {
+        {"gzip", "gzip", gzip, 4096, std::nullopt, text},
+        {"x-gzip", "x-gzip", gzip, 4096, std::nullopt, text},
+        {"deflate (zlib)", "deflate", velqor::testing::gzipped(text, 15), 4096, std::nullopt, text},
+        {"two gzip members", "gzip", gzip + gzip, 4096, std::nullopt, text + text},
+        {"plain", "", text, 4096, std::nullopt, text},
+        {"over the limit once decoded", "gzip", gzip, 1024, Kind::bodyTooLarge, {}},
+        {"cut short", "gzip", cut, 4096, Kind::badResponse, {}},
+        {"corrupt", "gzip", corrupt, 4096, Kind::badResponse, {}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer server([&](const auto&) {
+            const Reply reply = Reply::ok(c.body);
+            return c.coding.isEmpty() ? reply : reply.withHeader("Content-Encoding", c.coding);
+        });
+        scheduler.delays.clear();
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        const auto result =
+            finish(start(client.download(server.url(), path, CancellationToken(), std::nullopt,
+                                         AppHttpClient::DownloadLimits{c.limit, ms(0)})));
+        ASSERT_EQ(server.requests.size(), 1);
+        EXPECT_EQ(server.requests[0].header("Accept-Encoding"), QByteArray("gzip, deflate"));
+        EXPECT_TRUE(scheduler.retryWaits().empty());
+        if (c.fails) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().kind(), *c.fails) << result.error().what();
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(result) << result.error().what();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.decoded);
+    }
 }
 
 TEST_F(AppHttpClientTest, RetriesA503ThreeTimesAfterOneTwoAndThreeSeconds) {

@@ -66,47 +66,23 @@ QCoro::Task<QString> exchangeGoogleCode(GoogleSettings settings, QString code, Q
         co_await HttpTransfer::send(&manager, request, std::move(exchange), *scheduler, {});
     if (!outcome.result) {
         const auto& failure = outcome.result.error();
-        if (failure.isMalformedData()) {
+        if (failure.kind() == HttpClientError::Kind::bodyTooLarge) {
             throw std::runtime_error(
                 QStringLiteral("Google's token answer is larger than [%1] bytes")
                     .arg(limits.maxBodyBytes)
+                    .toStdString());
+        }
+        if (failure.isMalformedData()) {
+            throw std::runtime_error(
+                QStringLiteral("Google's token answer cannot be read: %1")
+                    .arg(failure.message().value_or(HttpClientError::kindName(failure.kind())))
                     .toStdString());
         }
         DesktopGoogleAuth::logger().warning(
             QStringLiteral("Google token exchange failed: %1").arg(failure.toString()));
         throw DesktopAuthException(googleExchangeFailure(googleTransportText(failure)));
     }
-    const HttpResponse& response = *outcome.result;
-    if (response.statusCode < 200 || response.statusCode > 299) {
-        QString description = QString::number(response.statusCode);
-        if (!response.reasonPhrase.isEmpty()) {
-            description += QLatin1Char(' ') + QString::fromLatin1(response.reasonPhrase);
-        }
-        DesktopGoogleAuth::logger().warning(
-            QStringLiteral("Google token exchange answered [%1]").arg(description));
-        throw DesktopAuthException(googleExchangeFailure(description));
-    }
-
-    const std::string_view text(response.body.constData(), size_t(response.body.size()));
-    const auto answer = platform::BoundedJson::parseOrdered(text);
-    if (!answer || !answer->is_object()) {
-        throw std::runtime_error(
-            QStringLiteral("Google's token answer is not a JSON object: %1")
-                .arg(answer ? platform::BoundedJson::typeName(*answer) : answer.error())
-                .toStdString());
-    }
-    const auto idToken = answer->find("id_token");
-    if (idToken == answer->end() || idToken->is_null() ||
-        (idToken->is_string() && idToken->get_ref<const std::string&>().empty())) {
-        throw DesktopAuthException(QStringLiteral("Google sign-in: no id_token returned."));
-    }
-    if (!idToken->is_string()) {
-        throw std::runtime_error(
-            QStringLiteral("Google's token answer has an id_token of type [%1], not text")
-                .arg(platform::BoundedJson::typeName(*idToken))
-                .toStdString());
-    }
-    co_return QString::fromStdString(idToken->get_ref<const std::string&>());
+    co_return DesktopGoogleAuth::idTokenOf(*outcome.result);
 }
 
 QCoro::Task<QString> runGoogleSignIn(GoogleSettings settings,
@@ -176,6 +152,39 @@ DesktopGoogleAuth::DesktopGoogleAuth(Settings settings,
 
 bool DesktopGoogleAuth::isConfigured() const {
     return !settings_.clientId.contains(QStringLiteral("REPLACE"));
+}
+
+QString DesktopGoogleAuth::idTokenOf(const HttpResponse& response) {
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        QString description = QString::number(response.statusCode);
+        if (!response.reasonPhrase.isEmpty()) {
+            description += QLatin1Char(' ') + QString::fromLatin1(response.reasonPhrase);
+        }
+        DesktopGoogleAuth::logger().warning(
+            QStringLiteral("Google token exchange answered [%1]").arg(description));
+        throw DesktopAuthException(googleExchangeFailure(description));
+    }
+
+    const std::string_view text(response.body.constData(), size_t(response.body.size()));
+    const auto answer = platform::BoundedJson::parseOrdered(text);
+    if (!answer || !answer->is_object()) {
+        throw std::runtime_error(
+            QStringLiteral("Google's token answer is not a JSON object: %1")
+                .arg(answer ? platform::BoundedJson::typeName(*answer) : answer.error())
+                .toStdString());
+    }
+    const auto idToken = answer->find("id_token");
+    if (idToken == answer->end() || idToken->is_null() ||
+        (idToken->is_string() && idToken->get_ref<const std::string&>().empty())) {
+        throw DesktopAuthException(QStringLiteral("Google sign-in: no id_token returned."));
+    }
+    if (!idToken->is_string()) {
+        throw std::runtime_error(
+            QStringLiteral("Google's token answer has an id_token of type [%1], not text")
+                .arg(platform::BoundedJson::typeName(*idToken))
+                .toStdString());
+    }
+    return QString::fromStdString(idToken->get_ref<const std::string&>());
 }
 
 QCoro::Task<QString> DesktopGoogleAuth::signInGetIdToken() const {

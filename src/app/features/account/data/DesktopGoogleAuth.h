@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/async/TimerScheduler.h"
+#include "core/http_client/HttpResponse.h"
 #include "core/logger/InfraLogger.h"
 #include "platform/launcher/UrlLauncher.h"
 
@@ -59,6 +60,12 @@ class DesktopGoogleAuth : private InfraLogger<DesktopGoogleAuth> {
     // Opens Google's sign-in page and gives the ID token once the browser
     // came back with a code and Google exchanged it.
     QCoro::Task<QString> signInGetIdToken() const;
+
+    // The ID token of Google's answer to the code exchange. Throws a
+    // DesktopAuthException for a status outside 200 to 299 or no token,
+    // std::runtime_error for an answer that is not a JSON object or a token
+    // that is not text.
+    static QString idTokenOf(const HttpResponse& response);
 
   private:
     Settings settings_;

@@ -151,9 +151,13 @@ QCoro::Task<std::optional<Json>> runApiCall(std::shared_ptr<ApiCore> core, ApiCa
                                     std::move(exchange), *core->scheduler, {});
     if (!outcome.result) {
         const auto& failure = outcome.result.error();
-        if (failure.isMalformedData() || failure.kind() == HttpClientError::Kind::bodyTooLarge) {
+        if (failure.kind() == HttpClientError::Kind::bodyTooLarge) {
             throw answerFormatFailure(
                 call, QStringLiteral("is larger than [%1] bytes").arg(core->limits.maxBodyBytes));
+        }
+        if (failure.isMalformedData()) {
+            throw answerFormatFailure(call, QStringLiteral("cannot be read (%1)")
+                                                .arg(HttpClientError::kindName(failure.kind())));
         }
         WorkerApi::logger().warning(
             QStringLiteral("[%1] failed: %2").arg(call.route(), failure.toString()));
@@ -201,16 +205,11 @@ Json requireAnswerBody(const ApiCall& call, std::optional<Json> answer) {
 
 QCoro::Task<SignInResult> signInCall(std::shared_ptr<ApiCore> core, ApiCall call) {
     const Json answer = requireAnswerBody(call, co_await runApiCall(core, call));
-    const auto token = answer.find("token");
-    const auto email = answer.find("email");
-    for (const auto& [key, it] : {std::pair{"token", token}, std::pair{"email", email}}) {
-        if (it == answer.end() || !it->is_string()) {
-            throw answerFormatFailure(call,
-                                      QStringLiteral("has no text [%1]").arg(QLatin1String(key)));
-        }
+    auto read = SignInResult::fromAnswer(answer);
+    if (!read) {
+        throw answerFormatFailure(call, read.error());
     }
-    co_return SignInResult{QString::fromStdString(email->get_ref<const std::string&>()),
-                           QString::fromStdString(token->get_ref<const std::string&>())};
+    co_return std::move(*read);
 }
 
 // Nothing of the answer is read: a success without a body (204) is a sent code.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <nlohmann/json.hpp>
+#include <tl/expected.hpp>
 
 namespace velqor {
 
@@ -9,6 +11,10 @@ namespace velqor {
 struct SignInResult {
     QString email;
     QString jwt;
+
+    // Reads a sign-in answer, a JSON object with the texts "token" and
+    // "email"; otherwise why not ("has no text [token]"), never quoting it.
+    static tl::expected<SignInResult, QString> fromAnswer(const nlohmann::ordered_json& answer);
 
     friend bool operator==(const SignInResult&, const SignInResult&) = default;
 };

@@ -15,6 +15,7 @@
 #include "core/http_client/AppHttpClient.h"
 #include "core/utils/RedactLink.h"
 #include "features/profile/data/ProfileEntityMapper.h"
+#include "features/profile/model/ProfileNameFilter.h"
 #include "features/settings/data/OptionsOverride.h"
 #include "utils/SafeDecodeBase64.h"
 #include "utils/Validators.h"
@@ -138,11 +139,15 @@ QString parserReadWorkFile(const QString& workFile) {
     return *text;
 }
 
-// The name from the headers and the link, rules 1 to 5; may be empty.
+// The name from the headers and the link, rules 1 to 5, each candidate
+// cleaned of control and direction characters before it counts; may be
+// empty.
 QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& headers) {
     const auto& user = profile.userOverride();
-    if (user && user->name && !user->name->isEmpty()) {
-        return *user->name;
+    if (user && user->name) {
+        if (QString name = ProfileNameFilter::clean(*user->name); !name.isEmpty()) {
+            return name;
+        }
     }
     if (const auto title = parserHeaderText(headers, "profile-title")) {
         static const QString prefix = QStringLiteral("base64:");
@@ -154,9 +159,9 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
                 throw ProfileParseError{
                     QStringLiteral("profile-title is not Base64 of UTF-8 text")};
             }
-            name = *text;
+            name = ProfileNameFilter::clean(*text);
         } else {
-            name = title->trimmed();
+            name = ProfileNameFilter::clean(*title).trimmed();
         }
         if (!name.isEmpty()) {
             return name;
@@ -165,12 +170,15 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
     if (const auto disposition = parserHeaderText(headers, "content-disposition")) {
         static const QRegularExpression fileName(QStringLiteral("filename=\"([^\"]*)\""));
         const auto match = fileName.match(*disposition);
-        if (match.hasMatch() && !match.captured(1).isEmpty()) {
-            return match.captured(1);
+        if (match.hasMatch()) {
+            if (QString name = ProfileNameFilter::clean(match.captured(1)); !name.isEmpty()) {
+                return name;
+            }
         }
     }
     if (const auto* remote = profile.remote()) {
-        const QString fragment = QUrl(remote->url).fragment(QUrl::FullyEncoded);
+        const QString fragment =
+            ProfileNameFilter::clean(QUrl(remote->url).fragment(QUrl::FullyEncoded));
         if (!fragment.isEmpty()) {
             return fragment;
         }
@@ -189,7 +197,7 @@ QString parserNameFromHeaders(const ProfileEntity& profile, const ParserJson& he
         if (match.hasMatch()) {
             last.truncate(match.capturedStart());
         }
-        return last;
+        return ProfileNameFilter::clean(last);
     }
     return {};
 }
@@ -219,9 +227,9 @@ Result<ProfileEntriesCompanion, ProfileFailure> parsedRowValues(
     }
 }
 
-// The file's content as UTF-8 text, or why it cannot be had: unreadable,
-// longer than `maxBytes`, or not well-formed UTF-8.
-tl::expected<QString, QString> parserReadBounded(const QString& path, qint64 maxBytes) {
+// The file's bytes, or why they cannot be had: unreadable or longer than
+// `maxBytes`.
+tl::expected<QByteArray, QString> parserReadBytes(const QString& path, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return tl::unexpected(QStringLiteral("cannot read the profile content"));
@@ -230,23 +238,96 @@ tl::expected<QString, QString> parserReadBounded(const QString& path, qint64 max
     // grows meanwhile is still cut at the limit): QIODevice::read sets aside
     // the whole amount asked for, which for the limit itself is megabytes
     // for every small link-line body.
-    const QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
+    QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
     if (bytes.size() > maxBytes) {
         return tl::unexpected(QStringLiteral("profile content larger than %1 bytes").arg(maxBytes));
     }
-    auto text = ProfileParser::decodeUtf8Strict(bytes);
-    if (!text) {
-        return tl::unexpected(QStringLiteral("profile content is not UTF-8"));
-    }
-    return std::move(*text);
+    return bytes;
 }
 
-QString parserTrimmedEnd(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace()) {
-        --end;
+// Drops a byte order mark from the start of `bytes`, as a decoder would;
+// why not when they are not well-formed UTF-8.
+std::optional<QString> parserKeepUtf8(QByteArray& bytes) {
+    if (!QByteArrayView(bytes).isValidUtf8()) {
+        return QStringLiteral("profile content is not UTF-8");
     }
-    return text.left(end);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+    }
+    return std::nullopt;
+}
+
+// The file's content as well-formed UTF-8 bytes without a byte order mark
+// (as the text a decoder makes of it would start), or why it cannot be had:
+// unreadable, longer than `maxBytes`, or not well-formed UTF-8. Bytes, not
+// text: a body of the size limit is not doubled into UTF-16.
+tl::expected<QByteArray, QString> parserReadUtf8(const QString& path, qint64 maxBytes) {
+    auto bytes = parserReadBytes(path, maxBytes);
+    if (!bytes) {
+        return bytes;
+    }
+    if (const auto failed = parserKeepUtf8(*bytes)) {
+        return tl::unexpected(*failed);
+    }
+    return bytes;
+}
+
+// The length of the white space character (as QChar::isSpace() sees it)
+// that starts at `at` in UTF-8 `text`, or 0 when none does.
+qsizetype parserSpaceAt(QByteArrayView text, qsizetype at) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(text[i]); };
+    const qsizetype left = text.size() - at;
+    if (left <= 0) {
+        return 0;
+    }
+    const unsigned char first = byte(at);
+    if (first == 0x20 || (first >= 0x09 && first <= 0x0D)) {
+        return 1;
+    }
+    if (left >= 2 && first == 0xC2 && (byte(at + 1) == 0x85 || byte(at + 1) == 0xA0)) {
+        return 2;  // U+0085, U+00A0
+    }
+    if (left < 3) {
+        return 0;
+    }
+    const unsigned char second = byte(at + 1);
+    const unsigned char third = byte(at + 2);
+    const bool space = (first == 0xE1 && second == 0x9A && third == 0x80) ||  // U+1680
+                       (first == 0xE2 && second == 0x80 &&
+                        (third <= 0x8A || third == 0xA8 || third == 0xA9 ||
+                         third == 0xAF)) ||                                   // U+2000..200A,
+                                                                              // U+2028, 2029, 202F
+                       (first == 0xE2 && second == 0x81 && third == 0x9F) ||  // U+205F
+                       (first == 0xE3 && second == 0x80 && third == 0x80);    // U+3000
+    return space ? 3 : 0;
+}
+
+// The same for the white space character that ends right before `end`.
+qsizetype parserSpaceBefore(QByteArrayView text, qsizetype end) {
+    for (const qsizetype length : {1, 2, 3}) {
+        if (end - length >= 0 &&
+            parserSpaceAt(QByteArrayView(text.data(), end), end - length) == length) {
+            return length;
+        }
+    }
+    return 0;
+}
+
+// Where `line` (UTF-8) is left once trimmed as QString::trimmed() would.
+QByteArrayView parserTrimmedUtf8(QByteArrayView line) {
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (const qsizetype n = parserSpaceAt(line, start)) {
+        start += n;
+    }
+    while (end > start) {
+        const qsizetype n = parserSpaceBefore(line, end);
+        if (n == 0) {
+            break;
+        }
+        end -= n;
+    }
+    return line.sliced(start, end - start);
 }
 
 // `text` with every link in it shown only as scheme, host and port.
@@ -308,56 +389,162 @@ PopulatedHeaders parserResponseHeaders(const HttpResponse& response) {
     return headers;
 }
 
-bool parserIsLinkLine(const QString& line) {
-    return line.startsWith(QLatin1String("http://")) || line.startsWith(QLatin1String("https://"));
+// Headers from "#name: value" or "//name: value" lines among the first ten
+// lines of `text`; a later line wins.
+PopulatedHeaders parserHeadersOfLines(const QString& text) {
+    PopulatedHeaders headers = PopulatedHeaders::object();
+    static const QRegularExpression marker(QStringLiteral("^#|//"));
+    qsizetype start = 0;
+    for (int n = 0; n < 10 && start <= text.size(); ++n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = text.size();
+        }
+        const QStringView line = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        if (!line.startsWith(QLatin1Char('#')) && !line.startsWith(QStringLiteral("//"))) {
+            continue;
+        }
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            continue;
+        }
+        QString name = line.left(colon).toString();
+        const auto match = marker.match(name);
+        if (match.hasMatch()) {
+            name.remove(match.capturedStart(), match.capturedLength());
+        }
+        name = name.trimmed().toLower();
+        const QString value = line.mid(colon + 1).trimmed().toString();
+        headers[name.toStdString()] = value.toStdString();
+    }
+    return headers;
+}
+
+bool parserIsLinkLine(QByteArrayView line) {
+    return line.startsWith("http://") || line.startsWith("https://");
 }
 
 }  // namespace
 
-// The lines of a work file about to be expanded: every line, and in `results`
-// each line that is no link line already in its final (trimmed) form. Not in
-// the anonymous namespace: the expansion's coroutine holds it in its frame,
+// A work file about to be expanded, kept as its bytes: no object per line,
+// since a body of the size limit may be millions of empty lines. Not in the
+// anonymous namespace: the expansion's coroutine holds it in its frame,
 // where a type without linkage makes g++ warn (-Wsubobject-linkage).
 struct ParserExpansionLines {
-    QStringList lines;
-    std::vector<std::optional<QString>> results;
+    // Well-formed UTF-8 without a byte order mark.
+    QByteArray content;
+    struct Link {
+        qsizetype line = 0;
+        // The line with the white space at its end cut off.
+        QString address;
+    };
+    // The link lines, in order.
+    std::vector<Link> links;
+    // The size of the expanded file without the bodies of the link lines:
+    // every other line trimmed, with the line ends between them.
+    qint64 fixedBytes = 0;
+    // Whether anything but the link lines changes: a byte order mark
+    // dropped, or a line that is not trimmed yet.
+    bool reshaped = false;
 };
 
 namespace {
 
 tl::expected<ParserExpansionLines, QString> parserReadExpansionLines(const QString& workFile,
                                                                      qint64 maxBytes) {
-    const auto content = parserReadBounded(workFile, maxBytes);
+    auto content = parserReadBytes(workFile, maxBytes);
     if (!content) {
         return tl::unexpected(content.error());
     }
     ParserExpansionLines read;
-    read.lines = content->split(QLatin1Char('\n'));
-    read.results.resize(static_cast<size_t>(read.lines.size()));
-    for (qsizetype i = 0; i < read.lines.size(); ++i) {
-        if (!parserIsLinkLine(read.lines[i])) {
-            read.results[static_cast<size_t>(i)] = read.lines[i].trimmed();
+    read.reshaped = content->startsWith("\xEF\xBB\xBF");
+    if (const auto failed = parserKeepUtf8(*content)) {
+        return tl::unexpected(*failed);
+    }
+    read.content = std::move(*content);
+    const QByteArrayView text(read.content);
+    qsizetype line = 0;
+    for (qsizetype start = 0;; ++line) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) {
+            end = text.size();
         }
+        const QByteArrayView piece = text.sliced(start, end - start);
+        if (parserIsLinkLine(piece)) {
+            qsizetype cut = piece.size();
+            while (const qsizetype n = parserSpaceBefore(piece, cut)) {
+                cut -= n;
+            }
+            read.links.push_back({line, QString::fromUtf8(piece.first(cut))});
+        } else {
+            const QByteArrayView trimmed = parserTrimmedUtf8(piece);
+            read.fixedBytes += trimmed.size();
+            read.reshaped = read.reshaped || trimmed.size() != piece.size();
+        }
+        if (end == text.size()) {
+            break;
+        }
+        read.fixedBytes += 1;
+        start = end + 1;
     }
     return read;
 }
 
-// Replaces the work file with the expanded lines; a link line that was not
-// fetched is empty. Fails when the result would pass `maxBytes` or cannot be
-// written.
-tl::expected<void, QString> parserWriteExpanded(const ParserExpansionLines& expanded,
-                                                const QString& workFile, qint64 maxBytes) {
-    QStringList result;
-    result.reserve(expanded.lines.size());
-    for (const auto& slot : expanded.results) {
-        result.append(slot.value_or(QString()));
+// Replaces the work file with the expanded lines: every line trimmed, each
+// link line replaced by its body (`bodies`, in the order of the link lines;
+// empty when not fetched). Unchanged runs of lines are written as they are.
+// Fails when the result would pass `maxBytes` or cannot be written.
+tl::expected<void, QString> parserWriteExpanded(
+    const ParserExpansionLines& read, const std::vector<std::optional<QByteArray>>& bodies,
+    const QString& workFile, qint64 maxBytes) {
+    qint64 total = read.fixedBytes;
+    for (const auto& body : bodies) {
+        total += body ? body->size() : 0;
     }
-    const QByteArray bytes = result.join(QLatin1Char('\n')).toUtf8();
-    if (bytes.size() > maxBytes) {
+    if (total > maxBytes) {
         return tl::unexpected(QStringLiteral("profile content larger than %1 bytes").arg(maxBytes));
     }
     QSaveFile file(workFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        return tl::unexpected(QStringLiteral("cannot write the expanded profile content"));
+    }
+    const QByteArrayView text(read.content);
+    bool written = true;
+    const auto put = [&](QByteArrayView piece) {
+        written =
+            written && (piece.isEmpty() || file.write(piece.data(), piece.size()) == piece.size());
+    };
+    qsizetype run = 0;  // the start of the lines not written yet
+    std::size_t next = 0;
+    for (qsizetype start = 0, line = 0;; ++line) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        if (next < read.links.size() && read.links[next].line == line) {
+            put(text.sliced(run, start - run));
+            if (next < bodies.size() && bodies[next]) {
+                put(QByteArrayView(*bodies[next]));
+            }
+            ++next;
+            run = end;
+        } else {
+            const QByteArrayView piece = text.sliced(start, end - start);
+            const QByteArrayView trimmed = parserTrimmedUtf8(piece);
+            if (trimmed.size() != piece.size()) {
+                put(text.sliced(run, start - run));
+                put(trimmed);
+                run = end;
+            }
+        }
+        if (end == text.size()) {
+            break;
+        }
+        start = end + 1;
+    }
+    put(text.sliced(run));
+    if (!written || !file.commit()) {
         return tl::unexpected(QStringLiteral("cannot write the expanded profile content"));
     }
     return {};
@@ -365,16 +552,16 @@ tl::expected<void, QString> parserWriteExpanded(const ParserExpansionLines& expa
 
 }  // namespace
 
-// The workers all run on one event loop, so the next index and the results
+// The workers all run on one event loop, so the next index and the bodies
 // need no lock. Reading the lines before and writing them after happen on the
-// thread pool, on copies.
+// thread pool.
 struct ProfileParser::Expansion {
-    QStringList lines;
-    // Each line's final text; lines that are no link lines have theirs from
-    // the start.
-    std::vector<std::optional<QString>> results;
-    qsizetype next = 0;
-    int linksTaken = 0;
+    ParserExpansionLines read;
+    // The body of each link line (by its place among them), trimmed, once
+    // fetched.
+    std::vector<std::optional<QByteArray>> bodies;
+    std::size_t next = 0;
+    // The expanded file's size so far: the other lines and the bodies.
     qint64 bytes = 0;
     bool tooLarge = false;
     // Cancelled by the caller's token, the time limit or the size limit.
@@ -412,11 +599,15 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadHea
     std::function<Result<PopulatedHeaders, ProfileFailure>()> collect =
         [workFile, maxBytes = limits_.maxBodyBytes,
          remote = std::move(*remoteHeaders)]() -> Result<PopulatedHeaders, ProfileFailure> {
-        const auto content = parserReadBounded(workFile, maxBytes);
+        const auto content = parserReadUtf8(workFile, maxBytes);
         if (!content) {
             return tl::unexpected(parserUnexpected(content.error()));
         }
-        return populateHeaders(*content, remote);
+        try {
+            return mergeAndValidateHeaders(parseHeadersFromUtf8(*content), remote);
+        } catch (...) {
+            return tl::unexpected(parserCaughtFailure());
+        }
     };
     auto headers = co_await runOffThread(std::move(collect));
     co_return headers;
@@ -516,7 +707,7 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadPro
 
 QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInParallel(
     CancellationToken cancelToken, QString workFile) {
-    // Reading, decoding and splitting the body happen off the event loop.
+    // Reading and scanning the body happen off the event loop.
     std::function<tl::expected<ParserExpansionLines, QString>()> readLines =
         [workFile, maxBytes = limits_.maxBodyBytes] {
             return parserReadExpansionLines(workFile, maxBytes);
@@ -525,9 +716,13 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
     if (!read) {
         co_return tl::unexpected(parserUnexpected(read.error()));
     }
+    if (read->links.empty() && !read->reshaped) {
+        co_return Result<void, ProfileFailure>();  // already in its final form
+    }
     auto expansion = std::make_shared<Expansion>();
-    expansion->lines = std::move(read->lines);
-    expansion->results = std::move(read->results);
+    expansion->read = std::move(*read);
+    expansion->bodies.resize(expansion->read.links.size());
+    expansion->bytes = expansion->read.fixedBytes;
     auto forward = cancelToken.onCancel([stop = expansion->stop] { stop.cancel(); });
     auto deadline = scheduler_->schedule(limits_.expansionTime, [expansion] {
         if (!expansion->stop.isCancelled()) {
@@ -559,12 +754,10 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
     }
     // Lines no worker reached (the expansion stopped early): other lines
     // stay, trimmed; a link line that was not fetched is empty. The workers
-    // are done, so the lines move to the thread pool for joining and the
-    // flush to disk.
-    ParserExpansionLines expanded{std::move(expansion->lines), std::move(expansion->results)};
-    std::function<tl::expected<void, QString>()> write = [expanded = std::move(expanded), workFile,
+    // are done, so the expansion moves to the thread pool for the writing.
+    std::function<tl::expected<void, QString>()> write = [expansion, workFile,
                                                           maxBytes = limits_.maxBodyBytes] {
-        return parserWriteExpanded(expanded, workFile, maxBytes);
+        return parserWriteExpanded(expansion->read, expansion->bodies, workFile, maxBytes);
     };
     auto written = co_await runOffThread(std::move(write));
     if (!written) {
@@ -580,21 +773,15 @@ QCoro::Task<void> ProfileParser::expandLines(std::shared_ptr<Expansion> expansio
         if (state.stop.isCancelled()) {
             co_return;
         }
-        const qsizetype i = state.next++;
-        if (i >= state.lines.size()) {
+        const std::size_t k = state.next++;
+        if (k >= state.read.links.size()) {
             co_return;
         }
-        const QString& line = state.lines[i];
-        if (const auto& done = state.results[static_cast<size_t>(i)]) {
-            state.bytes += done->size();
-            continue;
+        if (k >= static_cast<std::size_t>(std::max(limits_.maxLinkLines, 0))) {
+            continue;  // past the link lines one expansion fetches: left empty
         }
-        if (state.linksTaken >= limits_.maxLinkLines) {
-            state.results[i] = QString();
-            continue;
-        }
-        ++state.linksTaken;
-        const QString link = parserTrimmedEnd(line);
+        const qsizetype i = state.read.links[k].line;
+        const QString link = state.read.links[k].address;
         const QString partFile = workFile + QLatin1Char('.') + QString::number(i);
         logger().debug(QStringLiteral("fetching link line %1 [%2]").arg(i).arg(redactLink(link)));
         auto response = co_await httpClient_->download(
@@ -604,11 +791,13 @@ QCoro::Task<void> ProfileParser::expandLines(std::shared_ptr<Expansion> expansio
             QFile::remove(partFile);
             co_return;
         }
-        QString text;
+        QByteArray body;
         if (response) {
-            auto fetched = parserReadBounded(partFile, limits_.maxBodyBytes);
+            auto fetched = parserReadUtf8(partFile, limits_.maxBodyBytes);
             if (fetched) {
-                text = fetched->trimmed();
+                const QByteArrayView trimmed = parserTrimmedUtf8(*fetched);
+                body =
+                    trimmed.size() == fetched->size() ? std::move(*fetched) : trimmed.toByteArray();
             } else {
                 logger().warning(QStringLiteral("link line %1 [%2]: %3")
                                      .arg(i)
@@ -621,8 +810,8 @@ QCoro::Task<void> ProfileParser::expandLines(std::shared_ptr<Expansion> expansio
                     .arg(redactLink(link), HttpClientError::kindName(response.error().kind())));
         }
         QFile::remove(partFile);
-        state.bytes += text.size();
-        state.results[i] = std::move(text);
+        state.bytes += body.size();
+        state.bodies[k] = std::move(body);
         if (state.bytes > limits_.maxBodyBytes && !state.tooLarge) {
             state.tooLarge = true;
             state.stop.cancel();
@@ -650,34 +839,30 @@ std::optional<QString> ProfileParser::decodeUtf8Strict(const QByteArray& bytes) 
 }
 
 PopulatedHeaders ProfileParser::parseHeadersFromContent(const QString& content) {
-    PopulatedHeaders headers = PopulatedHeaders::object();
-    const QString decoded = safeDecodeBase64(content);
-    static const QRegularExpression marker(QStringLiteral("^#|//"));
+    return parserHeadersOfLines(safeDecodeBase64(content));
+}
+
+PopulatedHeaders ProfileParser::parseHeadersFromUtf8(const QByteArray& content) {
+    const QByteArray decoded = safeDecodeBase64Utf8(content);
+    // Only the lines that may be headers become text: the first ten lines
+    // of a body may be the whole of it.
+    QString head;
     qsizetype start = 0;
     for (int n = 0; n < 10 && start <= decoded.size(); ++n) {
-        qsizetype end = decoded.indexOf(QLatin1Char('\n'), start);
+        qsizetype end = decoded.indexOf('\n', start);
         if (end < 0) {
             end = decoded.size();
         }
-        const QStringView line = QStringView(decoded).mid(start, end - start);
+        const QByteArrayView line = QByteArrayView(decoded).sliced(start, end - start);
+        if (n > 0) {
+            head += QLatin1Char('\n');
+        }
+        if (line.startsWith('#') || line.startsWith("//")) {
+            head += QString::fromUtf8(line);
+        }
         start = end + 1;
-        if (!line.startsWith(QLatin1Char('#')) && !line.startsWith(QStringLiteral("//"))) {
-            continue;
-        }
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0) {
-            continue;
-        }
-        QString name = line.left(colon).toString();
-        const auto match = marker.match(name);
-        if (match.hasMatch()) {
-            name.remove(match.capturedStart(), match.capturedLength());
-        }
-        name = name.trimmed().toLower();
-        const QString value = line.mid(colon + 1).trimmed().toString();
-        headers[name.toStdString()] = value.toStdString();
     }
-    return headers;
+    return parserHeadersOfLines(head);
 }
 
 PopulatedHeaders ProfileParser::mergeAndValidateHeaders(const PopulatedHeaders& contentHeaders,
@@ -734,20 +919,22 @@ tl::expected<std::optional<SubscriptionInfo>, QString> ProfileParser::parseSubsc
     const auto download = find("download");
     const auto total = find("total");
     const auto expire = find("expire");
+    // Traffic cannot be negative: a server that says so gives no figures.
     if (upload == values.end() || download == values.end() || total == values.end() ||
-        expire == values.end() || !upload->second || !download->second) {
+        expire == values.end() || !upload->second || !download->second || *upload->second < 0 ||
+        *download->second < 0) {
         return std::optional<SubscriptionInfo>();
     }
     SubscriptionInfo info;
     info.upload = *upload->second;
     info.download = *download->second;
-    info.total = total->second.value_or(0) == 0 ? SubscriptionInfo::unlimitedTotal : *total->second;
+    // No allowance of 0 bytes or less, and no expiry outside the years 1970
+    // to 9999: such figures read as no number (no limit, no expiry).
+    info.total = total->second.value_or(0) <= 0 ? SubscriptionInfo::unlimitedTotal : *total->second;
+    constexpr qint64 lastSecondOf9999 = 253'402'300'799;
+    const qint64 given = expire->second.value_or(0);
     const qint64 seconds =
-        expire->second.value_or(0) == 0 ? SubscriptionInfo::noExpirySeconds : *expire->second;
-    constexpr qint64 maxSeconds = 100'000'000LL * 86'400;
-    if (seconds > maxSeconds || seconds < -maxSeconds) {
-        return tl::unexpected(QStringLiteral("subscription expiry out of range"));
-    }
+        given <= 0 || given > lastSecondOf9999 ? SubscriptionInfo::noExpirySeconds : given;
     info.expire = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime();
     return std::optional<SubscriptionInfo>(info);
 }
@@ -777,8 +964,15 @@ QString ProfileParser::protocol(const QString& content) {
     // Share links carry Base64 and other text a strict URL reader refuses
     // in the host, so only the scheme and the fragment are read here.
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
-    for (const QString& line : content.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
+    // Line by line without a list of them: pasted content may be millions
+    // of lines.
+    for (qsizetype start = 0; start <= content.size();) {
+        qsizetype end = content.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = content.size();
+        }
+        const QStringView trimmed = QStringView(content).mid(start, end - start).trimmed();
+        start = end + 1;
         const auto match = scheme.match(trimmed);
         if (!match.hasMatch()) {
             continue;
@@ -791,7 +985,8 @@ QString ProfileParser::protocol(const QString& content) {
         if (it.key() == QLatin1String("vmess") || hash < 0) {
             return it.value();
         }
-        const QString fragment = QUrl::fromPercentEncoding(trimmed.mid(hash + 1).toUtf8());
+        const QString fragment =
+            ProfileNameFilter::clean(QUrl::fromPercentEncoding(trimmed.mid(hash + 1).toUtf8()));
         // An empty or blank fragment is no name; the protocol's name stands.
         return fragment.trimmed().isEmpty() ? it.value() : fragment;
     }
@@ -813,8 +1008,8 @@ tl::expected<ProfileEntity, ProfileFailure> ProfileParser::parse(const ProfileEn
             if (profile.remote()) {
                 name = QStringLiteral("Remote Profile");
             } else if (localFallback == LocalNameFallback::keepStoredName &&
-                       !profile.name().trimmed().isEmpty()) {
-                name = profile.name();
+                       !ProfileNameFilter::clean(profile.name()).trimmed().isEmpty()) {
+                name = ProfileNameFilter::clean(profile.name());
             } else {
                 name = protocol(parserReadWorkFile(workFile));
             }

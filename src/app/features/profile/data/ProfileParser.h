@@ -109,6 +109,9 @@ class ProfileParser : private InfraLogger<ProfileParser> {
     // Headers from "#name: value" or "//name: value" lines among the first
     // ten lines of the (Base64-unwrapped) content; a later line wins.
     static PopulatedHeaders parseHeadersFromContent(const QString& content);
+    // The same for content given as its UTF-8 bytes (well-formed, without a
+    // byte order mark), making text of no more than the header lines.
+    static PopulatedHeaders parseHeadersFromUtf8(const QByteArray& content);
 
     // `remoteHeaders` with the comment-line headers filling its gaps, then
     // filtered to the known names with a non-null, non-empty value.
@@ -116,8 +119,9 @@ class ProfileParser : private InfraLogger<ProfileParser> {
                                                     PopulatedHeaders remoteHeaders);
 
     // The "subscription-userinfo" value: none when a key is missing or
-    // upload/download has no number; an error when a part holds no "=" or
-    // the expiry lies too far from the epoch.
+    // upload/download has no number or is negative; a total of 0 or less
+    // means no limit, an expiry outside the years 1970 to 9999 none; an
+    // error when a part holds no "=".
     static tl::expected<std::optional<SubscriptionInfo>, QString> parseSubscriptionInfo(
         const QString& value);
 

@@ -309,6 +309,39 @@ TEST_F(ProfileParserDownloadTest, LinkLinesAreReplacedInTheirOrder) {
     EXPECT_EQ(files(), QStringList{QStringLiteral("configs/p1.0a1b.tmp.json")});
 }
 
+// The body is rewritten as its bytes, not as text, yet every line is
+// trimmed as text is: the Unicode spaces too, a byte order mark dropped; a
+// body already in its final form is left as it was.
+TEST_F(ProfileParserDownloadTest, OtherLinesAreTrimmedLikeText) {
+    struct Case {
+        QByteArray body;
+        QByteArray written;
+    };
+    const std::vector<Case> cases = {
+        {"\xEF\xBB\xBFvless://a@h:1#A\n", "vless://a@h:1#A\n"},
+        {"vless://a@h:1#A\r\n\t \r\n\r\n", "vless://a@h:1#A\n\n\n"},
+        {"\xC2\xA0\xE3\x80\x80vless://a@h:1#A\xE2\x80\xA9\xC2\x85\n"
+         "\xE2\x80\x8Bx\xE1\x9A\x80\xE2\x80\x8A\xE2\x81\x9F",
+         "vless://a@h:1#A\n\xE2\x80\x8Bx"},
+        {"\x1Cvless://a@h:1#A\xE2\x80\x8B\n\n\n\n", "\x1Cvless://a@h:1#A\xE2\x80\x8B\n\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        auto parser = makeParser();
+        const auto added = addLocal(*parser, c.body);
+        ASSERT_TRUE(added) << parserFailureText(added).toStdString();
+        QFile file(workFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.written) << c.body.toStdString();
+        // The same lines as text, trimmed.
+        QStringList lines = QString::fromUtf8(c.body).split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            line = line.trimmed();
+        }
+        EXPECT_EQ(lines.join(QLatin1Char('\n')).toUtf8(), c.written) << c.body.toStdString();
+        QFile::remove(workFile());
+    }
+}
+
 TEST_F(ProfileParserDownloadTest, LinkLinesOfACrlfBodyAreFetched) {
     LoopbackHttpServer server([](const Request& request) {
         return Reply::ok(request.target == "/a" ? "ss://a@h:1#One" : "ss://b@h:2#Two");

@@ -7,6 +7,7 @@
 
 #include "core/http_client/AppHttpClient.h"
 #include "features/profile/data/ProfileParser.h"
+#include "support/GzipBody.h"
 #include "support/HostileHttpServer.h"
 #include "support/RunTask.h"
 
@@ -118,6 +119,92 @@ TEST_F(ProfileParserHostileServerTest, AnAnnouncedLengthOverTheLimitIsRefusedBef
     // No more than what the connection's buffers took before the refusal.
     EXPECT_LT(server.bodyBytesSent(), hostileLimit);
     EXPECT_FALSE(server.markPassedAt());
+    EXPECT_FALSE(QFile::exists(workFile()));
+}
+
+// Headers past what the client reads (one of a megabyte, ten thousand of
+// them, or more than 256 KiB in all) end the add as a final failure, before
+// any body is read: once, not asked for again. Their cost is the network
+// layer reading the header block (one read per byte), printed here.
+TEST_F(ProfileParserHostileServerTest, HeadersPastTheLimitEndTheAddAtOnce) {
+    const QByteArray body = "vless://a@h:1#A\n";
+    const QByteArray end = "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    QByteArray many;
+    for (int i = 0; i < 10000; ++i) {
+        many += "X-H" + QByteArray::number(i) + ": v\r\n";
+    }
+    QByteArray wide;
+    for (int i = 0; i < 3; ++i) {
+        wide += "X-W" + QByteArray::number(i) + ": " + QByteArray(99 * 1024, 'w') + "\r\n";
+    }
+    struct Case {
+        const char* what;
+        QByteArray headers;
+    };
+    const Case cases[] = {
+        {"a header of one megabyte", "X-Big: " + QByteArray(1024 * 1024, 'b') + "\r\n"},
+        {"ten thousand headers", many},
+        {"three headers of 99 KiB", wide},
+    };
+    auto parser = makeParser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostileHttpServer server("HTTP/1.1 200 OK\r\n" + c.headers + end, QByteArray(), 0);
+        ASSERT_NE(server.port(), 0);
+        const auto started = std::chrono::steady_clock::now();
+
+        const auto added = runTask(parser.addRemote(std::nullopt, QStringLiteral("p1"), workFile(),
+                                                    server.url().toString()),
+                                   30000);
+
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        std::cout << c.what << ": failed after " << took.count() << " ms" << std::endl;
+        ASSERT_FALSE(added);
+        EXPECT_EQ(hostileKind(added.error()), HttpClientError::Kind::badResponse)
+            << added.error().toString().toStdString();
+        EXPECT_EQ(server.requests(), 1);
+        // No retry: their waits alone would take 6 s.
+        EXPECT_LT(took, std::chrono::seconds(6));
+        EXPECT_FALSE(QFile::exists(workFile()));
+    }
+}
+
+// A gzip body that inflates past the limit fails the add at the limit,
+// counted on inflated bytes, once and at once; the bomb never ends and
+// stands for ten gigabytes.
+TEST_F(ProfileParserHostileServerTest, AGzipBombEndsTheAddAtTheLimitOfInflatedBytes) {
+    const auto bomb = velqor::testing::endlessGzipOfZeros();
+    const qint64 pieces = 10 * 1024;  // a MiB each
+    HostileHttpServer server(
+        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n"
+        "Transfer-Encoding: identity\r\nConnection: close\r\n\r\n" +
+            bomb.head,
+        bomb.piece, pieces * bomb.piece.size());
+    ASSERT_NE(server.port(), 0);
+    auto parser = makeParser();
+    const qint64 residentBefore = hostileMemory("VmRSS");
+    const auto started = std::chrono::steady_clock::now();
+
+    const auto added = runTask(
+        parser.addRemote(std::nullopt, QStringLiteral("p1"), workFile(), server.url().toString()),
+        30000);
+
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    const qint64 residentAfter = hostileMemory("VmRSS");
+    std::cout << "gzip bomb: failed after " << took.count() << " ms, " << server.bodyBytesSent()
+              << " compressed bytes sent; resident " << residentBefore / hostileMiB << " -> "
+              << residentAfter / hostileMiB << " MiB" << std::endl;
+    ASSERT_FALSE(added);
+    EXPECT_EQ(hostileKind(added.error()), HttpClientError::Kind::bodyTooLarge)
+        << added.error().toString().toStdString();
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_LT(took, std::chrono::seconds(6));
+    // Counted on inflated bytes: far fewer compressed bytes than the limit
+    // were sent (what the connection's buffers took included).
+    EXPECT_LT(server.bodyBytesSent(), hostileLimit);
+    EXPECT_LT(residentAfter - residentBefore, 64 * hostileMiB);
     EXPECT_FALSE(QFile::exists(workFile()));
 }
 

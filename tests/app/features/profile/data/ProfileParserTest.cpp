@@ -11,6 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using std::chrono::seconds;
+using namespace std::string_literals;
 
 QString failureText(const ProfileFailure& failure) {
     return failure.toString();
@@ -99,7 +100,16 @@ TEST_F(ProfileParserTest, SubscriptionInfoTable) {
         {"upload=1; download=2; total=3", false, false, 0, 0, 0, 0},
         {"upload=x; download=2; total=3; expire=4", false, false, 0, 0, 0, 0},
         {"upload=1.9; download=2; total=3; expire=4", false, true, 1, 2, 3, 4},
-        {"upload=-1.9; download=2; total=3; expire=4", false, true, -1, 2, 3, 4},
+        // A negative traffic figure means no figures at all.
+        {"upload=-1.9; download=2; total=3; expire=4", false, false, 0, 0, 0, 0},
+        {"upload=-5; download=-9223372036854775808; total=-1; expire=-37900000000", false, false, 0,
+         0, 0, 0},
+        {"upload=0; download=-1; total=3; expire=4", false, false, 0, 0, 0, 0},
+        // An allowance of 0 or less is no limit; an expiry outside the years
+        // 1970 to 9999 is none.
+        {"upload=0; download=0; total=-1; expire=-1", false, true, 0, 0, unlimited, none},
+        {"upload=1; download=2; total=-9223372036854775808; expire=253402300799", false, true, 1, 2,
+         unlimited, 253402300799},
         {"upload=1; download=2; total=3; expire=4;", true, false, 0, 0, 0, 0},
         {"upload=1e30; download=2; total=3; expire=4", false, false, 0, 0, 0, 0},
         {"upload=1; download=2; total=nan; expire=inf", false, true, 1, 2, unlimited, none},
@@ -107,9 +117,9 @@ TEST_F(ProfileParserTest, SubscriptionInfoTable) {
         {"upload=1=5; download=2; total=3; expire=4", false, true, 1, 2, 3, 4},
         {"Upload=1; download=2; total=3; expire=4", false, false, 0, 0, 0, 0},
         {"upload=7; upload=1; download=2; total=3; expire=4; x=y", false, true, 1, 2, 3, 4},
-        {"upload=1; download=2; total=3; expire=253402300800", false, true, 1, 2, 3, 253402300800},
-        {"upload=1; download=2; total=3; expire=8640000000000001", true, false, 0, 0, 0, 0},
-        {"upload=1; download=2; total=3; expire=-8640000000000001", true, false, 0, 0, 0, 0},
+        {"upload=1; download=2; total=3; expire=253402300800", false, true, 1, 2, 3, none},
+        {"upload=1; download=2; total=3; expire=8640000000000001", false, true, 1, 2, 3, none},
+        {"upload=1; download=2; total=3; expire=-8640000000000001", false, true, 1, 2, 3, none},
     };
     for (const auto& c : cases) {
         const auto info = ProfileParser::parseSubscriptionInfo(QString::fromLatin1(c.value));
@@ -220,6 +230,79 @@ TEST_F(ProfileParserTest, RemoteNameRules) {
         ASSERT_TRUE(parsed) << c.what << ": " << failureText(parsed.error()).toStdString();
         EXPECT_EQ(parsed->name(), c.name) << c.what;
     }
+}
+
+// Names keep no control or direction characters, wherever they come from;
+// line breaks and tabs become spaces.
+TEST_F(ProfileParserTest, NamesDropControlAndDirectionCharacters) {
+    const auto user = [](const char* name) {
+        UserOverride override;
+        override.name = QString::fromUtf8(name);
+        return std::optional<UserOverride>(override);
+    };
+    const auto base64Title = [](const std::string& text) {
+        return "base64:" + QByteArray::fromStdString(text).toBase64().toStdString();
+    };
+    struct Case {
+        const char* what;
+        QString url;
+        Json headers;
+        std::optional<UserOverride> user;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"title with an escape sequence and an override", QStringLiteral("https://h/s"),
+         Json{{"profile-title",
+               "A\x01\x02\x7f\x1b[31mB\xc2\x9b\xe2\x80\xae"
+               "evil"}},
+         std::nullopt, "A[31mBevil"},
+        {"title with line breaks and a tab", QStringLiteral("https://h/s"),
+         Json{{"profile-title",
+               "\tOne\r\nTwo\rThree\nFour\xe2\x80\xa8"
+               "Five\x0b"}},
+         std::nullopt, "One Two Three Four Five"},
+        {"title of controls only falls through", QStringLiteral("https://h/plan.txt"),
+         Json{{"profile-title", "\x1b\x00\xe2\x81\xa6"s}}, std::nullopt, "plan"},
+        {"base64 title", QStringLiteral("https://h/s"),
+         Json{{"profile-title", base64Title("\xe2\x81\xa7Na\x00me\xe2\x81\xa9\n"s)}}, std::nullopt,
+         "Name "},
+        {"file name", QStringLiteral("https://h/s"),
+         Json{{"content-disposition",
+               "attachment; filename=\"a\xe2\x80\xaa"
+               "b\x7f.yaml\""}},
+         std::nullopt, "ab.yaml"},
+        {"user name (a deep link's)", QStringLiteral("https://h/s"), Json::object(),
+         user("My\xe2\x80\xadVPN\r\n"), "MyVPN "},
+        {"link path (an encoded line break stays encoded)",
+         QStringLiteral("https://h/%E2%80%AEevil%0A.txt"), Json::object(), std::nullopt, "evil%0A"},
+        {"link fragment stays encoded", QStringLiteral("https://h/s#%E2%80%AEx"), Json::object(),
+         std::nullopt, "%E2%80%AEx"},
+        {"other letters stay", QStringLiteral("https://h/s"),
+         Json{{"profile-title",
+               "\xd9\x85\xd8\xb1\xd9\x88\xd8\xb1 \xe2\x80\x8f\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa"}},
+         std::nullopt,
+         "\xd9\x85\xd8\xb1\xd9\x88\xd8\xb1 \xe2\x80\x8f\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa"},
+    };
+    const QString file = workFile("vless://u@h:1#Ignored");
+    for (const auto& c : cases) {
+        const auto parsed =
+            ProfileParser::parse(ProfileEntity(remoteProfile(c.url, c.headers, c.user)), file);
+        ASSERT_TRUE(parsed) << c.what << ": " << failureText(parsed.error()).toStdString();
+        EXPECT_EQ(parsed->name(), QString::fromUtf8(c.name)) << c.what;
+    }
+
+    // A pasted configuration named after its first link's fragment.
+    LocalProfileEntity local;
+    local.id = QStringLiteral("l1");
+    local.populatedHeaders = Json::object();
+    const auto fromLink = ProfileParser::parse(
+        ProfileEntity(local), workFile("vless://u@h:1#A%0D%0AB%E2%80%AE%1B%5B2J\n"));
+    ASSERT_TRUE(fromLink);
+    EXPECT_EQ(fromLink->name(), QStringLiteral("A B[2J"));
+    const auto onlyControls =
+        ProfileParser::parse(ProfileEntity(local), workFile("trojan://p@h:1#%E2%80%AE%00\n"));
+    ASSERT_TRUE(onlyControls);
+    EXPECT_EQ(onlyControls->name(), QStringLiteral("Trojan"));
 }
 
 TEST_F(ProfileParserTest, ParseOutcomes) {
