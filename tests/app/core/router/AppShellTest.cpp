@@ -13,6 +13,7 @@
 #include "core/router/RootNavKey.h"
 #include "core/router/RouterInputs.h"
 #include "core/state/Holders.h"
+#include "core/theme/ThemeController.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/ConfirmationDialogModel.h"
 #include "features/common/widget/DialogHost.h"
@@ -20,6 +21,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
+#include "support/MessageCapture.h"
 #include "support/RunTask.h"
 #include "support/StillWindow.h"
 
@@ -41,6 +43,7 @@ class AppShellTest : public ::testing::Test {
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         container.exposeTo(*view.engine());
         view.rootContext()->setContextProperty(QStringLiteral("Strings"), &strings);
+        view.rootContext()->setContextProperty(QStringLiteral("Theme"), &theme);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(900, 640);
         view.setSource(QUrl(QStringLiteral("qrc:/Velqor/App/core/router/AppShell.qml")));
@@ -49,6 +52,11 @@ class AppShellTest : public ::testing::Test {
         view.show();
         clock.advance();
         QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(messages.warnings().isEmpty())
+            << messages.warnings().join(QLatin1Char('\n')).toStdString();
     }
 
     AppRouterNotifier& router() { return container.notifier(appRouterProvider); }
@@ -78,7 +86,10 @@ class AppShellTest : public ::testing::Test {
                                  routerHasAnyProfileProvider.overrideWithValue(true)},
                                 {},
                                 &clock};
+    // Every QML warning the shell writes while a test runs fails it.
+    testing::MessageCapture messages;
     Strings strings;
+    ThemeController theme;
     QQuickView view;
 };
 
