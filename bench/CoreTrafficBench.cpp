@@ -18,7 +18,9 @@
 
 #include "CoreEngine.h"
 #include "MixedPortFront.h"
+#include "TrojanRequest.h"
 #include "support/LocalV2rayServer.h"
+#include "support/ThreadCpu.h"
 #include "support/ThreadedHttpServer.h"
 
 // The core's traffic on Debian's v2ray, in one run: 1 GiB fetched from a
@@ -85,10 +87,9 @@ struct Fetched {
 };
 
 // GET /bytes/<size> from the web server at `webPort`, through `proxyPort`
-// when there is one: SOCKS5 when `socks`, else the request as it is (the
-// front alone relays it unchanged to the web server). Done at the body's
-// last byte: a proxy may hold the connection open a while after the server
-// closed its side.
+// when there is one: SOCKS5 when `socks`, else the request as it is. Done
+// at the body's last byte: a proxy may hold the connection open a while
+// after the server closed its side.
 Fetched fetch(int webPort, int proxyPort, bool socks, std::uint64_t size) {
     Fetched fetched;
     const auto begin = Clock::now();
@@ -281,25 +282,33 @@ void BM_CoreTraffic(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreTraffic)->Iterations(kRounds)->Unit(benchmark::kSecond);
 
-// The front alone: 1 GiB and small answers relayed as they are from the
-// mixed port to the web server, beside the same straight.
+// The front alone: 1 GiB and small answers by SOCKS5 through the mixed
+// port to the web server (standing in for the engine), beside the same
+// straight.
 void BM_MixedPortFrontRelay(benchmark::State& state) {
     ThreadedHttpServer web;
     MixedPortFront front;
     const int port = LocalV2rayServer::freePorts(1)[0];
-    if (const auto error = front.listen("127.0.0.1", port, 1); !error.empty()) {
+    // The web server stands in for the engine: it skips the trojan head.
+    MixedPortFront::Settings settings;
+    settings.enginePort = web.port();
+    settings.keys = {velqor::standin::TrojanRequest::keyOf("bench")};
+    if (const auto error = front.listen("127.0.0.1", port, std::move(settings)); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    front.setTarget({web.port(), web.port(), 0});
+    front.setTarget(0);
     std::vector<double> directRates;
     std::vector<double> relayedRates;
     std::vector<double> setupsDirect;
     std::vector<double> setupsRelayed;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        const auto setups = setUpTimes(web.port(), port, false);
+        const auto setups = setUpTimes(web.port(), port, true);
         const auto direct = fetch(web.port(), 0, false, kGiB);
-        const auto relayed = fetch(web.port(), port, false, kGiB);
+        const double before = velqor::bench::threadCpuSeconds("mixed-port");
+        const auto relayed = fetch(web.port(), port, true, kGiB);
+        cpu.push_back(velqor::bench::threadCpuSeconds("mixed-port") - before);
         if (!setups || direct.body == 0 || relayed.body == 0) {
             state.SkipWithError("a fetch failed or ended early");
             return;
@@ -316,11 +325,13 @@ void BM_MixedPortFrontRelay(benchmark::State& state) {
     state.counters["relayed_MBps"] = relayedRate;
     state.counters["throughput_ratio"] = relayedRate / directRate;
     state.counters["setup_added_ms"] = added;
+    state.counters["front_cpu_s_per_GiB"] = middle(cpu);
     std::fprintf(stderr,
                  "\nthe front alone over %zu rounds (medians)\n"
                  "1 GiB straight %8.0f MB/s, relayed %8.0f MB/s, ratio %.3f; set-up added "
-                 "%.3f ms\n\n",
-                 directRates.size(), directRate, relayedRate, relayedRate / directRate, added);
+                 "%.3f ms; the front's CPU %.3f s/GiB\n\n",
+                 directRates.size(), directRate, relayedRate, relayedRate / directRate, added,
+                 middle(cpu));
 }
 BENCHMARK(BM_MixedPortFrontRelay)->Iterations(kRounds)->Unit(benchmark::kSecond);
 

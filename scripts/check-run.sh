@@ -8,8 +8,9 @@
 # then it browses a loopback page of its own through the mixed port, by
 # SOCKS5 and by HTTP, and sees the requests arrive at the local server
 # through the protocol "auto" chose; picks another server on the proxies page
-# and sees the next request take it; stops the local servers and sees the
-# app's latency test of that server fail. It sees the desktop's proxy setting
+# and sees the next request take it; kills the core's engine (kill -9) and
+# sees it started again and the next request carried; stops the local
+# servers and sees the app's latency test of that server fail. It sees the desktop's proxy setting
 # point at the mixed port while connected (GNOME's, on a settings file of its
 # own) and put back, with no v2ray left, once the run command is told to end.
 # The window is driven with xdotool (scripts/setup.sh installs it) in a home
@@ -173,10 +174,30 @@ selected() { grep -q "outbound selected: select -> Local $chosen_name\$" "$app_l
 click_until "$tile_x" 88 5 "the proxies page did not select Local $chosen_name" selected
 fetch "$chosen" --socks5-hostname "127.0.0.1:$mixed_port"
 
-# With the local servers gone, the latency test of the proxies page's button
-# fails for the chosen server, and the app's log says so.
+# The engine killed while connected: the core starts it again in place, the
+# connection stays up, and the next request is carried again.
 servers_pid="$(sed -n 's/^local servers listening: .* (v2ray process \([0-9]*\))$/\1/p' "$console" | tail -n 1)"
 [ -n "$servers_pid" ] || fail "the console names no local servers' process"
+engine_pid() { pgrep -s "$run" -x v2ray | grep -vx "$servers_pid" | head -n 1; }
+engine="$(engine_pid)"
+[ -n "$engine" ] || fail "no engine of the core is running"
+restarts() { grep -c "engine started again\$" "$app_log" || true; }
+losses() { grep -c "connection status: CONNECTION FAILURE" "$app_log" || true; }
+restarts_before="$(restarts)"
+losses_before="$(losses)"
+kill -KILL "$engine"
+restarted() {
+  local now
+  now="$(engine_pid)"
+  [ "$(restarts)" -gt "$restarts_before" ] && [ -n "$now" ] && [ "$now" != "$engine" ]
+}
+wait_for 15 "the engine started again after kill -9" restarted
+[ "$(losses)" -eq "$losses_before" ] ||
+  fail "the connection was reported lost although the engine came back"
+fetch "$chosen" --socks5-hostname "127.0.0.1:$mixed_port"
+
+# With the local servers gone, the latency test of the proxies page's button
+# fails for the chosen server, and the app's log says so.
 kill -TERM "$servers_pid"
 servers_gone() { ! kill -0 "$servers_pid" 2>/dev/null; }
 wait_for 10 "end of the local servers" servers_gone
@@ -202,4 +223,5 @@ fi
 passed=1
 echo "check-run: signed in with the code from the console, connected with the desktop proxy at the mixed port," \
   "browsed through the local $fastest server by SOCKS5 and HTTP and through the $chosen server picked on the" \
-  "proxies page, saw its latency test fail once the servers ended, and left nothing running"
+  "proxies page, saw the engine started again after kill -9 and traffic carried again, saw the latency test" \
+  "fail once the servers ended, and left nothing running"

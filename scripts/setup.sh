@@ -14,11 +14,11 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-platform qml6-module-qt5compat-graphicaleffects
   qcoro-qt6-dev libexpected-dev nlohmann-json3-dev libfmt-dev
   libsqlite3-dev qtkeychain-qt6-dev libqrencode-dev libicu-dev qt6-translations-l10n
-  libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc v2ray
+  libgrpc++-dev libssl-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc v2ray
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool libgl1-mesa-dri dbus dbus-x11 desktop-file-utils fonts-dejavu-core fonts-noto-core
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-wqy-microhei
-  libglib2.0-bin gsettings-desktop-schemas
+  libglib2.0-bin gsettings-desktop-schemas libkf5config-bin
 )
 
 # One query for the whole list: the usual case (everything present) costs a

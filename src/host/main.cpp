@@ -20,10 +20,15 @@
 #include "platform/network/LinuxNetworkInfo.h"
 #include "platform/packages/UnavailableInstalledAppLister.h"
 #include "platform/plugins/PluginRegistry.h"
+#include "platform/process/DescriptorLimit.h"
 #include "platform/process/PosixTerminationSignals.h"
 
 int main(int argc, char** argv) {
     using namespace velqor;
+    // Before anything opens a file: the window, the database, the logs and
+    // the core's local proxy (with its engine, which inherits the limit)
+    // share the process's descriptors.
+    platform::DescriptorLimit::raiseToHard();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QCoreApplication::setApplicationName(QStringLiteral("Velqor"));
     host::VelqorApplication app(argc, argv);

@@ -85,10 +85,13 @@ nlohmann::ordered_json LocalServers::configuration() const {
             {{"type", "field"}, {"inboundTag", json::array({protocol})}, {"outboundTag", direct}});
     }
     // The access log ("accepted ... [direct-vless]") goes to standard output.
+    // A connection ends when the site ends it: v2ray's default would hold
+    // it a second more, and a page whose end is the close would come late.
     return {{"log", {{"loglevel", "warning"}, {"access", ""}}},
             {"inbounds", std::move(inbounds)},
             {"outbounds", std::move(outbounds)},
-            {"routing", {{"rules", std::move(rules)}}}};
+            {"routing", {{"rules", std::move(rules)}}},
+            {"policy", {{"levels", {{"0", {{"uplinkOnly", 0}, {"downlinkOnly", 5}}}}}}}};
 }
 
 QString LocalServers::vlessLink() const {

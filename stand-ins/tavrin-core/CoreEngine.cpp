@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -17,9 +18,10 @@
 #include <random>
 #include <sstream>
 
+#include "EngineLine.h"
 #include "TestHooks.h"
 #include "WarpGenerator.h"
-#include "systemproxy/GSettingsProxySetting.h"
+#include "systemproxy/DesktopProxySettingFactory.h"
 
 namespace velqor::standin {
 
@@ -100,20 +102,18 @@ std::int64_t secondsNow() {
         .count();
 }
 
-// v2ray's level of an output line, "[Error]" and the like; other lines
-// (its banner) are information.
+// The level of an engine line, from its record's prefix only: the rest of
+// a line may quote a client.
 tvcore::LogLevel levelOfEngineLine(const std::string& line) {
-    if (line.find("[Error]") != std::string::npos) {
-        return tvcore::ERROR;
-    }
-    if (line.find("[Warning]") != std::string::npos) {
-        return tvcore::WARNING;
-    }
-    if (line.find("[Debug]") != std::string::npos) {
-        return tvcore::DEBUG;
-    }
-    if (line.find("panic") != std::string::npos) {
-        return tvcore::FATAL;
+    switch (EngineLine::levelOf(line)) {
+        case EngineLine::Level::debug:
+            return tvcore::DEBUG;
+        case EngineLine::Level::warning:
+            return tvcore::WARNING;
+        case EngineLine::Level::error:
+            return tvcore::ERROR;
+        case EngineLine::Level::info:
+            break;
     }
     return tvcore::INFO;
 }
@@ -207,11 +207,21 @@ void prune(std::vector<Watch>& watches) {
 }  // namespace
 
 CoreEngine::CoreEngine(CoreDirectories directories, bool debug)
-    : systemProxy_(std::make_shared<GSettingsProxySetting>()),
-      scripted_(std::make_unique<ScriptedEngine>()),
-      v2ray_(std::make_unique<V2rayEngine>()) {
+    : CoreEngine(std::move(directories), debug, Parts{}) {}
+
+CoreEngine::CoreEngine(CoreDirectories directories, bool debug, Parts parts)
+    : systemProxy_(parts.desktop ? parts.desktop : DesktopProxySettingFactory::forThisDesktop()),
+      clock_(parts.clock ? std::move(parts.clock) : Clock(&std::chrono::steady_clock::now)),
+      scripted_(std::make_unique<ScriptedEngine>()) {
+    if (parts.engine) {
+        main_ = std::move(parts.engine);
+    } else {
+        auto v2ray = std::make_unique<V2rayEngine>();
+        v2ray_ = v2ray.get();
+        main_ = std::move(v2ray);
+    }
     configure(std::move(directories), debug);
-    v2ray_->setHandlers(
+    main_->setHandlers(
         [this](const std::string& line) { log(levelOfEngineLine(line), "v2ray: " + line); },
         [this](const std::string& words) {
             // On v2ray's supervisor: hand over to the worker, which may wait
@@ -222,6 +232,7 @@ CoreEngine::CoreEngine(CoreDirectories directories, bool debug)
             workerWake_.notify_all();
         });
     worker_ = std::thread([this] { work(); });
+    tester_ = std::thread([this] { test(); });
 }
 
 CoreEngine::~CoreEngine() {
@@ -229,8 +240,10 @@ CoreEngine::~CoreEngine() {
         std::lock_guard lock(mutex_);
         quitting_ = true;
         workerWake_.notify_all();
+        testerWake_.notify_all();
     }
     worker_.join();
+    tester_.join();
     std::lock_guard life(lifecycle_);
     if (engine_ != nullptr) {
         engine_->stop();
@@ -305,8 +318,8 @@ tvcore::CoreInfoResponse CoreEngine::startRunning(const tvcore::StartRequest& re
             return fail(tvcore::ERROR_BUILDING_CONFIG, parsed.error);
     }
 
-    ProxyEngine* engine = TestHooks::scriptedEngine() ? static_cast<ProxyEngine*>(scripted_.get())
-                                                      : static_cast<ProxyEngine*>(v2ray_.get());
+    ProxyEngine* engine =
+        TestHooks::scriptedEngine() ? static_cast<ProxyEngine*>(scripted_.get()) : main_.get();
     std::vector<Proxy> proxies;
     ProxyEngine::Plan plan;
     const auto outbounds = ConfigParser::proxyConfigsOf(parsed.config);
@@ -370,6 +383,7 @@ tvcore::CoreInfoResponse CoreEngine::startRunning(const tvcore::StartRequest& re
     }
     engine_ = engine;
     ++generation_;
+    engineRestartedAt_.reset();
     proxies_ = std::move(proxies);
     const auto now = secondsNow();
     for (auto& proxy : proxies_) {
@@ -383,7 +397,7 @@ tvcore::CoreInfoResponse CoreEngine::startRunning(const tvcore::StartRequest& re
     followSystemProxyLocked(true);
     setStateLocked(tvcore::STARTED, tvcore::EMPTY, "");
     logLocked(tvcore::INFO, "core started with " + std::to_string(proxies_.size()) + " outbounds" +
-                                (plan.mixedPort > 0 && engine == v2ray_.get()
+                                (plan.mixedPort > 0 && engine == main_.get()
                                      ? ", local proxy on " + plan.listenHost + ":" +
                                            std::to_string(plan.mixedPort)
                                      : std::string()));
@@ -443,16 +457,43 @@ void CoreEngine::stopRunning() {
 
 void CoreEngine::engineExited(std::uint64_t generation, const std::string& words) {
     std::lock_guard life(lifecycle_);
+    ProxyEngine* engine = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (generation != generation_ || state_ != tvcore::STARTED) {
             return;  // a run that has already been stopped
         }
+        // A round under way measures a dead engine: its results are dropped.
+        ++engineExits_;
+        const auto now = clock_();
+        if (!engineRestartedAt_ || now - *engineRestartedAt_ >= restartSpacing) {
+            engineRestartedAt_ = now;
+            engine = engine_;
+            // The mixed port stays open and the desktop keeps pointing at
+            // it: nothing goes out directly while the engine comes back.
+            logLocked(tvcore::ERROR, "engine stopped: " + words + "; starting it again");
+        }
+    }
+    std::string failure = words;
+    if (engine != nullptr) {
+        const auto error = engine->restart();
+        std::lock_guard lock(mutex_);
+        if (error.empty()) {
+            logLocked(tvcore::WARNING, "engine started again");
+            requestTestsLocked("", true);
+            return;
+        }
+        failure += "; starting it again failed: " + error;
+    } else {
+        std::lock_guard lock(mutex_);
+        logLocked(tvcore::ERROR, "engine stopped again within " +
+                                     std::to_string(restartSpacing.count()) +
+                                     " s of being started again");
     }
     endRun();
     std::lock_guard lock(mutex_);
-    logLocked(tvcore::ERROR, "core stopped: " + words);
-    setStateLocked(tvcore::STOPPED, tvcore::START_SERVICE, words);
+    logLocked(tvcore::ERROR, "core stopped: " + failure);
+    setStateLocked(tvcore::STOPPED, tvcore::START_SERVICE, failure);
     publishGroupsLocked();
 }
 
@@ -605,7 +646,7 @@ void CoreEngine::requestTestsLocked(const std::string& tag, bool publish) {
     }
     testTags_.insert(tag);
     nextTests_ = std::chrono::steady_clock::now();
-    workerWake_.notify_all();
+    testerWake_.notify_all();
 }
 
 void CoreEngine::applyTestsLocked(const std::vector<std::pair<std::size_t, std::int32_t>>& results,
@@ -659,21 +700,83 @@ void CoreEngine::work() {
             lock.lock();
             continue;
         }
+        workerWake_.wait(lock);
+    }
+}
+
+// Rounds run apart from the worker's tasks: the first one starts while the
+// worker still sets the desktop's proxy.
+void CoreEngine::test() {
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
         if (state_ == tvcore::STARTED && engine_ != nullptr && nextTests_ &&
             std::chrono::steady_clock::now() >= *nextTests_) {
             runTests(lock);
             continue;
         }
         if (state_ == tvcore::STARTED && nextTests_) {
-            workerWake_.wait_until(lock, *nextTests_);
+            testerWake_.wait_until(lock, *nextTests_);
         } else {
-            workerWake_.wait(lock);
+            testerWake_.wait(lock);
         }
     }
 }
 
+namespace {
+
+// Runs `job(n)` for n in [0, count) on at most `width` threads of its own;
+// `progress` runs on the calling thread, with the mutex `lock` holds held,
+// every `spacing` and once at the end, and ends the work early by returning
+// false (jobs already running still finish). Returns once every thread has
+// ended.
+void runBounded(std::size_t count, std::size_t width, const std::function<void(std::size_t)>& job,
+                std::unique_lock<std::mutex>& lock, std::chrono::milliseconds spacing,
+                const std::function<bool()>& progress) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> cancelled{false};
+    std::mutex doneMutex;
+    std::condition_variable doneWake;
+    std::size_t done = 0;
+    std::vector<std::thread> threads;
+    const std::size_t threadCount = std::min(width, count);
+    threads.reserve(threadCount);
+    for (std::size_t t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t n = next++; n < count && !cancelled; n = next++) {
+                job(n);
+                std::lock_guard counted(doneMutex);
+                ++done;
+                doneWake.notify_all();
+            }
+        });
+    }
+    lock.unlock();
+    for (;;) {
+        bool finished = false;
+        {
+            std::unique_lock counted(doneMutex);
+            doneWake.wait_for(counted, spacing, [&] { return done == count; });
+            finished = done == count;
+        }
+        lock.lock();
+        const bool goOn = progress();
+        lock.unlock();
+        if (finished || !goOn) {
+            cancelled = true;
+            break;
+        }
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    lock.lock();
+}
+
+}  // namespace
+
 void CoreEngine::runTests(std::unique_lock<std::mutex>& lock) {
     const auto generation = generation_;
+    const auto exits = engineExits_;
     const std::set<std::string> tags = std::move(testTags_);
     testTags_.clear();
     const bool every = tags.empty() || tags.count("") != 0;
@@ -687,26 +790,44 @@ void CoreEngine::runTests(std::unique_lock<std::mutex>& lock) {
     nextTests_ = std::chrono::steady_clock::now() + testInterval_;
     ProxyEngine* engine = engine_;
     const std::string url = testUrl_;
-    lock.unlock();
+    const auto began = std::chrono::steady_clock::now();
 
-    // Every outbound at once, each within the limit.
-    std::vector<std::pair<std::size_t, std::int32_t>> results(chosen.size());
-    std::vector<std::thread> probes;
-    probes.reserve(chosen.size());
-    for (std::size_t n = 0; n < chosen.size(); ++n) {
-        probes.emplace_back([&, n] {
-            results[n] = {chosen[n], engine->measure(chosen[n], url, testLimit)};
-        });
+    // A fixed number at once, each within the limit; what came in is
+    // applied and published every `publishSpacing`, so the groups fill in
+    // as the round goes without one update per result.
+    std::mutex arrivedMutex;
+    std::vector<std::pair<std::size_t, std::int32_t>> arrived;
+    const auto probe = [&](std::size_t n) {
+        const auto delay = engine->measure(chosen[n], url, testLimit);
+        std::lock_guard guard(arrivedMutex);
+        arrived.emplace_back(chosen[n], delay);
+    };
+    std::size_t applied = 0;
+    const auto apply = [&] {
+        if (generation != generation_ || exits != engineExits_ || quitting_) {
+            return false;  // stopped, restarted or the engine died meanwhile
+        }
+        std::vector<std::pair<std::size_t, std::int32_t>> batch;
+        {
+            std::lock_guard guard(arrivedMutex);
+            batch.swap(arrived);
+        }
+        if (!batch.empty()) {
+            applied += batch.size();
+            applyTestsLocked(batch, true);
+        }
+        return true;
+    };
+    runBounded(chosen.size(), probesAtOnce, probe, lock, publishSpacing, apply);
+    if (!apply()) {
+        return;
     }
-    for (auto& probe : probes) {
-        probe.join();
-    }
-
-    lock.lock();
-    if (generation != generation_) {
-        return;  // stopped or restarted meanwhile
-    }
-    applyTestsLocked(results, true);
+    logLocked(tvcore::DEBUG,
+              "url test round: " + std::to_string(applied) + " outbounds in " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - began)
+                                     .count()) +
+                  " ms");
     lookUpAddresses(lock, generation);
 }
 
@@ -727,15 +848,15 @@ void CoreEngine::lookUpAddresses(std::unique_lock<std::mutex>& lock, std::uint64
         return;
     }
     ProxyEngine* engine = engine_;
-    lock.unlock();
     std::vector<std::optional<tvcore::IpInfo>> found(chosen.size());
-    for (std::size_t n = 0; n < chosen.size(); ++n) {
+    const auto fetch = [&](std::size_t n) {
         if (const auto body = engine->fetch(chosen[n], url, testLimit)) {
             found[n] = ipInfoOf(*body);
         }
-    }
-    lock.lock();
-    if (generation != generation_) {
+    };
+    runBounded(chosen.size(), probesAtOnce, fetch, lock, publishSpacing,
+               [&] { return generation == generation_ && !quitting_; });
+    if (generation != generation_ || quitting_) {
         return;
     }
     bool changed = false;

@@ -39,7 +39,17 @@ namespace velqor::standin {
 // every change.
 class CoreEngine {
   public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // What tests put in place of the real parts; each one left empty is the
+    // real one (v2ray, the desktop's own proxy setting, the steady clock).
+    struct Parts {
+        std::unique_ptr<ProxyEngine> engine;
+        std::shared_ptr<DesktopProxySetting> desktop;
+        Clock clock;
+    };
+
     CoreEngine(CoreDirectories directories, bool debug);
+    CoreEngine(CoreDirectories directories, bool debug, Parts parts);
     ~CoreEngine();
     CoreEngine(const CoreEngine&) = delete;
     CoreEngine& operator=(const CoreEngine&) = delete;
@@ -71,10 +81,22 @@ class CoreEngine {
     static std::int32_t delayFor(const std::string& tag);
 
     // The v2ray child of the running core, or 0.
-    pid_t enginePid() const { return v2ray_->childPid(); }
+    pid_t enginePid() const { return v2ray_ != nullptr ? v2ray_->childPid() : 0; }
 
     // How long one latency test may take.
     static constexpr std::chrono::milliseconds testLimit{5000};
+    // Latency tests running at once in a round. sing-box's and Clash.Meta's
+    // URL tests run ten at a time too: enough that a round over a thousand
+    // working servers takes about a second, few enough that the servers of
+    // a large subscription (often thousands of links to a handful of
+    // hosts) see no burst of handshakes from one client, and that the
+    // core's descriptors and threads stay the same whatever the size.
+    static constexpr std::size_t probesAtOnce = 10;
+    // While a round runs, the groups are published at most this often.
+    static constexpr std::chrono::milliseconds publishSpacing{250};
+    // An engine that exits again this soon after being started again ends
+    // the run.
+    static constexpr std::chrono::seconds restartSpacing{30};
     // The exit address lookup: an http:// URL answering JSON with "ip" and,
     // where known, "country_code", "org", "asn", "region" and "city"; fetched
     // through each outbound that passed a test. None set: no lookup.
@@ -106,6 +128,8 @@ class CoreEngine {
     // takes the state lock itself.
     void endRun();
     void stopRunning();
+    // On the worker: starts the engine again once in `restartSpacing`,
+    // otherwise (or when that fails) ends the run with `words`.
     void engineExited(std::uint64_t generation, const std::string& words);
     // On the worker: points the desktop at `port` while run `generation` is
     // still the started one.
@@ -131,6 +155,7 @@ class CoreEngine {
     tvcore::OutboundInfo infoOf(const Proxy& proxy, std::size_t index) const;
 
     void work();
+    void test();
     void runTests(std::unique_lock<std::mutex>& lock);
     void lookUpAddresses(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
 
@@ -159,12 +184,19 @@ class CoreEngine {
     std::string testUrl_;
     std::uint64_t generation_ = 0;  // changes with every start and stop
     bool quitting_ = false;
+    std::condition_variable testerWake_;
+    // When the engine of this run was last started again.
+    std::optional<std::chrono::steady_clock::time_point> engineRestartedAt_;
+    std::uint64_t engineExits_ = 0;
+    Clock clock_;
 
     std::mutex lifecycle_;  // one start, stop or restart at a time
     std::unique_ptr<ScriptedEngine> scripted_;
-    std::unique_ptr<V2rayEngine> v2ray_;
-    ProxyEngine* engine_ = nullptr;  // the running one
+    std::unique_ptr<ProxyEngine> main_;  // v2ray, or the one a test gave
+    V2rayEngine* v2ray_ = nullptr;       // main_ when it is v2ray
+    ProxyEngine* engine_ = nullptr;      // the running one
     std::thread worker_;
+    std::thread tester_;
 };
 
 }  // namespace velqor::standin

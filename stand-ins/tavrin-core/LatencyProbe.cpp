@@ -13,6 +13,9 @@
 #include <random>
 #include <vector>
 
+#include "ProxyAddress.h"
+#include "TrojanRequest.h"
+
 namespace velqor::standin {
 
 namespace {
@@ -150,6 +153,20 @@ bool socksConnect(ProbeSocket& socket, const LatencyProbe::Url& url) {
     return socket.receiveExactly(answer, length);
 }
 
+// Opens the way to the URL's host: a trojan request needs no answer.
+bool openRoute(ProbeSocket& socket, const LatencyProbe::Route& route,
+               const LatencyProbe::Url& url) {
+    if (route.port <= 0 || !socket.connectLoopback(route.port)) {
+        return false;
+    }
+    if (route.key.empty()) {
+        return socksConnect(socket, url);
+    }
+    const auto destination = ProxyAddress::fromHost(url.host, static_cast<std::uint16_t>(url.port));
+    return destination && socket.sendAll(TrojanRequest::header(
+                              route.key, TrojanRequest::Command::connect, *destination));
+}
+
 void putShort(std::string& out, std::size_t value) {
     out += static_cast<char>((value >> 8) & 0xFF);
     out += static_cast<char>(value & 0xFF);
@@ -268,15 +285,15 @@ std::optional<LatencyProbe::Url> LatencyProbe::parseUrl(const std::string& text)
     return url;
 }
 
-std::optional<std::int32_t> LatencyProbe::measure(int socksPort, const std::string& text,
+std::optional<std::int32_t> LatencyProbe::measure(const Route& route, const std::string& text,
                                                   std::chrono::milliseconds limit) {
     const auto url = parseUrl(text);
-    if (!url || socksPort <= 0) {
+    if (!url) {
         return std::nullopt;
     }
     const auto begin = Clock::now();
     ProbeSocket socket(begin + limit);
-    if (!socket.connectLoopback(socksPort) || !socksConnect(socket, *url)) {
+    if (!openRoute(socket, route, *url)) {
         return std::nullopt;
     }
     std::string answer;
@@ -311,14 +328,14 @@ std::optional<std::int32_t> LatencyProbe::measure(int socksPort, const std::stri
     return static_cast<std::int32_t>(std::max<std::int64_t>(1, elapsed));
 }
 
-std::optional<std::string> LatencyProbe::fetch(int socksPort, const std::string& text,
+std::optional<std::string> LatencyProbe::fetch(const Route& route, const std::string& text,
                                                std::chrono::milliseconds limit) {
     const auto url = parseUrl(text);
-    if (!url || url->secure || socksPort <= 0) {
+    if (!url || url->secure) {
         return std::nullopt;
     }
     ProbeSocket socket(Clock::now() + limit);
-    if (!socket.connectLoopback(socksPort) || !socksConnect(socket, *url)) {
+    if (!openRoute(socket, route, *url)) {
         return std::nullopt;
     }
     const std::string hostHeader =

@@ -7,12 +7,22 @@
 
 namespace velqor::standin {
 
-// Measures an outbound through its private SOCKS5 inbound: the time from
-// the first connect until the answer of the test URL's server arrives (for
-// http:// the end of the answer's headers; for https:// the server's first
-// TLS record in answer to a greeting). Blocking, within a time limit.
+// Measures an outbound: the time from the first connect until the answer
+// of the test URL's server arrives (for http:// the end of the answer's
+// headers; for https:// the server's first TLS record in answer to a
+// greeting). It goes the way the mixed port's front goes, through the
+// engine's trojan inbound as that outbound; or through a SOCKS5 proxy.
+// Blocking, within a time limit.
 class LatencyProbe {
   public:
+    // The way to the test URL's server: the engine's trojan inbound at
+    // 127.0.0.1:`port` as the outbound whose trojan key is `key`; with no
+    // key, the SOCKS5 proxy (no authentication) at 127.0.0.1:`port`.
+    struct Route {
+        int port = 0;
+        std::string key;
+    };
+
     struct Url {
         bool secure = false;
         std::string host;
@@ -25,13 +35,20 @@ class LatencyProbe {
 
     // Milliseconds (at least 1) until the answer, or none when it did not
     // come within `limit`.
-    static std::optional<std::int32_t> measure(int socksPort, const std::string& url,
+    static std::optional<std::int32_t> measure(const Route& route, const std::string& url,
                                                std::chrono::milliseconds limit);
+    static std::optional<std::int32_t> measure(int socksPort, const std::string& url,
+                                               std::chrono::milliseconds limit) {
+        return measure(Route{socksPort, {}}, url, limit);
+    }
 
-    // GETs `url` through the SOCKS5 inbound and gives the answer's body, or
-    // none (http:// only).
-    static std::optional<std::string> fetch(int socksPort, const std::string& url,
+    // GETs `url` and gives the answer's body, or none (http:// only).
+    static std::optional<std::string> fetch(const Route& route, const std::string& url,
                                             std::chrono::milliseconds limit);
+    static std::optional<std::string> fetch(int socksPort, const std::string& url,
+                                            std::chrono::milliseconds limit) {
+        return fetch(Route{socksPort, {}}, url, limit);
+    }
 };
 
 }  // namespace velqor::standin

@@ -1,11 +1,15 @@
 #include "MixedPortFront.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,44 +21,27 @@ namespace velqor::standin {
 
 namespace {
 
-constexpr std::size_t kRelayBufferSize = 64 * 1024;
+// What one read moves at most, and one splice (the most an unprivileged
+// pipe holds): large moves cost the least per byte.
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr int kPipeSize = 1024 * 1024;
+// How often accepting is tried again while it rests.
 constexpr int kPausedAcceptRetryMs = 200;
 
-void noDelay(int fd) {
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+std::size_t openDescriptors() {
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return 0;
+    }
+    std::size_t count = 0;
+    while (const dirent* entry = readdir(folder)) {
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    closedir(folder);
+    return count > 0 ? count - 1 : 0;  // not the one that read the folder
 }
 
 }  // namespace
-
-struct MixedPortFront::Side {
-    Connection* connection = nullptr;
-    bool client = false;
-    int fd = -1;
-};
-
-// A client's connection and its relay to an inbound. Data that the receiving
-// side could not take yet waits in `pending` of that side (made on demand,
-// dropped once written).
-struct MixedPortFront::Connection {
-    enum class State { peeking, connecting, relaying };
-
-    struct Way {
-        std::unique_ptr<char[]> pending;
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        bool sourceEnded = false;  // the sending side has no more to say
-        bool shut = false;         // and the receiving side was told so
-    };
-
-    Side client;
-    Side upstream;
-    State state = State::peeking;
-    std::size_t counter = 0;
-    Way up;    // client to upstream
-    Way down;  // upstream to client
-    bool closed = false;
-};
 
 MixedPortFront::MixedPortFront() = default;
 
@@ -62,7 +49,11 @@ MixedPortFront::~MixedPortFront() {
     stop();
 }
 
-std::string MixedPortFront::listen(const std::string& host, int port, std::size_t counters) {
+MixedPortFront::Clock::time_point MixedPortFront::now() const {
+    return settings_.clock ? settings_.clock() : Clock::now();
+}
+
+std::string MixedPortFront::listen(const std::string& host, int port, Settings settings) {
     stop();
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -82,6 +73,7 @@ std::string MixedPortFront::listen(const std::string& host, int port, std::size_
         ::close(fd);
         return "listen " + host + ":" + std::to_string(port) + ": " + error;
     }
+    settings_ = std::move(settings);
     listenFd_ = fd;
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -92,17 +84,49 @@ std::string MixedPortFront::listen(const std::string& host, int port, std::size_
     event.data.ptr = &listenFd_;
     epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
     acceptPaused_ = false;
+    outOfDescriptors_ = false;
 
-    counters_ = counters;
-    uploads_ = std::make_unique<std::atomic<std::int64_t>[]>(counters);
-    downloads_ = std::make_unique<std::atomic<std::int64_t>[]>(counters);
+    shared_.epollFd = epollFd_;
+    shared_.engine = sockaddr_in{};
+    shared_.engine.sin_family = AF_INET;
+    shared_.engine.sin_port = htons(static_cast<std::uint16_t>(settings_.enginePort));
+    shared_.engine.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    shared_.keys = settings_.keys;
+    shared_.target = FrontConnection::noTarget;
+    const std::size_t counters = std::max<std::size_t>(1, settings_.keys.size());
+    shared_.uploads = std::make_unique<std::atomic<std::int64_t>[]>(counters);
+    shared_.downloads = std::make_unique<std::atomic<std::int64_t>[]>(counters);
     for (std::size_t i = 0; i < counters; ++i) {
-        uploads_[i] = 0;
-        downloads_[i] = 0;
+        shared_.uploads[i] = 0;
+        shared_.downloads[i] = 0;
     }
-    buffer_ = std::make_unique<char[]>(kRelayBufferSize);
+    shared_.engineAlive = settings_.engineAlive;
+    int pipe[2];
+    if (pipe2(pipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+        fcntl(pipe[1], F_SETPIPE_SZ, kPipeSize);
+        shared_.pipeRead = pipe[0];
+        shared_.pipeWrite = pipe[1];
+        shared_.pipeSize = static_cast<std::size_t>(std::max(4096, fcntl(pipe[1], F_GETPIPE_SZ)));
+    }
+    shared_.buffer = std::make_unique<char[]>(kBufferSize);
+    shared_.bufferSize = kBufferSize;
+    shared_.now = now();
+    shared_.descriptors = 0;
+
+    // What the descriptor limit leaves, less what the process holds now and
+    // what it keeps for itself.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const std::size_t most =
+        limit.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : limit.rlim_cur;
+    const std::size_t held = openDescriptors() + settings_.reservedDescriptors;
+    shared_.descriptorBudget = most > held ? most - held : 0;
+    cap_ = shared_.descriptorBudget / 2;
+    nextDeadline_ = Clock::time_point::max();
+
     running_ = true;
     thread_ = std::thread([this] { serve(); });
+    pthread_setname_np(thread_.native_handle(), "mixed-port");
     return {};
 }
 
@@ -111,32 +135,62 @@ void MixedPortFront::stop() {
         return;
     }
     running_ = false;
+    wake();
+    thread_.join();
+    abortEverything();
+    connections_.clear();
+    endedThisRound_.clear();
+    open_ = 0;
+    {
+        std::lock_guard lock(commandMutex_);
+        abortsDone_ = abortsAsked_;
+    }
+    commandDone_.notify_all();
+    for (int* fd : {&listenFd_, &epollFd_, &wakeFd_, &shared_.pipeRead, &shared_.pipeWrite}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+    shared_.buffer.reset();
+    shared_.target = FrontConnection::noTarget;
+    acceptPaused_ = false;
+}
+
+void MixedPortFront::wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
-    thread_.join();
-    for (auto& connection : connections_) {
-        close(connection.get());
+}
+
+void MixedPortFront::abortAll() {
+    if (!thread_.joinable()) {
+        return;
     }
-    connections_.clear();
-    ::close(listenFd_);
-    ::close(epollFd_);
-    ::close(wakeFd_);
-    listenFd_ = epollFd_ = wakeFd_ = -1;
-    buffer_.reset();
-    std::lock_guard lock(targetMutex_);
-    target_ = Target{};
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        abortEverything();
+        return;
+    }
+    std::unique_lock lock(commandMutex_);
+    const auto ticket = ++abortsAsked_;
+    wake();
+    commandDone_.wait(lock, [&] { return abortsDone_ >= ticket; });
 }
 
-void MixedPortFront::setTarget(const Target& target) {
-    std::lock_guard lock(targetMutex_);
-    target_ = target;
+void MixedPortFront::recheckDeadlines() {
+    if (thread_.joinable()) {
+        wake();
+    }
 }
 
-MixedPortFront::Counts MixedPortFront::counts(std::size_t counter) const {
-    if (counter >= counters_ || !uploads_) {
+void MixedPortFront::setTarget(std::optional<std::size_t> outbound) {
+    shared_.target = outbound.value_or(FrontConnection::noTarget);
+}
+
+MixedPortFront::Counts MixedPortFront::counts(std::size_t outbound) const {
+    if (outbound >= settings_.keys.size() || !shared_.uploads) {
         return {};
     }
-    return {uploads_[counter].load(), downloads_[counter].load()};
+    return {shared_.uploads[outbound].load(), shared_.downloads[outbound].load()};
 }
 
 std::size_t MixedPortFront::openConnections() const {
@@ -147,69 +201,120 @@ bool MixedPortFront::acceptPaused() const {
     return acceptPaused_.load();
 }
 
+std::size_t MixedPortFront::connectionCap() const {
+    return cap_.load();
+}
+
 void MixedPortFront::serve() {
-    epoll_event events[64];
+    // A splice into a socket whose peer left raises SIGPIPE here, and the
+    // host process must not hear of it.
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
+
+    epoll_event events[128];
     while (running_) {
-        const int count =
-            epoll_wait(epollFd_, events, 64, acceptPaused_ ? kPausedAcceptRetryMs : -1);
+        int timeout = -1;
+        const auto current = now();
+        if (nextDeadline_ != Clock::time_point::max()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(nextDeadline_ - current).count();
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, 60'000));
+        }
+        if (acceptPaused_) {
+            timeout = timeout < 0 ? kPausedAcceptRetryMs : std::min(timeout, kPausedAcceptRetryMs);
+        }
+        const int count = epoll_wait(epollFd_, events, 128, timeout);
         if (!running_) {
             break;
         }
-        if (count == 0 && acceptPaused_) {
-            accept();  // try again after a rest
-        }
+        shared_.now = now();
         for (int i = 0; i < count; ++i) {
             void* owner = events[i].data.ptr;
             if (owner == nullptr) {
                 std::uint64_t ignored = 0;
                 [[maybe_unused]] const auto read = ::read(wakeFd_, &ignored, sizeof ignored);
+                std::lock_guard lock(commandMutex_);
+                if (abortsDone_ < abortsAsked_) {
+                    abortEverything();
+                    abortsDone_ = abortsAsked_;
+                    commandDone_.notify_all();
+                }
             } else if (owner == &listenFd_) {
-                accept();
+                acceptClients();
             } else {
-                handle(static_cast<Side*>(owner), events[i].events);
+                const auto* endpoint = static_cast<const FrontConnection::Endpoint*>(owner);
+                FrontConnection* connection = endpoint->owner;
+                connection->onEvent(*endpoint, events[i].events);
+                if (connection->closed()) {
+                    endedThisRound_.push_back(connection);
+                }
             }
+        }
+        if (shared_.now >= nextDeadline_) {
+            checkDeadlines();
         }
         // Connections closed in this round are freed only now: later events
         // of the same round may still point at them.
-        const auto before = connections_.size();
-        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
-                                          [](const auto& c) { return c->closed; }),
-                           connections_.end());
-        if (connections_.size() < before && acceptPaused_) {
-            accept();
+        for (FrontConnection* connection : endedThisRound_) {
+            if (connections_.erase(connection) != 0) {
+                --open_;
+            }
+        }
+        const bool someEnded = !endedThisRound_.empty();
+        endedThisRound_.clear();
+        if (acceptPaused_ && (someEnded || count == 0 || shared_.now >= nextDeadline_)) {
+            acceptClients();
         }
     }
 }
 
-void MixedPortFront::accept() {
-    for (;;) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) {
-                continue;
-            }
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors or memory: rest instead of spinning on a
-                // listener that stays readable.
-                if (!acceptPaused_) {
-                    epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
-                    acceptPaused_ = true;
-                }
-                return;
-            }
-            break;  // EAGAIN: all taken
-        }
-        noDelay(fd);
-        auto connection = std::make_unique<Connection>();
-        connection->client = Side{connection.get(), true, fd};
-        connection->upstream = Side{connection.get(), false, -1};
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
-        event.data.ptr = &connection->client;
-        epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
-        connections_.push_back(std::move(connection));
-        ++open_;
+bool MixedPortFront::admit() {
+    if (shared_.descriptors + 2 <= shared_.descriptorBudget) {
+        return true;
     }
+    // At the cap: only for a client that waits, in place of another.
+    pollfd waiting{listenFd_, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 1 && evictOne();
+}
+
+bool MixedPortFront::evictOne() {
+    FrontConnection* oldestInHandshake = nullptr;
+    FrontConnection* idlest = nullptr;
+    for (const auto& [connection, owned] : connections_) {
+        if (connection->closed()) {
+            continue;
+        }
+        if (connection->handshaking()) {
+            if (oldestInHandshake == nullptr || connection->since() < oldestInHandshake->since()) {
+                oldestInHandshake = connection;
+            }
+        } else if (idlest == nullptr || connection->lastActive() < idlest->lastActive()) {
+            idlest = connection;
+        }
+    }
+    FrontConnection* victim = oldestInHandshake;
+    if (victim == nullptr && idlest != nullptr &&
+        shared_.now - idlest->lastActive() >= settings_.handshakeLimit) {
+        victim = idlest;
+    }
+    if (victim == nullptr) {
+        return false;
+    }
+    victim->abort();
+    endedThisRound_.push_back(victim);
+    return true;
+}
+
+void MixedPortFront::pauseAccepting() {
+    if (!acceptPaused_) {
+        epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+        acceptPaused_ = true;
+    }
+}
+
+void MixedPortFront::resumeAccepting() {
     if (acceptPaused_) {
         epoll_event event{};
         event.events = EPOLLIN;
@@ -219,186 +324,61 @@ void MixedPortFront::accept() {
     }
 }
 
-void MixedPortFront::handle(Side* side, std::uint32_t events) {
-    Connection* connection = side->connection;
-    if (connection->closed) {
-        return;
-    }
-    switch (connection->state) {
-        case Connection::State::peeking: {
-            if (!side->client) {
-                return;
-            }
-            unsigned char first = 0;
-            const ssize_t n = recv(side->fd, &first, 1, MSG_PEEK);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                close(connection);
-                return;
-            }
-            if (n < 0) {
-                return;
-            }
-            Target target;
-            {
-                std::lock_guard lock(targetMutex_);
-                target = target_;
-            }
-            const int port = first == 0x05 ? target.socksPort : target.httpPort;
-            if (port <= 0) {
-                close(connection);
-                return;
-            }
-            connection->counter = target.counter;
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (fd < 0) {
-                close(connection);
-                return;
-            }
-            noDelay(fd);
-            connection->upstream.fd = fd;
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            epoll_event event{};
-            event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
-            event.data.ptr = &connection->upstream;
-            epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                connection->state = Connection::State::relaying;
-                relay(connection, true);
-                relay(connection, false);
-            } else if (errno == EINPROGRESS) {
-                connection->state = Connection::State::connecting;
-            } else {
-                close(connection);
-            }
+void MixedPortFront::acceptClients() {
+    for (;;) {
+        if (!admit()) {
+            pauseAccepting();
             return;
         }
-        case Connection::State::connecting: {
-            if (side->client) {
-                return;  // the client waits until the inbound answers
-            }
-            if ((events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) == 0) {
-                return;
-            }
-            int error = 0;
-            socklen_t length = sizeof error;
-            getsockopt(side->fd, SOL_SOCKET, SO_ERROR, &error, &length);
-            if (error != 0) {
-                close(connection);
-                return;
-            }
-            connection->state = Connection::State::relaying;
-            relay(connection, true);
-            if (!connection->closed) {
-                relay(connection, false);
-            }
-            return;
-        }
-        case Connection::State::relaying:
-            relay(connection, true);
-            if (!connection->closed) {
-                relay(connection, false);
-            }
-            return;
-    }
-}
-
-// Moves what the sending side has to the receiving side until one of them
-// has to wait; edge-triggered, so each side is read and written until it
-// would block.
-void MixedPortFront::relay(Connection* connection, bool fromClient) {
-    Connection::Way& way = fromClient ? connection->up : connection->down;
-    Side& source = fromClient ? connection->client : connection->upstream;
-    Side& sink = fromClient ? connection->upstream : connection->client;
-    auto& counter = fromClient ? uploads_[connection->counter] : downloads_[connection->counter];
-
-    const auto send = [&](const char* data, std::size_t length) -> ssize_t {
-        std::size_t done = 0;
-        while (done < length) {
-            const ssize_t n = ::send(sink.fd, data + done, length - done, MSG_NOSIGNAL);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    break;
-                }
-                return -1;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return static_cast<ssize_t>(done);
-    };
-
-    if (way.length > 0) {
-        const ssize_t sent = send(way.pending.get() + way.offset, way.length);
-        if (sent < 0) {
-            close(connection);
-            return;
-        }
-        way.offset += static_cast<std::size_t>(sent);
-        way.length -= static_cast<std::size_t>(sent);
-        if (way.length > 0) {
-            return;  // the sink's next writable edge brings us back
-        }
-        way.pending.reset();
-        way.offset = 0;
-    }
-    while (!way.sourceEnded) {
-        const ssize_t n = ::recv(source.fd, buffer_.get(), kRelayBufferSize, 0);
-        if (n < 0) {
-            if (errno == EINTR) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
                 continue;
             }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                break;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors or memory all the same: rest instead of
+                // spinning on a listener that stays readable.
+                pauseAccepting();
+                return;
             }
-            close(connection);
+            resumeAccepting();  // EAGAIN: all taken
             return;
         }
-        if (n == 0) {
-            way.sourceEnded = true;
-            break;
-        }
-        counter.fetch_add(n, std::memory_order_relaxed);
-        const ssize_t sent = send(buffer_.get(), static_cast<std::size_t>(n));
-        if (sent < 0) {
-            close(connection);
-            return;
-        }
-        if (sent < n) {
-            way.length = static_cast<std::size_t>(n - sent);
-            way.offset = 0;
-            way.pending = std::make_unique<char[]>(way.length);
-            std::memcpy(way.pending.get(), buffer_.get() + sent, way.length);
-            return;
-        }
-    }
-    if (way.sourceEnded && way.length == 0 && !way.shut) {
-        shutdown(sink.fd, SHUT_WR);
-        way.shut = true;
-    }
-    if (connection->up.shut && connection->down.shut) {
-        close(connection);
+        auto connection = std::make_unique<FrontConnection>(shared_, fd);
+        FrontConnection* raw = connection.get();
+        connections_.emplace(raw, std::move(connection));
+        ++open_;
+        nextDeadline_ = std::min(nextDeadline_, shared_.now + settings_.handshakeLimit);
     }
 }
 
-void MixedPortFront::close(Connection* connection) {
-    if (connection->closed) {
-        return;
+void MixedPortFront::checkDeadlines() {
+    auto next = Clock::time_point::max();
+    for (const auto& [connection, owned] : connections_) {
+        if (connection->closed()) {
+            continue;
+        }
+        const auto due = connection->handshaking() ? connection->since() + settings_.handshakeLimit
+                                                   : connection->lastActive() + settings_.idleLimit;
+        if (due <= shared_.now) {
+            // Cut by the front: the client must not take it for an end.
+            connection->abort();
+            endedThisRound_.push_back(connection);
+            continue;
+        }
+        next = std::min(next, due);
     }
-    connection->closed = true;
-    for (Side* side : {&connection->client, &connection->upstream}) {
-        if (side->fd >= 0) {
-            ::close(side->fd);  // also leaves the epoll set
-            side->fd = -1;
+    nextDeadline_ = next;
+}
+
+// Freed at the end of the round, like every connection that ends.
+void MixedPortFront::abortEverything() {
+    for (const auto& [connection, owned] : connections_) {
+        if (!connection->closed()) {
+            connection->abort();
+            endedThisRound_.push_back(connection);
         }
     }
-    connection->up.pending.reset();
-    connection->down.pending.reset();
-    --open_;
 }
 
 }  // namespace velqor::standin

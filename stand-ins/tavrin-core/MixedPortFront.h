@@ -1,30 +1,58 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+
+#include "FrontConnection.h"
 
 namespace velqor::standin {
 
-// The core's local proxy port, answering SOCKS5 and HTTP proxy requests on
-// one port. It reads nothing of a request but its first byte: 5 is SOCKS5,
-// anything else HTTP; then it relays the connection as it is to the private
-// SOCKS or HTTP inbound of the outbound chosen at that moment, and counts the
-// bytes both ways for that outbound. One thread serves every connection;
-// relay buffers are taken only while the far side cannot keep up. When the
-// process runs out of descriptors it stops accepting for a while instead of
-// spinning.
+// The core's local proxy port, answering SOCKS5 (CONNECT, UDP ASSOCIATE)
+// and HTTP proxy requests (CONNECT and absolute http:// requests) on one
+// port. It answers each request itself and carries the connection to the
+// engine's one trojan inbound, as the outbound chosen at that moment (its
+// key: the engine routes by it), counting the bytes both ways for that
+// outbound. One thread serves every connection.
+//
+// Under abuse it holds: a client that has not finished its first request
+// within the handshake limit is closed; a relayed connection with no
+// traffic either way for the idle limit is reset; connections are capped
+// so that the process keeps descriptors of its own (each takes two here
+// and two in the engine; a UDP association one more here), and at the cap
+// a new client takes the place of the oldest one still in its handshake,
+// else of the relayed one idle the longest (when idle for the handshake
+// limit at least), else waits to be accepted. When the process runs out of
+// descriptors all the same, accepting rests a while instead of spinning.
 class MixedPortFront {
   public:
-    struct Target {
-        int socksPort = 0;
-        int httpPort = 0;
-        std::size_t counter = 0;  // which outbound's traffic this is
+    using Clock = std::chrono::steady_clock;
+
+    struct Settings {
+        // The engine's trojan inbound on 127.0.0.1.
+        int enginePort = 0;
+        // keys[i]: the trojan key of outbound i; "" when it is not carried.
+        std::vector<std::string> keys;
+        // Asked on the front's thread when the engine ends a stream: false
+        // (it died) turns that end into a reset at the client. None: alive.
+        std::function<bool()> engineAlive;
+        // The time; none: the steady clock. Tests move a fake one and call
+        // `recheckDeadlines`.
+        std::function<Clock::time_point()> clock;
+        std::chrono::milliseconds handshakeLimit{10'000};
+        std::chrono::milliseconds idleLimit{300'000};
+        // Descriptors the cap leaves to the rest of the process.
+        std::size_t reservedDescriptors = 128;
     };
     struct Counts {
         std::int64_t upload = 0;
@@ -36,47 +64,60 @@ class MixedPortFront {
     MixedPortFront(const MixedPortFront&) = delete;
     MixedPortFront& operator=(const MixedPortFront&) = delete;
 
-    // Listens on `host`:`port` and serves until `stop`, with `counters`
-    // outbounds to count for; "" on success, else why not.
-    std::string listen(const std::string& host, int port, std::size_t counters);
-    // Closes the port and every connection.
+    // Listens on `host`:`port` and serves until `stop`; "" on success,
+    // else why not.
+    std::string listen(const std::string& host, int port, Settings settings);
+    // Resets every connection and closes the port.
     void stop();
+    // Resets every connection (relayed or not): their clients see an
+    // error, not an end. For when the engine behind them failed or goes.
+    void abortAll();
 
-    // Where new connections go; none (ports 0): they are closed.
-    void setTarget(const Target& target);
-    Counts counts(std::size_t counter) const;
-    // Connections open right now.
+    // Where new connections go: an outbound's index; none: they are refused.
+    void setTarget(std::optional<std::size_t> outbound);
+    Counts counts(std::size_t outbound) const;
+    // Client connections open right now.
     std::size_t openConnections() const;
-    // Whether accepting rests because the process ran out of descriptors.
+    // Whether accepting rests (the cap, or no descriptors left).
     bool acceptPaused() const;
+    // How many relayed connections the descriptors allow at once.
+    std::size_t connectionCap() const;
+    // Has the front look at its clock now (after a fake clock moved).
+    void recheckDeadlines();
 
   private:
-    struct Connection;
-    struct Side;
-
     void serve();
-    void accept();
-    void handle(Side* side, std::uint32_t events);
-    void relay(Connection* connection, bool fromClient);
-    void close(Connection* connection);
+    void acceptClients();
+    bool admit();
+    bool evictOne();
+    void pauseAccepting();
+    void resumeAccepting();
+    void checkDeadlines();
+    void abortEverything();
+    Clock::time_point now() const;
+    void wake();
 
     int listenFd_ = -1;
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::atomic<bool> acceptPaused_{false};
+    bool outOfDescriptors_ = false;
     std::thread thread_;
+    Settings settings_;
+    std::atomic<std::size_t> cap_{0};
 
-    mutable std::mutex targetMutex_;
-    Target target_;
-
-    std::unique_ptr<std::atomic<std::int64_t>[]> uploads_;
-    std::unique_ptr<std::atomic<std::int64_t>[]> downloads_;
-    std::size_t counters_ = 0;
-
-    std::vector<std::unique_ptr<Connection>> connections_;
+    FrontConnection::Shared shared_;
+    std::unordered_map<FrontConnection*, std::unique_ptr<FrontConnection>> connections_;
+    std::vector<FrontConnection*> endedThisRound_;
     std::atomic<std::size_t> open_{0};
-    std::unique_ptr<char[]> buffer_;
+    Clock::time_point nextDeadline_;
+
+    // Requests from other threads, done on the front's own.
+    std::mutex commandMutex_;
+    std::condition_variable commandDone_;
+    std::uint64_t abortsAsked_ = 0;
+    std::uint64_t abortsDone_ = 0;
 };
 
 }  // namespace velqor::standin

@@ -33,8 +33,9 @@ class ProxyEngine {
         std::int64_t download = 0;
     };
 
-    // Called once when a started engine stops on its own, with its own last
-    // words. Runs on an engine thread: it must not wait for the engine.
+    // Called once when a started engine stops on its own, with how it ended
+    // and its own last words. Runs on an engine thread: it must not wait
+    // for the engine.
     using ExitHandler = std::function<void(const std::string& words)>;
     // One line of the engine's own output.
     using OutputHandler = std::function<void(const std::string& line)>;
@@ -49,6 +50,11 @@ class ProxyEngine {
     virtual std::string start(const Plan& plan) = 0;
     // Stops everything `start` began; nothing is left running.
     virtual void stop() = 0;
+    // After the engine exited on its own (the exit handler ran): starts it
+    // again on the plan of the last start, on the same ports, while the
+    // local proxy's port stays open. "" once traffic can flow again,
+    // otherwise why not.
+    virtual std::string restart() = 0;
 
     // New connections of the local proxy go through outbound `index` of the
     // plan from now on; connections already open keep theirs.

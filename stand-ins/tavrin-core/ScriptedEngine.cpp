@@ -36,6 +36,10 @@ void ScriptedEngine::stop() {
     tags_.clear();
 }
 
+std::string ScriptedEngine::restart() {
+    return {};
+}
+
 void ScriptedEngine::route(std::size_t) {}
 
 std::int32_t ScriptedEngine::measure(std::size_t index, const std::string&,

@@ -14,6 +14,7 @@ class ScriptedEngine final : public ProxyEngine {
     std::string unsupportedReason(const nlohmann::ordered_json& outbound) const override;
     std::string start(const Plan& plan) override;
     void stop() override;
+    std::string restart() override;
     void route(std::size_t index) override;
     std::int32_t measure(std::size_t index, const std::string& url,
                          std::chrono::milliseconds limit) override;

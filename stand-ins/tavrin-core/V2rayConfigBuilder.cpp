@@ -212,36 +212,51 @@ ordered_json V2rayConfigBuilder::outboundOf(const ordered_json& outbound) {
     return out;
 }
 
+ordered_json V2rayConfigBuilder::policy() {
+    // v2ray keeps a connection whose server has ended open for uplinkOnly
+    // (2 s by default) in case the client still sends: a download that ends
+    // with the server's close reached its client 2 s late. The client's
+    // side has nothing left to go to then, so it ends at once. After the
+    // client ends its side the server may still answer (a request sent
+    // with a half-close), as long as it keeps sending: downlinkOnly stays.
+    return {{"levels",
+             {{"0",
+               {{"uplinkOnly", 0},
+                {"downlinkOnly", downlinkOnlySeconds},
+                {"connIdle", 300},
+                {"handshake", 4}}}}}};
+}
+
+std::string V2rayConfigBuilder::userOf(std::size_t index) {
+    return "o" + std::to_string(index);
+}
+
 ordered_json V2rayConfigBuilder::build(const std::vector<ordered_json>& outbounds,
-                                       const std::vector<std::optional<Inbounds>>& ports,
-                                       const std::string& logLevel) {
-    ordered_json inbounds = ordered_json::array();
+                                       const Entry& entry, const std::string& logLevel) {
+    ordered_json clients = ordered_json::array();
     // The first outbound takes what no rule names: nothing goes out that way.
     ordered_json carried = ordered_json::array({{{"tag", "refuse"}, {"protocol", "blackhole"}}});
     ordered_json rules = ordered_json::array();
-    for (std::size_t i = 0; i < outbounds.size() && i < ports.size(); ++i) {
-        if (!ports[i]) {
+    for (std::size_t i = 0; i < outbounds.size() && i < entry.passwords.size(); ++i) {
+        if (entry.passwords[i].empty()) {
             continue;
         }
-        const auto index = std::to_string(i);
-        inbounds.push_back(
-            {{"tag", "socks-" + index},
-             {"listen", "127.0.0.1"},
-             {"port", ports[i]->socksPort},
-             {"protocol", "socks"},
-             {"settings", {{"auth", "noauth"}, {"udp", true}, {"ip", "127.0.0.1"}}}});
-        inbounds.push_back({{"tag", "http-" + index},
-                            {"listen", "127.0.0.1"},
-                            {"port", ports[i]->httpPort},
-                            {"protocol", "http"},
-                            {"settings", ordered_json::object()}});
+        const auto user = userOf(i);
+        clients.push_back({{"password", entry.passwords[i]}, {"email", user}});
         auto outbound = outboundOf(outbounds[i]);
-        outbound["tag"] = "out-" + index;
+        outbound["tag"] = "out-" + std::to_string(i);
         carried.push_back(std::move(outbound));
         rules.push_back({{"type", "field"},
-                         {"inboundTag", ordered_json::array({"socks-" + index, "http-" + index})},
-                         {"outboundTag", "out-" + index}});
+                         {"user", ordered_json::array({user})},
+                         {"outboundTag", "out-" + std::to_string(i)}});
     }
+    ordered_json inbounds =
+        ordered_json::array({{{"tag", "front"},
+                              {"listen", "127.0.0.1"},
+                              {"port", entry.port},
+                              {"protocol", "trojan"},
+                              {"settings", {{"clients", std::move(clients)}}},
+                              {"streamSettings", {{"network", "tcp"}, {"security", "none"}}}}});
     ordered_json config = ordered_json::object();
     // v2ray says it started at its warning level: below that the start could
     // not be told. The engine drops the warnings the user did not ask for.
@@ -250,6 +265,7 @@ ordered_json V2rayConfigBuilder::build(const std::vector<ordered_json>& outbound
     config["inbounds"] = std::move(inbounds);
     config["outbounds"] = std::move(carried);
     config["routing"] = {{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}};
+    config["policy"] = policy();
     return config;
 }
 

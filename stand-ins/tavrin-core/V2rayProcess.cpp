@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -24,6 +27,30 @@ namespace {
 
 constexpr std::size_t kLastLines = 8;
 constexpr std::chrono::milliseconds kGraceBeforeKill{1000};
+// Lines written this long before the end of output are the dying words.
+constexpr std::chrono::milliseconds kDyingWords{1000};
+
+// A record about one connection: its message starts with the session's
+// number, "[1234567890] ".
+bool aboutAConnection(const std::string& line) {
+    const auto message = EngineLine::messageOf(line);
+    if (message.size() < 3 || message[0] != '[') {
+        return false;
+    }
+    std::size_t at = 1;
+    while (at < message.size() && std::isdigit(static_cast<unsigned char>(message[at])) != 0) {
+        ++at;
+    }
+    return at > 1 && at < message.size() && message[at] == ']';
+}
+
+bool saysStarted(const std::string& line) {
+    const auto message = EngineLine::messageOf(line);
+    constexpr std::string_view kStarted = " started";
+    return EngineLine::levelOf(line) == EngineLine::Level::warning &&
+           message.rfind("v2ray.com/core: V2Ray ", 0) == 0 && message.size() > kStarted.size() &&
+           message.substr(message.size() - kStarted.size()) == kStarted;
+}
 
 bool isExecutableFile(const std::string& path) {
     struct stat info {};
@@ -163,15 +190,22 @@ void V2rayProcess::stop() {
 
 std::string V2rayProcess::lastWordsLocked() const {
     std::string words;
-    for (const auto& line : lastLines_) {
-        if (line.find("[Error]") != std::string::npos ||
-            line.find("[Warning]") != std::string::npos ||
-            line.find("failed") != std::string::npos || line.find("panic") != std::string::npos) {
+    const auto add = [&](const std::string& line) {
+        if (!aboutAConnection(line)) {
             words += (words.empty() ? "" : " | ") + line;
         }
+    };
+    if (!started_) {
+        for (const auto& line : startLines_) {
+            add(line);
+        }
+        return words;
     }
-    if (words.empty() && !lastLines_.empty()) {
-        words = lastLines_.back();
+    const auto since = endedAt_ - kDyingWords;
+    for (const auto& said : recentLines_) {
+        if (said.at >= since) {
+            add(said.line);
+        }
     }
     return words;
 }
@@ -235,8 +269,9 @@ void V2rayProcess::spawnLocked(std::unique_lock<std::mutex>& lock) {
     started_ = false;
     exited_ = false;
     stopping_ = false;
-    partialLine_.clear();
-    lastLines_.clear();
+    partialLine_ = {};
+    startLines_.clear();
+    recentLines_.clear();
     exitStatus_.clear();
     const std::string program = executable_.empty() ? findExecutable() : executable_;
     if (program.empty()) {
@@ -335,35 +370,34 @@ bool V2rayProcess::drainOutput(std::unique_lock<std::mutex>& lock) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return false;
         }
+        std::vector<EngineLine::Raw> raw;
         if (n <= 0) {
-            if (!partialLine_.empty()) {
-                lastLines_.push_back(partialLine_);
-                partialLine_.clear();
+            if (!partialLine_.text.empty() || partialLine_.dropped != 0) {
+                raw.push_back(std::exchange(partialLine_, {}));
             }
-            return true;
+        } else {
+            raw = EngineLine::split(partialLine_,
+                                    std::string_view(buffer, static_cast<std::size_t>(n)));
         }
-        partialLine_.append(buffer, static_cast<std::size_t>(n));
         std::vector<std::string> lines;
-        for (auto end = partialLine_.find('\n'); end != std::string::npos;
-             end = partialLine_.find('\n')) {
-            std::string line = partialLine_.substr(0, end);
-            partialLine_.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.empty()) {
-                continue;
-            }
-            if (line.find("v2ray.com/core: V2Ray") != std::string::npos &&
-                line.find(" started") != std::string::npos) {
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& line : raw) {
+            std::string safe = EngineLine::sanitize(line.text, line.dropped);
+            if (!started_ && saysStarted(safe)) {
                 started_ = true;
                 changed_.notify_all();
+            } else if (!started_) {
+                startLines_.push_back(safe);
+                if (startLines_.size() > kLastLines) {
+                    startLines_.pop_front();
+                }
+            } else {
+                recentLines_.push_back({now, safe});
+                if (recentLines_.size() > kLastLines) {
+                    recentLines_.pop_front();
+                }
             }
-            lastLines_.push_back(line);
-            if (lastLines_.size() > kLastLines) {
-                lastLines_.pop_front();
-            }
-            lines.push_back(std::move(line));
+            lines.push_back(std::move(safe));
         }
         if (!lines.empty() && output_) {
             auto handler = output_;
@@ -372,6 +406,10 @@ bool V2rayProcess::drainOutput(std::unique_lock<std::mutex>& lock) {
                 handler(line);
             }
             lock.lock();
+        }
+        if (n <= 0) {
+            endedAt_ = now;
+            return true;
         }
     }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "EngineLine.h"
+
 namespace velqor::standin {
 
 // One v2ray child at a time, reading its configuration from standard input.
@@ -17,9 +19,10 @@ namespace velqor::standin {
 // object: the kernel's parent-death signal follows the thread that forked,
 // so a child forked from a short-lived request thread would be killed when
 // that thread ends. The child also dies with this process. The supervisor
-// forwards the child's output line by line and reaps it; when a child that
-// had started exits without being stopped, the exit handler hears its last
-// words.
+// forwards the child's output line by line, made safe (EngineLine), and
+// reaps it; when a child that had started exits without being stopped, the
+// exit handler hears how it ended and its last words: only what it wrote
+// while it was dying, never what it logged about connections before.
 class V2rayProcess {
   public:
     using OutputHandler = std::function<void(const std::string& line)>;
@@ -54,6 +57,8 @@ class V2rayProcess {
     // Reads what the child wrote; true at its end of output.
     bool drainOutput(std::unique_lock<std::mutex>& lock);
     void reapLocked(std::unique_lock<std::mutex>& lock);
+    // What the child said while starting (before it started) or dying
+    // (shortly before its end), without records about single connections.
     std::string lastWordsLocked() const;
     void wake();
     void runCommand(std::unique_lock<std::mutex>& lock, Command command);
@@ -75,8 +80,14 @@ class V2rayProcess {
     bool started_ = false;
     bool exited_ = false;
     bool stopping_ = false;
-    std::string partialLine_;
-    std::deque<std::string> lastLines_;
+    EngineLine::Raw partialLine_;
+    std::deque<std::string> startLines_;
+    struct Said {
+        std::chrono::steady_clock::time_point at;
+        std::string line;
+    };
+    std::deque<Said> recentLines_;
+    std::chrono::steady_clock::time_point endedAt_;  // of its output
     std::string exitStatus_;
 
     int wakeFd_ = -1;

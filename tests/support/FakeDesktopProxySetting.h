@@ -6,16 +6,21 @@
 #include <utility>
 
 #include "systemproxy/DesktopProxySetting.h"
+#include "systemproxy/GSettingsProxySetting.h"
 
 namespace velqor::testing {
 
-// The desktop's proxy setting as a map of "schema key" to value text. Keys
-// not in `values` read as missing (an error, like an unknown schema);
-// `readError` fails every read; `failWritesAfter` lets that many writes
-// through and fails the rest.
+// The desktop's proxy setting as a map of "schema key" to value text, with
+// GNOME's keys. Keys not in `values` read as missing (an error, like an
+// unknown schema); `readError` fails every read; `failWritesAfter` lets that
+// many writes through and fails the rest; `refuseOneWriteAfter` refuses one.
 class FakeDesktopProxySetting : public standin::DesktopProxySetting {
   public:
     using Key = std::pair<std::string, std::string>;
+
+    std::vector<standin::DesktopSettingEntry> pointedAt(int port) const override {
+        return standin::GSettingsProxySetting::keysPointedAt(port);
+    }
 
     tl::expected<std::vector<standin::DesktopSettingEntry>, std::string> read(
         const std::vector<standin::DesktopSettingEntry>& keys) override {
@@ -37,6 +42,13 @@ class FakeDesktopProxySetting : public standin::DesktopProxySetting {
     tl::expected<void, std::string> write(
         const std::vector<standin::DesktopSettingEntry>& entries) override {
         for (const auto& entry : entries) {
+            if (refuseOneWriteAfter && *refuseOneWriteAfter == 0) {
+                refuseOneWriteAfter.reset();
+                return tl::unexpected(std::string("refused"));
+            }
+            if (refuseOneWriteAfter) {
+                --*refuseOneWriteAfter;
+            }
             if (failWritesAfter && *failWritesAfter == 0) {
                 return tl::unexpected(std::string("refused"));
             }
@@ -57,6 +69,8 @@ class FakeDesktopProxySetting : public standin::DesktopProxySetting {
     std::map<Key, std::string> values;
     std::optional<std::string> readError;
     std::optional<int> failWritesAfter;
+    // Lets that many writes through, refuses the next one and takes the rest.
+    std::optional<int> refuseOneWriteAfter;
     int reads = 0;
     int writes = 0;
 };

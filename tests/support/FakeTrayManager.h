@@ -11,7 +11,8 @@
 namespace velqor::testing {
 
 // A tray that keeps what it was given and records every call in `calls`:
-// "icon <path>", "tooltip <text>", "menu", "popUp", "destroy". `failure`
+// "icon <path>", "tooltip <text>", "menu", "popUp", "message <title>: <text>",
+// "destroy". `failure`
 // makes setIcon, setToolTip and setContextMenu fail with that text.
 class FakeTrayManager : public platform::TrayManager {
   public:
@@ -42,6 +43,9 @@ class FakeTrayManager : public platform::TrayManager {
         return {};
     }
     void popUpContextMenu() override { calls << QStringLiteral("popUp"); }
+    void showMessage(const QString& title, const QString& message) override {
+        calls << QStringLiteral("message ") + title + QStringLiteral(": ") + message;
+    }
     void addListener(platform::TrayListener* listener) override {
         ++addListenerCalls;
         listeners.push_back(listener);

@@ -47,7 +47,10 @@ class LocalV2rayServer {
                {"protocol", "shadowsocks"},
                {"settings",
                 {{"method", "aes-128-gcm"}, {"password", password}, {"network", "tcp,udp"}}}}}},
-            {"outbounds", {{{"protocol", "freedom"}}}}};
+            {"outbounds", {{{"protocol", "freedom"}}}},
+            // Ends a connection when the site ends it, as a well-run server
+            // does (v2ray's default holds it a second more).
+            {"policy", {{"levels", {{"0", {{"uplinkOnly", 0}, {"downlinkOnly", 5}}}}}}}};
         error_ = process_.start(config.dump(), std::chrono::seconds(10));
     }
     ~LocalV2rayServer() { process_.stop(); }

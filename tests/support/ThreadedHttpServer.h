@@ -21,6 +21,7 @@ namespace velqor::testing {
 // own threads, for clients that block the test's thread (the core's front,
 // latency tests, benchmarks). "GET /bytes/<n>" answers n bytes; any other
 // request "ok". One request per connection. Records each request's target.
+// Also stands in for the core's engine behind its front (see skipTrojanHead).
 // Header-only, without Qt: benchmarks use it too.
 class ThreadedHttpServer {
   public:
@@ -44,8 +45,13 @@ class ThreadedHttpServer {
         shutdown(listenFd_, SHUT_RDWR);
         acceptor_.join();
         close(listenFd_);
-        std::lock_guard lock(mutex_);
-        for (auto& worker : workers_) {
+        // Joined without the lock: a worker still answering takes it.
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(mutex_);
+            workers.swap(workers_);
+        }
+        for (auto& worker : workers) {
             worker.join();
         }
     }
@@ -96,6 +102,7 @@ class ThreadedHttpServer {
             }
             request.append(buffer, static_cast<std::size_t>(n));
         }
+        skipTrojanHead(request);
         const auto firstSpace = request.find(' ');
         const auto secondSpace = request.find(' ', firstSpace + 1);
         std::string target = firstSpace == std::string::npos || secondSpace == std::string::npos
@@ -139,6 +146,21 @@ class ThreadedHttpServer {
         while (recv(fd, buffer, sizeof buffer, 0) > 0) {
         }
         close(fd);
+    }
+
+    // A request may come after the head of a trojan request (the core's
+    // front speaking to its engine, with this server standing in for it):
+    // 56 hex digits, CRLF, a command, the destination, CRLF.
+    static void skipTrojanHead(std::string& request) {
+        if (request.size() < 60 || request.compare(56, 2, "\r\n") != 0 ||
+            request.find_first_not_of("0123456789abcdef") < 56) {
+            return;
+        }
+        const auto type = static_cast<unsigned char>(request[59]);
+        const std::size_t address = type == 1   ? 4
+                                    : type == 4 ? 16
+                                                : 1 + static_cast<unsigned char>(request[60]);
+        request.erase(0, 60 + address + 2 + 2);
     }
 
     static bool sendAll(int fd, const char* data, std::size_t size) {

@@ -10,6 +10,9 @@
 #include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/account/notifier/AuthSignInStatus.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
+#include "features/connection/notifier/ConnectionNotifierProvider.h"
+#include "features/log/notifier/LogsCoreRunning.h"
+#include "features/log/notifier/LogsCoreRunningProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "tavrincore/TavrinCoreInputsProvider.h"
 
@@ -26,6 +29,9 @@ std::vector<Override> featureBindings() {
                     fireAndForget(showAddProfileSheet(container, link), "add-profile sheet");
                 };
             }),
+        logsCoreRunningProvider.overrideWith([](Ref ref) -> std::optional<bool> {
+            return logsCoreRunningOf(ref.watch(connectionNotifierProvider));
+        }),
         httpProxyPortProvider.overrideWith(
             [](Ref ref) -> std::optional<int> { return ref.watch(ConfigOptions::mixedPort); }),
         tavrinCoreInputsProvider.overrideWith([](Ref ref) {

@@ -91,6 +91,20 @@ QCoro::Task<void> CoreLogBuffer::listen(QString prefix, std::shared_ptr<const Co
     QObject::connect(stream.get(), &LogMessageStream::item, owner_,
                      [this](const tvcore::LogMessage& record) { onRecord(record); });
     registry_.hold(key, std::move(stream));
+    listening_[key] = Listening{client, request.level()};
+}
+
+QCoro::Task<void> CoreLogBuffer::keepListening(QString prefix,
+                                               std::shared_ptr<const CoreClient> client,
+                                               QString logLevel) {
+    const QString key = prefix + QStringLiteral("LogListener");
+    const auto running = listening_.find(key);
+    if (running != listening_.end() && registry_.isOpen(key) &&
+        running->second.client.lock() == client &&
+        running->second.level == requestedLogLevel(logLevel)) {
+        co_return;
+    }
+    co_await listen(std::move(prefix), std::move(client), std::move(logLevel));
 }
 
 }  // namespace velqor

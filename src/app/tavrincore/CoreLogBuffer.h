@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,8 +40,20 @@ class CoreLogBuffer {
     // the level the "log-level" option `logLevel` asks for.
     QCoro::Task<void> listen(QString prefix, std::shared_ptr<const CoreClient> client,
                              QString logLevel);
+    // The same, unless that stream already runs on `client` at that level.
+    // The core sends every record on each of its log calls: a second call
+    // would put each record into the buffer twice, and a restart would lose
+    // the records sent while it runs.
+    QCoro::Task<void> keepListening(QString prefix, std::shared_ptr<const CoreClient> client,
+                                    QString logLevel);
 
   private:
+    // What a key's stream was opened on.
+    struct Listening {
+        std::weak_ptr<const CoreClient> client;
+        tvcore::LogLevel level = tvcore::WARNING;
+    };
+
     void onRecord(const tvcore::LogMessage& record);
 
     QObject* owner_;
@@ -48,6 +61,7 @@ class CoreLogBuffer {
     const Logger& logger_;
     std::shared_ptr<ReplaySubject<Buffer>> subject_;
     Buffer buffer_;
+    std::map<QString, Listening> listening_;
 };
 
 }  // namespace velqor

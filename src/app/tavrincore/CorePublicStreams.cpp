@@ -109,10 +109,9 @@ QCoro::Task<void> CorePublicStreams::runWatchLogs(
     }
     std::optional<AnyError> failure;
     try {
-        co_await logs_.listen(QStringLiteral("bg"), core->bgClient(), logLevel_());
-        if (owner) {
-            co_await logs_.listen(QStringLiteral("fg"), core->fgClient(), logLevel_());
-        }
+        // One log call only: the set-up's, opened again when it has ended
+        // or the log level changed.
+        co_await logs_.keepListening(QStringLiteral("fg"), core->fgClient(), logLevel_());
     } catch (...) {
         failure = AnyError::fromCurrentException();
     }

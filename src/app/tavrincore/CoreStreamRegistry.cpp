@@ -48,6 +48,11 @@ void CoreStreamRegistry::hold(const QString& key, std::unique_ptr<CoreStream> op
     streams_[key] = stream;
 }
 
+bool CoreStreamRegistry::isOpen(const QString& key) const {
+    const auto held = streams_.find(key);
+    return held != streams_.end() && held->second && !held->second->isClosed();
+}
+
 void CoreStreamRegistry::onStreamError(const QString& key, CoreStream* stream,
                                        const GrpcError& error) {
     if (isExpectedStreamEnd(error)) {

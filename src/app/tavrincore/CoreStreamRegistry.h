@@ -15,7 +15,7 @@ class CoreStream;
 struct GrpcError;
 
 // The core facade's keyed streams: at most one stream under each key
-// ("bgStatusListener", "fgLogListener", "bgLogListener"), so that restarting
+// ("bgStatusListener", "fgLogListener"), so that restarting
 // a listener replaces it and never adds a second.
 //
 // Holding a key takes two steps: `release` cancels and awaits the stream
@@ -38,6 +38,8 @@ class CoreStreamRegistry {
     void hold(const QString& key, std::unique_ptr<CoreStream> opened);
     // Cancels every held stream whose key starts with `prefix`, each awaited.
     QCoro::Task<void> stopMatching(QString prefix);
+    // Whether a stream runs under `key` (held, and its call not closed).
+    bool isOpen(const QString& key) const;
 
   private:
     void onStreamError(const QString& key, CoreStream* stream, const GrpcError& error);

@@ -33,9 +33,10 @@ namespace velqor {
 //
 // Requests return a success-or-failure result and, as a rule, do not throw;
 // the exceptions are named at each one. Streams do nothing until they are
-// listened to. The status, "fg" and "bg" log calls are held under the keys
-// "bgStatusListener", "fgLogListener" and "bgLogListener": restarting one
-// replaces it, never adds a second.
+// listened to. The status and the log call are held under the keys
+// "bgStatusListener" and "fgLogListener": restarting one replaces it, never
+// adds a second. The log has one call only, as the core sends each record
+// on every log call.
 //
 // A status the service emits reaches every status listener before the
 // operation that emitted it goes on (so before its caller resumes); a status

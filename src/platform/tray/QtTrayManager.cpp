@@ -116,6 +116,12 @@ void QtTrayManager::popUpContextMenu() {
     }
 }
 
+void QtTrayManager::showMessage(const QString& title, const QString& message) {
+    if (icon_ && icon_->isVisible()) {
+        icon_->showMessage(title, message, QSystemTrayIcon::Warning);
+    }
+}
+
 void QtTrayManager::addListener(TrayListener* listener) {
     if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
         listeners_.push_back(listener);

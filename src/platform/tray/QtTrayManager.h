@@ -24,6 +24,7 @@ class QtTrayManager : public TrayManager {
     tl::expected<void, QString> setToolTip(const QString& text) override;
     tl::expected<void, QString> setContextMenu(const std::vector<TrayMenuItem>& items) override;
     void popUpContextMenu() override;
+    void showMessage(const QString& title, const QString& message) override;
     void addListener(TrayListener* listener) override;
     void removeListener(TrayListener* listener) override;
     void destroy() override;

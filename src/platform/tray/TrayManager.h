@@ -27,6 +27,9 @@ class TrayManager {
     virtual tl::expected<void, QString> setContextMenu(const std::vector<TrayMenuItem>& items) = 0;
     // Opens the context menu at the pointer without raising the application.
     virtual void popUpContextMenu() = 0;
+    // A notification from the icon (a balloon or the desktop's notification);
+    // nothing while no icon is shown.
+    virtual void showMessage(const QString& title, const QString& message) = 0;
 
     virtual void addListener(TrayListener* listener) = 0;
     virtual void removeListener(TrayListener* listener) = 0;

@@ -7,7 +7,8 @@
 namespace velqor::standin {
 
 // One key of the desktop's proxy setting and its value, in the text form the
-// desktop's own tools print and take (GVariant text: 'manual', 12334).
+// desktop's own tools print and take (GNOME: GVariant text, 'manual' and
+// 12334; KDE: see KioProxySetting).
 struct DesktopSettingEntry {
     std::string schema;
     std::string key;
@@ -22,6 +23,11 @@ struct DesktopSettingEntry {
 class DesktopProxySetting {
   public:
     virtual ~DesktopProxySetting() = default;
+
+    // The keys that point the desktop at 127.0.0.1:`port` for HTTP, HTTPS
+    // and SOCKS in its manual mode, with their values; the mode last, so
+    // that the desktop never points at half-written hosts.
+    virtual std::vector<DesktopSettingEntry> pointedAt(int port) const = 0;
 
     virtual tl::expected<std::vector<DesktopSettingEntry>, std::string> read(
         const std::vector<DesktopSettingEntry>& keys) = 0;

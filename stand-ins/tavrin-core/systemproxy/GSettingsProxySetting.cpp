@@ -23,7 +23,24 @@ std::string failureOf(const CommandRunner::Outcome& outcome) {
                         : "gsettings: " + text;
 }
 
+const std::string kProxySchema = "org.gnome.system.proxy";
+
 }  // namespace
+
+std::vector<DesktopSettingEntry> GSettingsProxySetting::pointedAt(int port) const {
+    return keysPointedAt(port);
+}
+
+std::vector<DesktopSettingEntry> GSettingsProxySetting::keysPointedAt(int port) {
+    const std::string host = "'127.0.0.1'";
+    const std::string number = std::to_string(port);
+    return {
+        {kProxySchema + ".http", "host", host},  {kProxySchema + ".http", "port", number},
+        {kProxySchema + ".https", "host", host}, {kProxySchema + ".https", "port", number},
+        {kProxySchema + ".socks", "host", host}, {kProxySchema + ".socks", "port", number},
+        {kProxySchema, "mode", "'manual'"},
+    };
+}
 
 tl::expected<std::vector<DesktopSettingEntry>, std::string> GSettingsProxySetting::read(
     const std::vector<DesktopSettingEntry>& keys) {

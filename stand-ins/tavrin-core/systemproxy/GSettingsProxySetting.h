@@ -12,6 +12,8 @@ namespace velqor::standin {
 // proxy password among them) are dropped unread.
 class GSettingsProxySetting : public DesktopProxySetting {
   public:
+    std::vector<DesktopSettingEntry> pointedAt(int port) const override;
+    static std::vector<DesktopSettingEntry> keysPointedAt(int port);
     tl::expected<std::vector<DesktopSettingEntry>, std::string> read(
         const std::vector<DesktopSettingEntry>& keys) override;
     tl::expected<void, std::string> write(const std::vector<DesktopSettingEntry>& entries) override;

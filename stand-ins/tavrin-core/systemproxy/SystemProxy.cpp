@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProxySchema = "org.gnome.system.proxy";
 const std::string kLoopback = "127.0.0.1";
 
 // Live instances, put back when the process exits without stopping the core
@@ -132,18 +131,6 @@ bool SystemProxy::engaged() const {
     return engaged_.has_value();
 }
 
-std::vector<DesktopSettingEntry> SystemProxy::pointedAt(int port) {
-    const std::string host = "'" + kLoopback + "'";
-    const std::string number = std::to_string(port);
-    // The mode last: the desktop never points at half-written hosts.
-    return {
-        {kProxySchema + ".http", "host", host},  {kProxySchema + ".http", "port", number},
-        {kProxySchema + ".https", "host", host}, {kProxySchema + ".https", "port", number},
-        {kProxySchema + ".socks", "host", host}, {kProxySchema + ".socks", "port", number},
-        {kProxySchema, "mode", "'manual'"},
-    };
-}
-
 void SystemProxy::recover(const Log& log) {
     std::lock_guard lock(mutex_);
     if (engaged_) {
@@ -180,7 +167,7 @@ void SystemProxy::engage(int port, const Log& log) {
     if (workingDir_.empty()) {
         return skip("no working directory to keep the current setting in");
     }
-    const auto wanted = pointedAt(port);
+    const auto wanted = setting_->pointedAt(port);
     const auto current = setting_->read(wanted);
     if (!current) {
         return skip(current.error());
@@ -245,7 +232,7 @@ std::optional<SystemProxy::Backup> SystemProxy::loadBackupLocked(const Log& log)
 }
 
 bool SystemProxy::restoreLocked(const Backup& backup, const Log& log) {
-    const auto ours = pointedAt(backup.port);
+    const auto ours = setting_->pointedAt(backup.port);
     const auto current = setting_->read(ours);
     if (!current) {
         // The backup stays for the next set-up or start.

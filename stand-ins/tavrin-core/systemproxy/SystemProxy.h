@@ -46,9 +46,6 @@ class SystemProxy {
 
     bool engaged() const;
 
-    // The keys `engage` sets, with the values it sets them to.
-    static std::vector<DesktopSettingEntry> pointedAt(int port);
-
   private:
     struct Backup {
         int port = 0;

@@ -41,17 +41,48 @@ TEST_F(TavrinCoreServiceStreamsTest, SetUpReplacesItsKeyedCallsInsteadOfAddingMo
     EXPECT_TRUE(processEventsUntil([&] { return scripted.cancelledStreams == 2; }));
     EXPECT_TRUE(lines(LoggerLevel::debug).contains(QStringLiteral("bg status stream cancelled")));
 
-    // watchStatus restarts the status call; watchLogs both log calls, adding "bg" once.
+    // watchStatus restarts the status call; watchLogs keeps the set-up's log
+    // call, as a second one would bring each record twice.
     StreamLog<CoreStatus> statuses(service->watchStatus());
     ASSERT_TRUE(seen(2, 3));
     StreamLog<TavrinCoreService::LogBuffer> logs(service->watchLogs());
-    ASSERT_TRUE(seen(4, 3));
     StreamLog<TavrinCoreService::LogBuffer> moreLogs(service->watchLogs());
-    ASSERT_TRUE(seen(6, 3));
+    ASSERT_TRUE(logs.waitForItems(1) && moreLogs.waitForItems(1));
+    EXPECT_TRUE(seen(2, 3));
 
-    EXPECT_EQ(scripted.openedStreams, 9);
-    EXPECT_TRUE(processEventsUntil([&] { return scripted.cancelledStreams == 6; }))
-        << scripted.cancelledStreams;  // one live call per key: status, "fg" and "bg" log
+    EXPECT_EQ(scripted.openedStreams, 5);
+    EXPECT_TRUE(processEventsUntil([&] { return scripted.cancelledStreams == 3; }))
+        << scripted.cancelledStreams;  // one live call per key: status and log
+    // Each record the core sent is in the buffer once.
+    ASSERT_EQ(moreLogs.items.back().size(), 2u);
+}
+
+// watchLogs opens the log call again only when it has ended or the log level
+// changed; either way one call runs afterwards.
+TEST_F(TavrinCoreServiceStreamsTest, WatchLogsReopensAnEndedCallOrOneAtAnotherLevel) {
+    scripted.logItems = {logRecord("hello")};
+    scripted.streamEnd = grpc::Status::OK;  // the set-up's call ends after its record
+    setUpCore();
+    ASSERT_TRUE(waitForLine(LoggerLevel::info, QStringLiteral("hello")));
+    scripted.script([&] { scripted.streamEnd = std::nullopt; });
+    const auto opened = [&](int calls) {
+        return processEventsUntil([&] { return scripted.openedStreams == calls; });
+    };
+    ASSERT_TRUE(opened(2));  // log and status
+
+    StreamLog<TavrinCoreService::LogBuffer> logs(service->watchLogs());
+    ASSERT_TRUE(opened(3));  // the ended call again
+    ASSERT_TRUE(logs.waitForItems(2));
+    StreamLog<TavrinCoreService::LogBuffer> same(service->watchLogs());
+    ASSERT_TRUE(same.waitForItems(1));
+    EXPECT_EQ(scripted.openedStreams, 3);
+
+    logLevel = QStringLiteral("debug");
+    StreamLog<TavrinCoreService::LogBuffer> debug(service->watchLogs());
+    ASSERT_TRUE(opened(4));
+    EXPECT_EQ(scripted.lastLogRequest().level(), tvcore::DEBUG);
+    EXPECT_TRUE(processEventsUntil([&] { return scripted.cancelledStreams == 1; }))
+        << scripted.cancelledStreams;  // the call at the old level
 }
 
 TEST_F(TavrinCoreServiceStreamsTest, StatusCallEndedByTheCoreClosesWithAStoppedStatus) {
@@ -170,7 +201,7 @@ TEST_F(TavrinCoreServiceStreamsTest, ClearedBufferStartsAgainWithTheNextRecord) 
     StreamLog<TavrinCoreService::LogBuffer> logs(service->watchLogs());
     ASSERT_TRUE(logs.waitForItems(1));
     EXPECT_EQ(logs.items.back().size(), 2u);
-    ASSERT_TRUE(processEventsUntil([&] { return scripted.openedStreams == 4; }));
+    EXPECT_EQ(scripted.openedStreams, 2);  // the set-up's calls, kept
 
     ASSERT_TRUE(runTask(service->clearLogs()).has_value());
     EXPECT_EQ(logs.items.size(), 1u);  // clearing emits nothing

@@ -134,9 +134,10 @@ class LogsPageStandInTest : public ::testing::Test {
 
 TEST_F(LogsPageStandInTest, ShowsTheCoresRecordsNewestAtTheBottom) {
     mount();
-    // The page's subscription has reached the core (the app listens on both
-    // of its connections).
-    ASSERT_TRUE(processEventsUntil([&] { return coreLogListeners() >= 2; }, 15000));
+    // The core's log call is open (the set-up's: the page shares it, as a
+    // second call would bring every record twice).
+    ASSERT_TRUE(processEventsUntil([&] { return coreLogListeners() >= 1; }, 15000));
+    ASSERT_TRUE(processEventsUntil([&] { return item("logsLoading") != nullptr; }, 15000));
 
     parseProfile(QStringLiteral("first"));
     parseProfile(QStringLiteral("second"));

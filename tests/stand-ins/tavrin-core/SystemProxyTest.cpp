@@ -206,6 +206,17 @@ TEST_F(SystemProxyTest, AWriteRefusedHalfwayPutsBackWhatWasWritten) {
     EXPECT_FALSE(std::filesystem::exists(backupPath()));
 }
 
+TEST_F(SystemProxyTest, ARefusedWriteIsPutBackAtOnce) {
+    const auto before = desktop_->values;
+    desktop_->refuseOneWriteAfter = 3;
+    auto proxy = make();
+    proxy->engage(12401, log());
+    EXPECT_FALSE(proxy->engaged());
+    // Right away, with no recovery pass: nothing half-set stays behind.
+    EXPECT_EQ(desktop_->values, before);
+    EXPECT_FALSE(std::filesystem::exists(backupPath()));
+}
+
 TEST_F(SystemProxyTest, AnUnreadableBackupIsDroppedWithAWarning) {
     {
         std::ofstream out(backupPath());

@@ -71,7 +71,7 @@ TEST(V2rayConfigBuilderTest, WhatV2rayCarriesAndWhyNot) {
     }
 }
 
-TEST(V2rayConfigBuilderTest, EachCarriedOutboundGetsItsOwnInboundsAndRule) {
+TEST(V2rayConfigBuilderTest, OneInboundWithAUserAndARulePerCarriedOutbound) {
     const std::vector<ordered_json> outbounds = {
         {{"type", "vless"},
          {"tag", "A"},
@@ -89,21 +89,24 @@ TEST(V2rayConfigBuilderTest, EachCarriedOutboundGetsItsOwnInboundsAndRule) {
          {"password", "pw"}},
     };
     const auto config =
-        V2rayConfigBuilder::build(outbounds,
-                                  {V2rayConfigBuilder::Inbounds{1001, 1002}, std::nullopt,
-                                   V2rayConfigBuilder::Inbounds{1003, 1004}},
-                                  "warning");
-    ASSERT_EQ(config["inbounds"].size(), 4u);
-    EXPECT_EQ(config["inbounds"][0]["protocol"], "socks");
-    EXPECT_EQ(config["inbounds"][0]["port"], 1001);
-    EXPECT_EQ(config["inbounds"][0]["listen"], "127.0.0.1");
-    EXPECT_EQ(config["inbounds"][1]["protocol"], "http");
-    EXPECT_EQ(config["inbounds"][3]["port"], 1004);
-    // Unrouted traffic goes nowhere; each pair of inbounds to its outbound.
+        V2rayConfigBuilder::build(outbounds, {1001, {"pw-a", "", "pw-c"}}, "warning");
+    // One way in whatever the number of outbounds: a plain-text trojan
+    // inbound on loopback with a user for each carried outbound.
+    ASSERT_EQ(config["inbounds"].size(), 1u);
+    const auto& inbound = config["inbounds"][0];
+    EXPECT_EQ(inbound["protocol"], "trojan");
+    EXPECT_EQ(inbound["port"], 1001);
+    EXPECT_EQ(inbound["listen"], "127.0.0.1");
+    EXPECT_EQ(inbound["streamSettings"]["security"], "none");
+    EXPECT_EQ(inbound["settings"]["clients"],
+              ordered_json::parse(R"([{"password": "pw-a", "email": "o0"},
+                                      {"password": "pw-c", "email": "o2"}])"));
+    // Unrouted traffic goes nowhere; each user to its outbound.
     EXPECT_EQ(config["outbounds"][0]["protocol"], "blackhole");
     ASSERT_EQ(config["routing"]["rules"].size(), 2u);
-    EXPECT_EQ(config["routing"]["rules"][1]["inboundTag"], ordered_json({"socks-2", "http-2"}));
+    EXPECT_EQ(config["routing"]["rules"][1]["user"], ordered_json({"o2"}));
     EXPECT_EQ(config["routing"]["rules"][1]["outboundTag"], "out-2");
+    EXPECT_EQ(config["routing"]["rules"][1].size(), 3u);  // nothing else to match
 
     const auto& vless = config["outbounds"][1];
     EXPECT_EQ(vless["tag"], "out-0");
@@ -150,6 +153,25 @@ TEST(V2rayConfigBuilderTest, ShareLinksKeepWhatTheEngineNeeds) {
         EXPECT_EQ(V2rayConfigBuilder::unsupportedReason(out[i]), "") << out[i]["tag"];
     }
     EXPECT_NE(V2rayConfigBuilder::unsupportedReason(out[5]), "");
+}
+
+// A close-delimited answer must reach the client when the server ends it,
+// not when v2ray's default hold on the finished direction runs out.
+TEST(V2rayConfigBuilderTest, ConnectionsEndWhenTheServerEndsThem) {
+    const auto config = V2rayConfigBuilder::build(
+        {{{"type", "socks"}, {"tag", "S"}, {"server", "127.0.0.1"}, {"server_port", 1080}}},
+        {20001, {"pw"}}, "warning");
+    ASSERT_TRUE(config.contains("policy")) << config.dump(2);
+    const auto& level = config["policy"]["levels"]["0"];
+    EXPECT_EQ(level["uplinkOnly"], 0);
+    EXPECT_EQ(level["downlinkOnly"], 5);
+    EXPECT_EQ(level["connIdle"], 300);
+    // Every inbound's users are of that level.
+    for (const auto& inbound : config["inbounds"]) {
+        for (const auto& client : inbound["settings"]["clients"]) {
+            EXPECT_EQ(client.value("level", 0), 0) << inbound.dump();
+        }
+    }
 }
 
 }  // namespace

@@ -5,21 +5,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "CoreEngine.h"
 #include "LatencyProbe.h"
+#include "TrojanRequest.h"
 #include "support/ChildProcesses.h"
+#include "support/FakeTrojanEngine.h"
 #include "support/LocalV2rayServer.h"
 #include "support/ProcessResources.h"
+#include "support/ProcessSockets.h"
 #include "support/RefusingPort.h"
 #include "support/ThreadedHttpServer.h"
+#include "support/UdpEchoServer.h"
 
 // The core on Debian's v2ray, driven as its gRPC service drives it: local
 // v2ray servers, a loopback web server and the core's own mixed port, all on
@@ -30,6 +37,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using velqor::testing::childProcesses;
+using velqor::testing::FakeTrojanEngine;
+using velqor::testing::ProcessSockets;
+using velqor::testing::UdpEchoServer;
+using Wire = velqor::testing::LoopbackSocket;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::openDescriptors;
 using velqor::testing::RefusingPort;
@@ -246,6 +257,30 @@ TEST_F(V2rayEngineTest, TheMixedPortCarriesSocksAndHttpThroughTheSelectedOutboun
         EXPECT_EQ(viaHttpProxy(mixedPort_, web_.url("/plain-" + tag), false), "ok");
         EXPECT_EQ(viaHttpProxy(mixedPort_, web_.url("/tunnel-" + tag), true), "ok");
     }
+    // A large answer counts down, its small request up. (Choosing an
+    // outbound publishes the groups with their counts.)
+    ASSERT_EQ(engine_->selectOutbound("select", "Shadowsocks").code(), tvcommon::OK);
+    const auto before = waitForGroups([](const Groups& groups) {
+        const auto* item = itemOf(groups, "Shadowsocks");
+        return item != nullptr && item->download() > 0;
+    });
+    constexpr std::int64_t kBody = 4 << 20;
+    EXPECT_EQ(viaHttpProxy(mixedPort_, web_.url("/bytes/" + std::to_string(kBody)), true).size(),
+              static_cast<std::size_t>(kBody));
+    ASSERT_EQ(engine_->selectOutbound("select", "Shadowsocks").code(), tvcommon::OK);
+    const auto after = waitForGroups([&](const Groups& groups) {
+        const auto* item = itemOf(groups, "Shadowsocks");
+        return item != nullptr &&
+               item->download() >= itemOf(before, "Shadowsocks")->download() + kBody;
+    });
+    const auto down =
+        itemOf(after, "Shadowsocks")->download() - itemOf(before, "Shadowsocks")->download();
+    const auto up =
+        itemOf(after, "Shadowsocks")->upload() - itemOf(before, "Shadowsocks")->upload();
+    EXPECT_GE(down, kBody);
+    EXPECT_LT(down, kBody + 1024);
+    EXPECT_LT(up, 1024);
+
     // Each outbound carried its own requests, counted for it.
     ASSERT_EQ(engine_->selectOutbound("select", "auto").code(), tvcommon::OK);
     const auto counted = waitForGroups([](const Groups& groups) {
@@ -291,31 +326,51 @@ TEST_F(V2rayEngineTest, AServerThatStopsFailsItsNextTestAndAutoMovesAway) {
     EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/auto"), 10s).value_or(""), "ok");
 }
 
-TEST_F(V2rayEngineTest, AKilledEngineStopsTheCoreWithItsOwnWords) {
+// kill -9 of the engine while connected: started again on the same port,
+// the core still started; killed again at once, the run ends, its reason
+// the signal and nothing the engine said about connections before.
+TEST_F(V2rayEngineTest, AKilledEngineIsStartedAgainOnceThenEndsTheRun) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
     setOptions();
-    const int closedPort = LocalV2rayServer::freePorts(1)[0];
-    nlohmann::ordered_json outbound = {{"type", "vless"},
-                                       {"tag", "A"},
-                                       {"server", "127.0.0.1"},
-                                       {"server_port", closedPort},
-                                       {"uuid", LocalV2rayServer::userId}};
-    ASSERT_EQ(start({outbound}).corestate(), tvcore::STARTED);
-    const pid_t child = engine_->enginePid();
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(childProcesses("v2ray"), std::vector<pid_t>{child});
+    ASSERT_EQ(start({server.vless()}).corestate(), tvcore::STARTED);
     waitForStatus(tvcore::STARTED);
+    ASSERT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/before"), 10s).value_or(""), "ok");
+    const pid_t first = engine_->enginePid();
+    ASSERT_GT(first, 0);
 
-    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (slurp(workingDir_ + "/box.log").find("engine started again") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "not started again";
+        poll(nullptr, 0, 5);
+    }
+    EXPECT_NE(engine_->enginePid(), first);
+    EXPECT_FALSE(status_->next(0ms)) << "the core's state moved";
+    EXPECT_EQ(childProcesses("v2ray").size(), 2u);  // the core's new one and the server's
+    // Traffic is carried again through the same mixed port.
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/after"), 10s).value_or(""), "ok");
+    // A connection the engine reports as failed, by its session.
+    const int closedPort = LocalV2rayServer::freePorts(1)[0];
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_,
+                                  "http://127.0.0.1:" + std::to_string(closedPort) + "/", 10s),
+              std::nullopt);
+
+    ASSERT_EQ(kill(engine_->enginePid(), SIGKILL), 0);
     const auto stopped = waitForStatus(tvcore::STOPPED);
     EXPECT_EQ(stopped.messagetype(), tvcore::START_SERVICE);
-    EXPECT_NE(stopped.message().find("v2ray exited"), std::string::npos) << stopped.message();
-    EXPECT_TRUE(childProcesses("v2ray").empty());
+    EXPECT_EQ(stopped.message(), "v2ray exited (signal Killed)");
+    EXPECT_EQ(childProcesses("v2ray").size(), 1u);  // the server's
     EXPECT_FALSE(acceptsConnections(mixedPort_));
     const auto log = slurp(workingDir_ + "/box.log");
-    EXPECT_NE(log.find("ERROR core stopped: v2ray exited"), std::string::npos) << log;
-    EXPECT_NE(log.find("v2ray: "), std::string::npos) << "v2ray's own lines in box.log";
+    EXPECT_NE(log.find("ERROR engine stopped: v2ray exited (signal Killed); starting it again"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WARNING engine started again"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR core stopped: v2ray exited (signal Killed)"), std::string::npos)
+        << log;
     // And it starts again.
-    EXPECT_EQ(start({outbound}).corestate(), tvcore::STARTED);
+    EXPECT_EQ(start({server.vless()}).corestate(), tvcore::STARTED);
 }
 
 TEST_F(V2rayEngineTest, FailedStartsLeaveNothingRunning) {
@@ -427,13 +482,20 @@ TEST_F(V2rayEngineTest, LatencyTestRoundsLeaveNoDescriptorsOrThreadsBehind) {
     const auto threads = threadCount();
     const auto engineDescriptors = childDescriptors();
 
-    // Rounds on request, with those of the interval among them.
+    // Rounds on request, with those of the interval among them. The answer
+    // is that of the condition's last evaluation: rounds keep coming every
+    // second, so a second look may find one under way.
     const auto within = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (;;) {
+            if (done()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
             poll(nullptr, 0, 5);
         }
-        return done();
     };
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
@@ -445,14 +507,288 @@ TEST_F(V2rayEngineTest, LatencyTestRoundsLeaveNoDescriptorsOrThreadsBehind) {
     const int requested = web_.requests();
     ASSERT_TRUE(within([&] { return web_.requests() > requested; }));
 
+    std::string counts;
     EXPECT_TRUE(within([&] {
-        return openDescriptors().size() <= descriptors && threadCount() <= threads &&
-               childDescriptors() <= engineDescriptors;
-    })) << "descriptors "
-        << openDescriptors().size() << " (" << descriptors << " before), threads " << threadCount()
-        << " (" << threads << "), v2ray's descriptors " << childDescriptors() << " ("
-        << engineDescriptors << ")";
+        const auto nowDescriptors = openDescriptors().size();
+        const auto nowThreads = threadCount();
+        const auto nowEngine = childDescriptors();
+        counts = "descriptors " + std::to_string(nowDescriptors) + " (" +
+                 std::to_string(descriptors) + " before), threads " + std::to_string(nowThreads) +
+                 " (" + std::to_string(threads) + "), v2ray's descriptors " +
+                 std::to_string(nowEngine) + " (" + std::to_string(engineDescriptors) + ")";
+        return nowDescriptors <= descriptors && nowThreads <= threads &&
+               nowEngine <= engineDescriptors;
+    })) << counts;
     EXPECT_EQ(engine_->stop().corestate(), tvcore::STOPPED);
+}
+
+// A SOCKS5 UDP association through the mixed port: the control connection
+// and the relay's port, or (-1, 0).
+std::pair<int, int> associate(int mixedPort) {
+    const int control = Wire::connectTo(mixedPort);
+    if (control < 0 || !Wire::say(control, std::string{5, 1, 0, 5, 3, 0, 1, 0, 0, 0, 0, 0, 0})) {
+        return {-1, 0};
+    }
+    const auto reply = Wire::hear(control, 12);
+    if (reply.size() != 12 || reply[3] != 0) {
+        close(control);
+        return {-1, 0};
+    }
+    return {control,
+            (static_cast<unsigned char>(reply[10]) << 8) | static_cast<unsigned char>(reply[11])};
+}
+
+// Sends `payload` to 127.0.0.1:`to` by the relay at `relayPort` and gives
+// the answer's payload, or "" when none came within 10 s.
+std::string echoedThrough(int udp, int relayPort, int to, const std::string& payload) {
+    std::string datagram{0, 0, 0, 1, 127, 0, 0, 1};
+    datagram += static_cast<char>(to >> 8);
+    datagram += static_cast<char>(to & 0xFF);
+    const std::string header = datagram;
+    datagram += payload;
+    sockaddr_in relay{};
+    relay.sin_family = AF_INET;
+    relay.sin_port = htons(static_cast<std::uint16_t>(relayPort));
+    relay.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Datagrams may be lost: a few tries, each waited for.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        sendto(udp, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&relay),
+               sizeof relay);
+        pollfd ready{udp, POLLIN, 0};
+        if (poll(&ready, 1, 2000) != 1) {
+            continue;
+        }
+        char buffer[2048];
+        const ssize_t n = recv(udp, buffer, sizeof buffer, 0);
+        const std::string answer(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        return answer.rfind(header, 0) == 0 ? answer.substr(header.size()) : std::string();
+    }
+    return {};
+}
+
+TEST_F(V2rayEngineTest, DatagramsGoThroughTheSelectedOutbound) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    UdpEchoServer echo;
+    setOptions();
+    ASSERT_EQ(
+        start({server.vless(), server.vmess(), server.trojan(), server.shadowsocks()}).corestate(),
+        tvcore::STARTED);
+    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(udp, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    for (const char* tag : {"VLESS", "VMess", "Trojan", "Shadowsocks"}) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(engine_->selectOutbound("select", tag).code(), tvcommon::OK);
+        const auto [control, relayPort] = associate(mixedPort_);
+        ASSERT_GE(control, 0);
+        EXPECT_EQ(echoedThrough(udp, relayPort, echo.port(), std::string("hello ") + tag),
+                  std::string("hello ") + tag);
+        close(control);
+        ASSERT_EQ(engine_->selectOutbound("select", tag).code(), tvcommon::OK);
+        const auto counted = waitForGroups([&](const Groups& groups) {
+            const auto* item = itemOf(groups, tag);
+            return item != nullptr && item->download() > 0;
+        });
+        EXPECT_GE(itemOf(counted, tag)->upload(), static_cast<std::int64_t>(std::strlen(tag) + 6));
+    }
+    close(udp);
+}
+
+// The engine listens on one TCP port and no UDP port, and carries nothing
+// for a program that does not know an outbound's password of this run.
+TEST_F(V2rayEngineTest, OnlyTheFrontGetsThroughTheEngine) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    UdpEchoServer echo;
+    setOptions();
+    ASSERT_EQ(start({server.vless(), server.shadowsocks()}).corestate(), tvcore::STARTED);
+    waitForGroups([](const Groups& groups) {
+        const auto* item = itemOf(groups, "Shadowsocks");
+        return item != nullptr && item->urltestdelay() > 0;
+    });
+    const auto sockets = ProcessSockets::of(engine_->enginePid());
+    ASSERT_EQ(sockets.listeningTcpPorts.size(), 1u);
+    EXPECT_EQ(sockets.udpSockets, 0u);
+    const int enginePort = *sockets.listeningTcpPorts.begin();
+    const int requests = web_.requests();
+
+    const auto target =
+        *ProxyAddress::fromHost("127.0.0.1", static_cast<std::uint16_t>(web_.port()));
+    const std::string get = "GET /stolen HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::vector<std::pair<const char*, std::string>> attempts = {
+        {"SOCKS5", FakeTrojanEngine::socksConnect(target) + get},
+        {"HTTP proxy", "GET " + web_.url("/stolen") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"trojan with a password of its own",
+         TrojanRequest::header(TrojanRequest::keyOf("guess"), TrojanRequest::Command::connect,
+                               target) +
+             get},
+    };
+    for (const auto& [name, sent] : attempts) {
+        SCOPED_TRACE(name);
+        const int fd = Wire::connectTo(enginePort);
+        ASSERT_GE(fd, 0);
+        Wire::say(fd, sent);
+        EXPECT_EQ(Wire::hearUntil(fd, "HTTP/1.1 200"), "");
+        close(fd);
+    }
+    // Datagrams to its port (SOCKS5 and trojan framed) find no socket.
+    std::string framed;
+    TrojanRequest::appendDatagram(framed, *ProxyAddress::fromHost("127.0.0.1", echo.port()), "x");
+    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(enginePort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const auto& datagram : {std::string{0, 0, 0} + framed.substr(0, 7) + "x", framed}) {
+        sendto(udp, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof to);
+    }
+    close(udp);
+
+    // What the front sends goes through, and only that reached the servers.
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/through"), 10s).value_or(""), "ok");
+    EXPECT_EQ(web_.requests(), requests + 1);
+    EXPECT_EQ(echo.received(), 0);
+}
+
+// A stream that ends at its close, cut by the engine's death, ends in a
+// reset at the client: never in an end it could take for the whole.
+TEST_F(V2rayEngineTest, AStreamCutByTheEnginesDeathEndsInAReset) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    // Answers every connection with an HTTP/1.0 head and no length, then
+    // bytes until the client is gone (256 MiB at most).
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int streamPort = ntohs(address.sin_port);
+    std::atomic<bool> serving{true};
+    std::thread streamer([&] {
+        std::vector<std::thread> streams;
+        while (serving) {
+            pollfd ready{listener, POLLIN, 0};
+            if (poll(&ready, 1, 100) != 1) {
+                continue;
+            }
+            const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            streams.emplace_back([fd, &serving] {
+                const std::string chunk(64 * 1024, 's');
+                Wire::say(fd, "HTTP/1.0 200 OK\r\n\r\n");
+                for (int i = 0; i < 4096 && serving; ++i) {
+                    if (!Wire::say(fd, chunk)) {
+                        break;
+                    }
+                }
+                close(fd);
+            });
+        }
+        for (auto& stream : streams) {
+            stream.join();
+        }
+    });
+
+    setOptions();
+    const auto url = "http://127.0.0.1:" + std::to_string(streamPort) + "/stream";
+    for (const bool socks : {true, false}) {
+        SCOPED_TRACE(socks ? "by SOCKS5" : "by an HTTP/1.0 request");
+        ASSERT_EQ(start({server.vless()}).corestate(), tvcore::STARTED);
+        const int fd = Wire::connectTo(mixedPort_);
+        if (socks) {
+            ASSERT_TRUE(Wire::say(fd, FakeTrojanEngine::socksConnect(*ProxyAddress::fromHost(
+                                          "127.0.0.1", static_cast<std::uint16_t>(streamPort)))));
+            ASSERT_EQ(Wire::hear(fd, 12), FakeTrojanEngine::socksAccepted());
+            ASSERT_TRUE(Wire::say(fd, "GET /stream HTTP/1.0\r\n\r\n"));
+        } else {
+            ASSERT_TRUE(Wire::say(fd, "GET " + url + " HTTP/1.0\r\n\r\n"));
+        }
+        EXPECT_EQ(Wire::hear(fd, 19), "HTTP/1.0 200 OK\r\n\r\n");
+        EXPECT_EQ(Wire::hear(fd, 100000).size(), 100000u);
+        ASSERT_EQ(kill(engine_->enginePid(), SIGKILL), 0);
+        EXPECT_EQ(Wire::endOf(fd), Wire::End::reset);
+        close(fd);
+        engine_->stop();
+    }
+    serving = false;
+    streamer.join();
+    close(listener);
+}
+
+// The engine's descriptors and listening ports stay the same from one
+// outbound to ten thousand, with the soft descriptor limit at 1024.
+TEST_F(V2rayEngineTest, TenThousandOutboundsTakeNoMoreOfTheEngineThanOne) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<ProcessSockets> seen;
+    for (const std::size_t count : {std::size_t{1}, std::size_t{10'000}}) {
+        SCOPED_TRACE(count);
+        ProxyEngine::Plan plan;
+        for (std::size_t i = 0; i < count; ++i) {
+            plan.outbounds.push_back(server.vless("V" + std::to_string(i)));
+        }
+        plan.mixedPort = mixedPort_;
+        V2rayEngine engine;
+        ASSERT_EQ(engine.start(plan), "");
+        engine.route(count - 1);
+        EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/last"), 10s).value_or(""), "ok");
+        EXPECT_LT(engine.measure(0, web_.url("/first"), 10s), ProxyEngine::failedDelay);
+        seen.push_back(ProcessSockets::of(engine.childPid()));
+        // Counted for the outbound it went through; latency tests are not.
+        EXPECT_GT(engine.traffic(count - 1).download, 2);
+        EXPECT_EQ(engine.traffic(0).download, count == 1 ? engine.traffic(count - 1).download : 0);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].listeningTcpPorts.size(), 1u);
+    EXPECT_EQ(seen[1].udpSockets, 0u);
+    EXPECT_LE(seen[1].descriptors, seen[0].descriptors + 2)
+        << seen[0].descriptors << " with one outbound";
+}
+
+// After v2ray died the engine starts it again on the same configuration
+// and port, the mixed port open all along: what it carried was reset, new
+// connections go through.
+TEST_F(V2rayEngineTest, RespawnBringsTheSameEngineBackBehindTheSameMixedPort) {
+    LocalV2rayServer server;
+    ASSERT_EQ(server.error(), "");
+    ProxyEngine::Plan plan;
+    plan.outbounds = {server.vless(), server.shadowsocks()};
+    plan.mixedPort = mixedPort_;
+    V2rayEngine engine;
+    EXPECT_NE(engine.restart(), "") << "nothing to bring back before a start";
+    ASSERT_EQ(engine.start(plan), "");
+    engine.route(1);
+    const int enginePort = engine.enginePort();
+    const pid_t first = engine.childPid();
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (engine.childPid() == first && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 5);
+    }
+    EXPECT_TRUE(acceptsConnections(mixedPort_));
+    ASSERT_EQ(engine.restart(), "");
+    EXPECT_NE(engine.childPid(), first);
+    EXPECT_EQ(engine.enginePort(), enginePort);
+    EXPECT_EQ(ProcessSockets::of(engine.childPid()).listeningTcpPorts, std::set<int>{enginePort});
+    EXPECT_EQ(LatencyProbe::fetch(mixedPort_, web_.url("/again"), 10s).value_or(""), "ok");
+    EXPECT_GT(engine.traffic(1).download, 0);
+    engine.stop();
+    EXPECT_FALSE(acceptsConnections(mixedPort_));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/router/AppRouterNotifier.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 
@@ -162,11 +163,46 @@ bool AppRouterNotifier::hasWayBack() const {
 }
 
 void AppRouterNotifier::back() {
+    if (!hasWayBack()) {
+        return;
+    }
+    const QString shown = shownKey();
+    for (const auto& [id, guard] : leaveGuards_) {
+        if (guard.key == shown) {
+            // A copy: the guard may end its own subscription.
+            const auto keep = guard.keep;
+            if (keep && keep()) {
+                return;
+            }
+            break;
+        }
+    }
     if (canPop()) {
         pop();
-    } else if (hasWayBack()) {
+    } else {
         goNamed(QStringLiteral("home"));
     }
+}
+
+Subscription AppRouterNotifier::guardLeaving(const QString& key, std::function<bool()> keep) {
+    const int id = nextGuard_++;
+    leaveGuards_[id] = LeaveGuard{key, std::move(keep)};
+    return Subscription([self = QPointer<AppRouterNotifier>(this), id] {
+        if (self) {
+            self->leaveGuards_.erase(id);
+        }
+    });
+}
+
+QString AppRouterNotifier::shownKey() const {
+    if (topLevel_ == QStringLiteral("shell") && currentBranch_ >= 0 &&
+        currentBranch_ < static_cast<int>(stacks_.size()) && !stacks_[currentBranch_].empty()) {
+        return stacks_[currentBranch_].back().key;
+    }
+    if (topLevel_ == QStringLiteral("root") && !rootStack_.empty()) {
+        return rootStack_.back().key;
+    }
+    return {};
 }
 
 void AppRouterNotifier::receiveAppLink(const QString& link) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "core/async/Subscription.h"
@@ -67,8 +69,15 @@ class AppRouterNotifier : public Notifier<int> {
     bool hasWayBack() const;
     // The way back of the page shown (title bar's back button, Escape,
     // Alt+Left, Backspace, the mouse's back button): pops the page, or goes
-    // home from a branch root; nothing without a way back.
+    // home from a branch root; nothing without a way back. A page that
+    // guards its leaving is asked first.
     Q_INVOKABLE void back();
+    // Lets the page whose entry has `key` have its say before the user
+    // leaves it by the way back: while it is the page shown, back() runs
+    // `keep` first, and when that answers true the page stays (it asks the
+    // user and leaves by pop() itself). The program's own navigation (pop,
+    // go) never asks. Holds until the subscription ends.
+    Subscription guardLeaving(const QString& key, std::function<bool()> keep);
 
     // A link from the operating system: it waits as the one pending link
     // (replacing an older one) and the redirect runs again.
@@ -96,6 +105,8 @@ class AppRouterNotifier : public Notifier<int> {
     void showStack(int branch, std::vector<PageEntry> stack);
     PageEntry makeEntry(const RouteDef& route, const QMap<QString, QString>& params);
     void afterFrame(std::function<void()> callback);
+    // The key of the page shown, or "" while none is.
+    QString shownKey() const;
     void openAddProfileSheet(const QString& link);
     void changed();
 
@@ -110,6 +121,12 @@ class AppRouterNotifier : public Notifier<int> {
     int nextKey_ = 0;
     int revision_ = 0;
     std::vector<Subscription> afterFrame_;
+    struct LeaveGuard {
+        QString key;
+        std::function<bool()> keep;
+    };
+    std::map<int, LeaveGuard> leaveGuards_;
+    int nextGuard_ = 0;
 };
 
 }  // namespace velqor

@@ -1,5 +1,6 @@
 #include "core/theme/AppTheme.h"
 
+#include "core/theme/ColorContrast.h"
 #include "core/theme/SeedColorSchemes.h"
 
 namespace velqor {
@@ -17,6 +18,22 @@ QColor raisedDarkSurface(const ColorScheme& scheme) {
                            mix(base.blue(), tint.blue()));
 }
 
+// The colours made from the scheme and the two backgrounds: disabled
+// content is the foreground faded as far as Material fades it (to 38 %) or
+// less, so that it keeps 3:1 on the page and on popups; a switch that is off
+// shows its handle on a track in the surface variant, outlined.
+void deriveReadableColours(ThemeData& theme) {
+    constexpr double kDisabledAlpha = 0.38;
+    constexpr double kReadable = 3.0;
+    const ColorScheme& scheme = theme.colorScheme;
+    theme.disabledContent = ColorContrast::faintestReadable(
+        scheme.onBackground, theme.pageBackground, {theme.pageBackground, theme.popupSurface},
+        kDisabledAlpha, kReadable);
+    theme.switchOffTrack = scheme.surfaceVariant;
+    theme.switchOffOutline = scheme.outline;
+    theme.switchOffHandle = scheme.dark ? scheme.onSurfaceVariant : scheme.outline;
+}
+
 }  // namespace
 
 AppTheme AppTheme::of(AppThemeMode mode, AppLocale locale) {
@@ -30,6 +47,7 @@ ThemeData AppTheme::lightTheme(const std::optional<ColorScheme>& accent) const {
     theme.pageBackground = theme.colorScheme.background;
     theme.popupSurface = theme.colorScheme.surface;
     theme.fontFamily = fontFamily;
+    deriveReadableColours(theme);
     return theme;
 }
 
@@ -40,6 +58,7 @@ ThemeData AppTheme::darkTheme(const std::optional<ColorScheme>& accent) const {
         mode == AppThemeMode::black ? QColor::fromRgba(0xFF000000) : theme.colorScheme.background;
     theme.popupSurface = raisedDarkSurface(theme.colorScheme);
     theme.fontFamily = fontFamily;
+    deriveReadableColours(theme);
     return theme;
 }
 

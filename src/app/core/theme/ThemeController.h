@@ -25,6 +25,13 @@ class ThemeController : public QObject {
     Q_PROPERTY(velqor::ColorScheme colors READ colors NOTIFY changed)
     Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY changed)
     Q_PROPERTY(QColor popupSurface READ popupSurface NOTIFY changed)
+    // Text and icons of disabled rows and buttons, readable on the page and
+    // on popups.
+    Q_PROPERTY(QColor disabledContent READ disabledContent NOTIFY changed)
+    // A switch that is off (AppSwitchIndicator).
+    Q_PROPERTY(QColor switchOffHandle READ switchOffHandle NOTIFY changed)
+    Q_PROPERTY(QColor switchOffTrack READ switchOffTrack NOTIFY changed)
+    Q_PROPERTY(QColor switchOffOutline READ switchOffOutline NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(velqor::ConnectionButtonTheme connectionButton READ connectionButton NOTIFY changed)
     Q_PROPERTY(int transitionDuration READ transitionDuration CONSTANT)
@@ -43,6 +50,10 @@ class ThemeController : public QObject {
     ColorScheme colors() const { return current_.colorScheme; }
     QColor pageBackground() const { return current_.pageBackground; }
     QColor popupSurface() const { return current_.popupSurface; }
+    QColor disabledContent() const { return current_.disabledContent; }
+    QColor switchOffHandle() const { return current_.switchOffHandle; }
+    QColor switchOffTrack() const { return current_.switchOffTrack; }
+    QColor switchOffOutline() const { return current_.switchOffOutline; }
     QString fontFamily() const { return current_.fontFamily; }
     ConnectionButtonTheme connectionButton() const { return current_.connectionButton; }
     int transitionDuration() const { return AppTheme::transitionMs; }

@@ -13,10 +13,20 @@ namespace velqor {
 // in the dark theme, so that a dialog stands out even on a black page), the
 // font family (empty: the platform's default) and the connection button's
 // colours. Material 3 components are always on.
+//
+// Disabled text and icons and the parts of a switch that is off stay
+// readable on the page and on popups: at least 3:1 against what lies behind
+// them (see AppTheme).
 struct ThemeData {
     ColorScheme colorScheme;
     QColor pageBackground;
     QColor popupSurface;
+    // Text and icons of a disabled row or button.
+    QColor disabledContent;
+    // A switch that is off: its handle, its track and the track's outline.
+    QColor switchOffHandle;
+    QColor switchOffTrack;
+    QColor switchOffOutline;
     QString fontFamily;
     bool useMaterial3 = true;
     ConnectionButtonTheme connectionButton;

@@ -29,7 +29,10 @@ Item {
             return;
         }
         rebuild();
-        rootMenu.popup(control, 0, control.height);
+        // Under the anchor, lined up with its leading edge: the left edge,
+        // or right to left the right one.
+        rootMenu.popup(control, control.rightToLeft ? control.width - rootMenu.implicitWidth : 0,
+                       control.height);
     }
 
     function rebuild() {

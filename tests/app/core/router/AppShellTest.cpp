@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "core/localization/Strings.h"
 #include "core/router/AppRouterProvider.h"
+#include "core/router/PageLoadRetry.h"
+#include "core/router/PageRegistry.h"
 #include "core/router/RootNavKey.h"
 #include "core/router/RouterInputs.h"
 #include "core/state/Holders.h"
@@ -172,6 +177,97 @@ TEST_F(AppShellTest, QrCodeDialogRender) {
     EXPECT_TRUE(item->property("valid").toBool());
     QMetaObject::invokeMethod(host()->openDialogs().front(), "close");
     EXPECT_TRUE(runTask(qr));
+}
+
+// Hands the engine a file of the test's in place of one page's QML.
+class PageFileStandIn : public QQmlAbstractUrlInterceptor {
+  public:
+    PageFileStandIn(QQmlEngine& engine, QUrl page, QUrl standIn)
+        : engine_(engine), page_(std::move(page)), standIn_(std::move(standIn)) {
+        engine_.addUrlInterceptor(this);
+    }
+    ~PageFileStandIn() override { engine_.removeUrlInterceptor(this); }
+    QUrl intercept(const QUrl& url, DataType type) override {
+        return type == QmlFile && url == page_ ? standIn_ : url;
+    }
+
+  private:
+    QQmlEngine& engine_;
+    QUrl page_;
+    QUrl standIn_;
+};
+
+// A page whose component cannot be built (here: its file imports a module
+// that cannot be read, as when the process has run out of descriptors)
+// shows a small error instead of a blank surface while the rest of the
+// window goes on. Once the cause is gone the page is built by itself a
+// little later: the engine keeps the failure until its component cache is
+// emptied, so a new frame for the same page still fails at first.
+TEST_F(AppShellTest, APageThatCannotBeBuiltShowsAnErrorAndIsBuiltAgainLater) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ProxiesStandIn.qml"));
+    const auto write = [&](const QByteArray& text) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+    };
+    PageFileStandIn standIn(*view.engine(),
+                            PageRegistry::pageUrl(QStringLiteral("ProxiesOverviewPage")),
+                            QUrl::fromLocalFile(file));
+    const auto shown = [&](const char* name) {
+        auto* item = find<QQuickItem>(QString::fromLatin1(name));
+        return item != nullptr && item->isVisible();
+    };
+    const auto pageOf = [&](const char* frame) {
+        auto* item = find<QQuickItem>(QString::fromLatin1(frame));
+        return item ? item->property("page").value<QQuickItem*>() : nullptr;
+    };
+    // The error of the proxies page's frame.
+    const auto error = [&] {
+        auto* frame = find<QQuickItem>("page:proxies");
+        auto* item = frame ? testing::findObject<QQuickItem>(frame, QStringLiteral("pageLoadError"))
+                           : nullptr;
+        return item != nullptr && item->isVisible();
+    };
+
+    write("import QtQuick\nimport Velqor.Unreadable.Module\nItem {}\n");
+    router().pushNamed("proxies");
+    settle();
+    ASSERT_TRUE(find<QQuickItem>("page:proxies"));
+    EXPECT_EQ(pageOf("page:proxies"), nullptr);
+    EXPECT_TRUE(error());
+    render("shell-page-load-error");
+
+    // The window goes on: home, and the page again, whose file can be read
+    // now but which the engine still holds as failed.
+    router().pop();
+    settle();
+    EXPECT_EQ(router().location(), "/home");
+    EXPECT_TRUE(shown("homePage"));
+    write("import QtQuick\nItem { objectName: \"proxiesStandIn\"; property var entry }\n");
+    router().pushNamed("proxies");
+    settle();
+    EXPECT_TRUE(error());
+    EXPECT_EQ(pageOf("page:proxies"), nullptr);
+
+    clock.advance(PageLoadRetry::delayAfter(1));
+    settle();
+    ASSERT_NE(pageOf("page:proxies"), nullptr);
+    EXPECT_TRUE(shown("proxiesStandIn"));
+    EXPECT_FALSE(error());
+    EXPECT_TRUE(pageOf("page:home")) << "the pages built before go on";
+}
+
+TEST(PageLoadRetry, WaitsLongerAfterEachFailureUpToHalfAMinute) {
+    using std::chrono::seconds;
+    const std::pair<int, seconds> cases[] = {
+        {1, seconds(2)},  {2, seconds(4)},  {3, seconds(8)},   {4, seconds(16)},
+        {5, seconds(30)}, {6, seconds(30)}, {50, seconds(30)},
+    };
+    for (const auto& [failures, delay] : cases) {
+        EXPECT_EQ(PageLoadRetry::delayAfter(failures), delay) << failures;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "core/theme/AppTheme.h"
+#include "core/theme/ColorContrast.h"
 #include "core/theme/PersianFont.h"
 #include "core/theme/SeedColorSchemes.h"
 #include "core/theme/ThemeController.h"
@@ -78,6 +79,44 @@ TEST(AppTheme, BlackTouchesOnlyTheDarkPageBackground) {
     EXPECT_EQ(dark.darkTheme(accent).colorScheme.primary, QColor(Qt::red));
     EXPECT_EQ(black.darkTheme(accent).pageBackground.rgba(), 0xFF000000u);
     EXPECT_EQ(AppTheme::transitionMs, 200);
+}
+
+// Disabled text and icons and a switch that is off stay readable in every
+// mode, on the page and on popups (the drawer, dialogs): 3:1 at least. The
+// disabled colour still reads fainter than the enabled one.
+TEST(AppTheme, DisabledContentAndOffSwitchesAreReadableInEveryMode) {
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark, AppThemeMode::black}) {
+        SCOPED_TRACE(enumName(mode).toStdString());
+        ThemeController controller;
+        controller.apply(AppTheme::of(mode, AppLocale::en), false);
+        const ThemeData& shown = controller.current();
+        for (const QColor& behind : {shown.pageBackground, shown.popupSurface}) {
+            SCOPED_TRACE(behind.name().toStdString());
+            EXPECT_GE(ColorContrast::ratio(shown.disabledContent, behind), 3.0);
+            EXPECT_LT(ColorContrast::ratio(shown.disabledContent, behind),
+                      ColorContrast::ratio(shown.colorScheme.onBackground, behind));
+            EXPECT_GE(ColorContrast::ratio(shown.switchOffOutline, behind), 3.0);
+        }
+        EXPECT_GE(ColorContrast::ratio(shown.switchOffHandle, shown.switchOffTrack), 3.0);
+        EXPECT_EQ(controller.disabledContent(), shown.disabledContent);
+    }
+}
+
+TEST(ColorContrast, RatiosBlendsAndTheFaintestReadableBlend) {
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    EXPECT_NEAR(ColorContrast::ratio(black, white), 21.0, 1e-9);
+    EXPECT_NEAR(ColorContrast::ratio(white, black), 21.0, 1e-9);
+    EXPECT_NEAR(ColorContrast::ratio(white, white), 1.0, 1e-9);
+    EXPECT_NEAR(ColorContrast::ratio(QColor(0x76, 0x76, 0x76), white), 4.54, 0.01);
+    EXPECT_EQ(ColorContrast::over(white, 0.5, black), QColor(128, 128, 128));
+    EXPECT_EQ(ColorContrast::over(white, 2.0, black), white);
+    // White over black: 30 % (#4c4c4c) gives 2.4:1; 3:1 takes 36 %.
+    const QColor faint = ColorContrast::faintestReadable(white, black, {black}, 0.30, 3.0);
+    EXPECT_EQ(faint, ColorContrast::over(white, 0.36, black));
+    EXPECT_LT(ColorContrast::ratio(ColorContrast::over(white, 0.35, black), black), 3.0);
+    // No grey keeps 5:1 to both black and white: the foreground itself.
+    EXPECT_EQ(ColorContrast::faintestReadable(white, black, {black, white}, 0.3, 5.0), white);
 }
 
 TEST(ThemeController, TellsOnlyWhenTheShownThemeChanges) {

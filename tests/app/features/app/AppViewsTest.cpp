@@ -6,6 +6,7 @@
 #include <QQuickView>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/app_info/BuildAddresses.h"
@@ -22,17 +23,23 @@
 #include "core/router/AppRouterProvider.h"
 #include "core/router/RoutingConfig.h"
 #include "core/state/Holders.h"
+#include "core/theme/ColorContrast.h"
 #include "features/common/model/LinkOpener.h"
 #include "features/common/notifier/BottomSheetsNotifier.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/DialogHost.h"
 #include "features/common/widget/NoActiveProfileDialogModel.h"
+#include "features/connection/notifier/ConnectionRepositoryProvider.h"
 #include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/profile/notifier/HasAnyProfileProvider.h"
+#include "features/proxy/data/ProxyRepositoryProvider.h"
 #include "features/settings/data/ConfigOptions.h"
+#include "features/settings/widget/SmartProxyDomainsDialogModel.h"
 #include "features/window/model/ActionsAtClosing.h"
 #include "features/window/notifier/WindowQuitActionsProvider.h"
 #include "support/EventLoop.h"
+#include "support/FakeConnectionRepository.h"
+#include "support/FakeProxyRepository.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
 #include "support/HoverEffects.h"
@@ -190,6 +197,56 @@ TEST_F(AppViewsTest, HomeLeadsToTheProxiesAndBack) {
     EXPECT_TRUE(shown(QStringLiteral("homePage")));
 }
 
+// While a connection comes up, the label, the latency line and the exit
+// card appear without moving what the user is about to tap: the mode toggle
+// and the connection button stay where they were before the first status.
+TEST_F(AppViewsTest, HomeKeepsItsLayoutWhileConnecting) {
+    mount();
+    auto connection = std::static_pointer_cast<testing::FakeConnectionRepository>(
+        holders.read(connectionRepositoryProvider));
+    auto proxies = std::static_pointer_cast<testing::FakeProxyRepository>(
+        holders.read(proxyRepositoryProvider));
+    // Scene positions: the toggle's top, the button's centre (it shrinks
+    // while busy).
+    const auto at = [&](const char* name) {
+        auto* item = find(QString::fromLatin1(name));
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).y() : -1.0;
+    };
+    const char* const steady[] = {"vpnMode:Normal", "home_connection_button"};
+    std::map<std::string, qreal> before;
+    for (const char* name : steady) {
+        before[name] = at(name);
+        ASSERT_GT(before[name], 0) << name;
+    }
+    const auto unmoved = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        settle();
+        for (const char* name : steady) {
+            EXPECT_NEAR(at(name), before[name], 0.5) << name;
+        }
+    };
+
+    connection->report(ConnectionStatus::disconnected());
+    unmoved("disconnected");
+    render(QStringLiteral("home-layout-disconnected.png"));
+    connection->report(ConnectionStatus::connecting());
+    unmoved("connecting");
+    render(QStringLiteral("home-layout-connecting.png"));
+    connection->report(ConnectionStatus::connected());
+    unmoved("connected, no latency yet");
+    tvcore::OutboundGroup group;
+    auto* outbound = group.add_items();
+    outbound->set_tag("proxy");
+    outbound->set_urltestdelay(120);
+    outbound->mutable_ipinfo()->set_ip("203.0.113.7");
+    outbound->mutable_ipinfo()->set_country_code("nl");
+    proxies->activeGroups->add(std::vector<tvcore::OutboundGroup>{group});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return shown("activeProxyDelay") && shown("activeProxyFooter"); }, appearLimitMs));
+    unmoved("connected with the latency and the exit card");
+    render(QStringLiteral("home-layout-connected.png"));
+}
+
 // Pages no screen links open by their route name, each its built page.
 TEST_F(AppViewsTest, UnlinkedPagesOpenByRouteName) {
     mount();
@@ -276,6 +333,78 @@ TEST_F(AppViewsTest, DrawerScrollsByTheWheelToExitAndLeadsToLogsAndAbout) {
     click(QStringLiteral("drawer:exit"));
     EXPECT_TRUE(processEventsUntil([&] { return windows->calls.contains("destroy"); }, 3000));
     EXPECT_EQ(aborts, 1);
+}
+
+// The drawer's items read the same fixed English in every language, Logs
+// and About among them; only the theme-mode tile speaks the locale.
+TEST_F(AppViewsTest, DrawerItemsReadFixedEnglishInPersian) {
+    mount(AppThemeMode::light, AppLocale::fa);
+    ASSERT_NO_FATAL_FAILURE(openDrawer());
+    const std::pair<const char*, const char*> items[] = {
+        {"section:Support & Help", "Support & Help"},
+        {"drawer:contactUs", "Contact us"},
+        {"drawer:website", "Website"},
+        {"drawer:rateUs", "Rate Us"},
+        {"drawer:privacy", "Privacy Policy"},
+        {"drawer:terms", "Terms of Service"},
+        {"section:Preferences", "Preferences"},
+        {"drawer:settings", "Settings"},
+        {"drawer:logs", "Logs"},
+        {"drawer:about", "About"},
+        {"drawer:download", "Download"},
+        {"drawer:logout", "Logout"},
+        {"drawer:exit", "Exit"},
+    };
+    for (const auto& [name, text] : items) {
+        auto* item = find(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->property("text").toString(), QString::fromUtf8(text)) << name;
+    }
+    auto* theme = find(QStringLiteral("themeModePrefTile"));
+    ASSERT_NE(theme, nullptr);
+    const QString themeTitle =
+        theme->property("tile").value<QObject*>()->property("title").toString();
+    EXPECT_EQ(themeTitle,
+              root->strings()->translations()->pages().settings().general().themeMode());
+    EXPECT_NE(themeTitle, QStringLiteral("Theme mode"));
+    render(QStringLiteral("home-drawer-fa.png"));
+}
+
+// In the black theme About's unavailable links read at 3:1 at least: their
+// texts and icons take the theme's disabled colour, not a faded hint.
+TEST_F(AppViewsTest, UnavailableLinksOnAboutStayReadableInBlack) {
+    if (!BuildAddresses::site().isEmpty()) {
+        GTEST_SKIP() << "this build has a site address: no link is unavailable";
+    }
+    mount(AppThemeMode::black);
+    holders.notifier(appRouterProvider).goNamed(QStringLiteral("about"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown("aboutPage"); }, appearLimitMs));
+    settle();
+    const QColor page = root->theme()->pageBackground();
+    int disabled = 0;
+    std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("tileTitle") && item->isVisible() &&
+            !item->isEnabled()) {
+            ++disabled;
+            const QColor color = item->property("color").value<QColor>();
+            EXPECT_EQ(color, root->theme()->disabledContent());
+            EXPECT_GE(ColorContrast::ratio(color, page), 3.0);
+            // Not faded on top of that: every item up to the row, the row
+            // too, is opaque.
+            QQuickItem* at = item;
+            for (; at && !at->property("tile").isValid(); at = at->parentItem()) {
+                EXPECT_DOUBLE_EQ(at->opacity(), 1.0) << at->metaObject()->className();
+            }
+            ASSERT_NE(at, nullptr);
+            EXPECT_DOUBLE_EQ(at->opacity(), 1.0);
+        }
+        for (auto* child : item->childItems()) {
+            check(child);
+        }
+    };
+    check(find(QStringLiteral("aboutPage")));
+    EXPECT_EQ(disabled, 2) << "Terms and conditions, Privacy policy";
+    render(QStringLiteral("about-page-black-unavailable-links.png"));
 }
 
 // A tool tip stands out from the page in both themes: its box in the
@@ -632,9 +761,143 @@ TEST_F(AppViewsTest, EnterInTheSettingInputReachesOk) {
         QTest::keyClick(view.get(), c);
     }
     key(Qt::Key_Return);
-    EXPECT_EQ(view->activeFocusItem(), find(QStringLiteral("okButton")));
+    auto* ok = find(QStringLiteral("okButton"));
+    EXPECT_EQ(view->activeFocusItem(), ok);
+    // The focus shows, as after a Tab.
+    auto* ring = testing::findObject<QQuickItem>(ok, QStringLiteral("focusRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
     key(Qt::Key_Return);
     EXPECT_EQ(runTask(std::move(asking)), std::optional<int>(8080));
+}
+
+// The settings dialogs share one button style and order: text buttons,
+// Cancel (and Reset where there is one) first and the confirming action
+// last, the outermost button's text 24 px from the panel's edge like the
+// content, in both directions, and a focus ring on every button Tab
+// reaches.
+TEST_F(AppViewsTest, SettingsDialogsShareOneButtonStyleOrderAndInset) {
+    struct Dialog {
+        const char* name;
+        std::function<void(DialogNotifier&)> open;
+        QStringList buttons;
+    };
+    const std::vector<Dialog> opened = {
+        {"action at closing",
+         [](DialogNotifier& d) {
+             fireAndForget(d.showActionAtClosing(ActionsAtClosing::ask), "test");
+         },
+         {"cancelButton"}},
+        {"service mode",
+         [](DialogNotifier& d) {
+             fireAndForget(d.showSettingPicker<int>(
+                               QStringLiteral("Service mode"), 0, {0, 1},
+                               [](const int& i) { return QString::number(i); }, [] {}),
+                           "test");
+         },
+         {"resetButton", "cancelButton"}},
+        {"proxy port",
+         [](DialogNotifier& d) {
+             SettingInputOptions<QString> options;
+             options.title = QStringLiteral("Proxy port");
+             options.initialValue = QStringLiteral("12334");
+             fireAndForget(d.showSettingInput<QString>(options), "test");
+         },
+         {"resetButton", "cancelButton", "okButton"}},
+        {"smart proxy domains",
+         [](DialogNotifier& d) {
+             fireAndForget(d.show(std::make_shared<SmartProxyDomainsDialogModel>(
+                               QStringList{QStringLiteral("bank.ir")})),
+                           "test");
+         },
+         {"cancelButton", "saveButton"}},
+    };
+    for (const AppLocale locale : {AppLocale::en, AppLocale::fa}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        view.reset();
+        root.reset();
+        mount(AppThemeMode::light, locale);
+        const bool rtl = locale.isRightToLeft();
+        for (const auto& dialog : opened) {
+            SCOPED_TRACE(dialog.name);
+            dialog.open(holders.notifier(dialogNotifierProvider));
+            ASSERT_TRUE(processEventsUntil([&] { return topDialog() != nullptr; }, appearLimitMs));
+            settle();
+            auto* content = topDialog()->property("contentItem").value<QQuickItem*>();
+            auto* panel = content->parentItem();
+            auto* footer = topDialog()->property("footer").value<QQuickItem*>();
+            ASSERT_TRUE(panel && footer);
+            const auto inPanel = [panel](QQuickItem* item, qreal x) {
+                return item->mapToItem(panel, QPointF(x, 0)).x();
+            };
+            // The content's inset on its leading side.
+            const qreal contentInset =
+                rtl ? panel->width() - inPanel(content, content->width()) : inPanel(content, 0);
+            EXPECT_NEAR(contentInset, 24, 0.5);
+            std::vector<QQuickItem*> buttons;
+            for (const QString& name : dialog.buttons) {
+                auto* button = testing::findObject<QQuickItem>(footer, name);
+                ASSERT_NE(button, nullptr) << name.toStdString();
+                EXPECT_TRUE(button->property("flat").toBool()) << name.toStdString();
+                buttons.push_back(button);
+            }
+            // In reading order, the confirming action last, at the far end.
+            for (std::size_t i = 1; i < buttons.size(); ++i) {
+                const qreal before = inPanel(buttons[i - 1], 0);
+                const qreal after = inPanel(buttons[i], 0);
+                EXPECT_TRUE(rtl ? after < before : after > before) << i;
+            }
+            auto* last = buttons.back()->property("contentItem").value<QQuickItem*>();
+            const qreal endInset =
+                rtl ? inPanel(last, 0) : panel->width() - inPanel(last, last->width());
+            EXPECT_NEAR(endInset, 24, 0.5);
+            // Tab reaches each button, which shows its focus.
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                buttons[i]->forceActiveFocus(Qt::TabFocusReason);
+                auto* ring =
+                    testing::findObject<QQuickItem>(buttons[i], QStringLiteral("focusRing"));
+                ASSERT_NE(ring, nullptr);
+                EXPECT_TRUE(ring->isVisible()) << i;
+            }
+            render(QStringLiteral("dialog-settings-%1-%2.png")
+                       .arg(QString::fromLatin1(dialog.name).replace(' ', '-'), locale.name()));
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
+        }
+    }
+}
+
+// The sort dialog's rows keep one height whichever is current (the arrow's
+// room is kept in each); choosing a row closes the dialog, the arrow flips
+// the direction in place.
+TEST_F(AppViewsTest, SortRowsKeepOneHeightAndAChoiceCloses) {
+    mount();
+    auto& dialogs = holders.notifier(dialogNotifierProvider);
+    const auto rows = [&] {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("sortRow") && item->isVisible()) {
+                found << item;
+            }
+            for (auto* child : item->childItems()) {
+                collect(child);
+            }
+        };
+        collect(view->contentItem());
+        return found;
+    };
+    fireAndForget(dialogs.showSortProfiles(), "test");
+    ASSERT_TRUE(processEventsUntil([&] { return rows().size() == 2; }, appearLimitMs));
+    settle();
+    EXPECT_DOUBLE_EQ(rows()[0]->height(), rows()[1]->height());
+    auto* arrow = testing::findObject<QQuickItem>(rows()[0], QStringLiteral("directionButton"));
+    ASSERT_NE(arrow, nullptr);
+    clickItem(arrow);
+    settle();
+    EXPECT_NE(topDialog(), nullptr) << "the arrow leaves it open";
+    EXPECT_DOUBLE_EQ(rows()[0]->height(), rows()[1]->height());
+    clickItem(rows()[1]);
+    EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
 }
 
 // The WARP consent's first Tab stops are its two links, then the buttons.

@@ -182,31 +182,38 @@ ProfilesSortOrder orderOf(ProfilesSort by, SortMode mode) {
     return {by, mode};
 }
 
-TEST_F(FeatureDialogsTest, SortDialogFlipsTheCurrentKeyAndKeepsTheDirectionForTheOther) {
+// A row is a choice: the other key keeps the direction, the current key
+// flips it, and either closes the dialog. The arrow flips the direction and
+// leaves it open.
+TEST_F(FeatureDialogsTest, SortDialogRowsChooseAndCloseTheArrowFlipsInPlace) {
     mountWindow();
-    auto task = SharedTask<void>(dialogs().showSortProfiles());
-    auto& model = window.shownLast<SortProfilesDialogModel>();
     const auto holder = [&] { return container.read(profilesSortNotifierProvider); };
+    const auto open = [&] {
+        auto task = SharedTask<void>(dialogs().showSortProfiles());
+        return std::pair<SharedTask<void>, SortProfilesDialogModel*>{
+            task, &window.shownLast<SortProfilesDialogModel>()};
+    };
+    auto [first, model] = open();
     EXPECT_EQ(holder(), orderOf(ProfilesSort::lastUpdate, SortMode::descending));
-    EXPECT_EQ(model.sortIndex(), 0);
-    EXPECT_TRUE(model.descending());
-    EXPECT_EQ(model.directionName(), "descending");
-
-    model.tapRow(1);  // "Alphabetically"
+    EXPECT_EQ(model->sortIndex(), 0);
+    EXPECT_TRUE(model->descending());
+    EXPECT_EQ(model->directionName(), "descending");
+    model->tapArrow();
+    EXPECT_EQ(holder(), orderOf(ProfilesSort::lastUpdate, SortMode::ascending));
+    EXPECT_FALSE(model->descending()) << "the dialog follows the holder";
+    EXPECT_FALSE(model->isFinished()) << "the arrow leaves it open";
+    model->tapArrow();
+    model->tapRow(1);  // "Alphabetically"
     EXPECT_EQ(holder(), orderOf(ProfilesSort::name, SortMode::descending));
-    model.tapRow(1);
+    EXPECT_TRUE(model->isFinished());
+    EXPECT_TRUE(runTask(first));
+
+    auto [second, again] = open();
+    EXPECT_EQ(again->sortIndex(), 1);
+    again->tapRow(1);
     EXPECT_EQ(holder(), orderOf(ProfilesSort::name, SortMode::ascending));
-    EXPECT_EQ(model.sortIndex(), 1) << "the dialog follows the holder";
-    EXPECT_FALSE(model.descending());
-    EXPECT_EQ(model.directionName(), "ascending");
-    model.tapArrow();
-    EXPECT_EQ(holder(), orderOf(ProfilesSort::name, SortMode::descending));
-    model.tapRow(0);
-    EXPECT_EQ(holder(), orderOf(ProfilesSort::lastUpdate, SortMode::descending));
-    EXPECT_FALSE(model.isFinished()) << "the dialog stays open";
-
-    model.dismiss();
-    EXPECT_TRUE(runTask(task));
+    EXPECT_TRUE(again->isFinished());
+    EXPECT_TRUE(runTask(second));
 }
 
 TEST_F(FeatureDialogsTest, NewVersionOpensTheReleasePageAndStaysOpen) {

@@ -7,9 +7,10 @@ import Velqor.App
 // The home screen's side drawer: who is signed in (the e-mail line follows
 // sign-in and sign-out), the support links, the theme mode, the ways to the
 // settings, the logs and the about page, the download page, logout and exit.
-// Its texts are fixed English texts but for the pages' titles. Links leave
-// the drawer open; the pages and "Logout" close it first. The list scrolls
-// by the wheel too, with a scroll bar while it does not fit.
+// Its texts are fixed English texts; the theme-mode tile keeps its own
+// translated title. Links leave the drawer open; the pages and "Logout"
+// close it first. The list scrolls by the wheel too, with a scroll bar while
+// it does not fit.
 Drawer {
     id: drawer
     objectName: "appDrawer"
@@ -65,9 +66,11 @@ Drawer {
         property color tint: Material.foreground
         // Why the item is unavailable; shown as its tool tip.
         property string unavailableReason: ""
+        // A link that cannot open is drawn in the theme's disabled colour,
+        // faded but readable, and takes no press.
+        readonly property color shownTint: enabled ? tint
+            : (typeof Theme !== "undefined" && Theme !== null ? Theme.disabledContent : Material.hintTextColor)
         Layout.fillWidth: true
-        // A link that cannot open is drawn faded and takes no press.
-        opacity: enabled ? 1 : 0.45
 
         // The indent sits on the side the text starts from.
         leftPadding: mirrored ? 16 : 16 + indent
@@ -78,12 +81,12 @@ Drawer {
                 text: item.iconName
                 font.family: "Material Icons"
                 font.pixelSize: 24
-                color: item.tint
+                color: item.shownTint
             }
             Label {
                 Layout.fillWidth: true
                 text: item.text
-                color: item.tint
+                color: item.shownTint
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
@@ -284,14 +287,14 @@ Drawer {
                     }
                     DrawerItem {
                         objectName: "drawer:logs"
-                        text: Strings.tr.t("pages.logs.title")
+                        text: "Logs"
                         iconName: "subject"
                         indent: 16
                         onClicked: drawer.routeByName("logs")
                     }
                     DrawerItem {
                         objectName: "drawer:about"
-                        text: Strings.tr.t("pages.about.title")
+                        text: "About"
                         iconName: "info"
                         indent: 16
                         onClicked: drawer.routeByName("about")

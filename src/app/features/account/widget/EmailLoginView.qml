@@ -144,10 +144,13 @@ ColumnLayout {
             // is drawn here instead, until the first digit.
             Label {
                 objectName: "codeHint"
+                // A text field has no available width of its own: its
+                // paddings taken off, the hint spans the typed text's room
+                // and is centred as the code is.
                 x: codeField.leftPadding
                 y: codeField.topPadding
-                width: codeField.availableWidth
-                height: codeField.availableHeight
+                width: codeField.width - codeField.leftPadding - codeField.rightPadding
+                height: codeField.height - codeField.topPadding - codeField.bottomPadding
                 visible: codeField.length === 0 && codeField.preeditText.length === 0
                 text: "000000"
                 font: codeField.font

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 
 // "Action at closing": ask, hide or exit as radio rows, the stored one
-// marked; choosing another closes with it. No buttons.
+// marked; choosing another closes with it. Cancel closes without a choice,
+// as in the other settings dialogs.
 AppDialog {
     id: dialog
     focus: true
@@ -33,6 +34,14 @@ AppDialog {
                     }
                 }
             }
+        }
+    }
+
+    footer: SettingDialogButtons {
+        DialogTextButton {
+            objectName: "cancelButton"
+            text: Strings.tr.t("common.cancel")
+            onClicked: dialog.model.dismiss()
         }
     }
 }

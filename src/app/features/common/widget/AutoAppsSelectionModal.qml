@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Velqor.App
 
 // The automatic app-selection sheet: the title with a switch (a busy
 // indicator while a list operation runs; the two cross-fade) and, while
@@ -55,6 +56,7 @@ AppBottomSheet {
                     Switch {
                         id: toggle
                         objectName: "autoSelectionSwitch"
+                        indicator: AppSwitchIndicator { control: toggle }
                         anchors.centerIn: parent
                         checked: sheet.on
                         enabled: !sheet.busy

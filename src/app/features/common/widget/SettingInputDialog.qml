@@ -5,7 +5,8 @@ import QtQuick.Layouts
 // One line of text for a setting, with Reset, Cancel and OK. With
 // suggestions the field offers those matching the typed text; Select,
 // Enter or Tab in it moves the focus to OK. Without, Enter moves there.
-// A focused button is pressed by Enter as by Space.
+// A focused button shows its focus ring and is pressed by Enter as by
+// Space.
 AppDialog {
     id: dialog
     titleText: model ? model.title : ""
@@ -34,7 +35,8 @@ AppDialog {
                 const moves = dialog.model.hasSuggestions ? dialog.model.isSelectKey(event.key)
                                                           : event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                 if (moves) {
-                    okButton.forceActiveFocus()
+                    // As by Tab: the button shows that it has the focus.
+                    okButton.forceActiveFocus(Qt.TabFocusReason)
                     event.accepted = true
                 }
             }
@@ -68,29 +70,20 @@ AppDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
+    footer: SettingDialogButtons {
+        DialogTextButton {
             objectName: "resetButton"
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            flat: true
             text: Strings.tr.t("common.reset")
             onClicked: dialog.model.reset()
         }
-        Button {
+        DialogTextButton {
             objectName: "cancelButton"
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            flat: true
             text: qsTranslate("QPlatformTheme", "Cancel")
             onClicked: dialog.model.cancel()
         }
-        Button {
+        DialogTextButton {
             id: okButton
             objectName: "okButton"
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            flat: true
             text: qsTranslate("QPlatformTheme", "OK")
             onClicked: dialog.model.ok(field.text)
         }

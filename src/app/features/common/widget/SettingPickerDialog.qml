@@ -28,16 +28,14 @@ AppDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
+    footer: SettingDialogButtons {
+        DialogTextButton {
             objectName: "resetButton"
-            flat: true
             text: Strings.tr.t("common.reset")
             onClicked: dialog.model.reset()
         }
-        Button {
+        DialogTextButton {
             objectName: "cancelButton"
-            flat: true
             text: Strings.tr.t("common.cancel")
             onClicked: dialog.model.cancel()
         }

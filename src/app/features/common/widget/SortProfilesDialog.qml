@@ -5,8 +5,10 @@ import QtQuick.Layouts
 
 // "Sort by": one row per key, the current one highlighted with a direction
 // arrow (unturned for ascending, half a turn for descending). Tapping the
-// current row or its arrow flips the direction; the other row becomes the
-// key. No buttons: it closes by a click outside or Escape.
+// current row flips the direction and the other row becomes the key, each
+// closing the dialog; the arrow flips the direction in place. No buttons:
+// otherwise it closes by a click outside or Escape. Every row keeps the
+// arrow's room, so that the rows stay the same height.
 AppDialog {
     id: dialog
     titleText: Strings.tr.t("dialogs.sortProfiles.title")
@@ -56,7 +58,8 @@ AppDialog {
                         }
                         ToolButton {
                             objectName: "directionButton"
-                            visible: row.current
+                            opacity: row.current ? 1 : 0
+                            enabled: row.current
                             icon.source: dialog.iconBase + "arrow_upward.svg"
                             rotation: dialog.model && dialog.model.descending ? 180 : 0
                             Behavior on rotation { NumberAnimation { duration: 100 } }

@@ -29,6 +29,8 @@ void SortProfilesDialogModel::tapRow(int index) {
     } else {
         sort.changeSort(key);
     }
+    // A choice made: the list shows it at once behind the closing dialog.
+    dismiss();
 }
 
 void SortProfilesDialogModel::tapArrow() {

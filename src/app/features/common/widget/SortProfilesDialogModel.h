@@ -11,10 +11,11 @@ namespace velqor {
 class ProviderContainer;
 
 // "Sort by": one row per key (last update, name), the current key's row
-// highlighted with a direction arrow. Tapping the current row or its arrow
-// flips the direction; tapping the other row makes it the key. It follows
-// the profile sort holder (kept alive while the dialog is open) and closes
-// only by a click outside or Escape.
+// highlighted with a direction arrow. Tapping the current row flips the
+// direction, tapping the other row makes it the key, and either closes the
+// dialog; the arrow flips the direction and leaves it open. It follows the
+// profile sort holder (kept alive while the dialog is open); otherwise it
+// closes by a click outside or Escape.
 class SortProfilesDialogModel : public DialogModel {
     Q_OBJECT
     // 0 last update, 1 name.
@@ -36,7 +37,7 @@ class SortProfilesDialogModel : public DialogModel {
             QStringLiteral("qrc:/Velqor/App/features/common/widget/SortProfilesDialog.qml"));
     }
 
-    // The row of a key (0 last update, 1 name).
+    // The row of a key (0 last update, 1 name); closes the dialog.
     Q_INVOKABLE void tapRow(int index);
     // The current key's arrow.
     Q_INVOKABLE void tapArrow();

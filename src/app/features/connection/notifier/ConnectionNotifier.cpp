@@ -1,22 +1,27 @@
 #include "features/connection/notifier/ConnectionNotifier.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "core/analytics/ErrorReporterProvider.h"
 #include "core/async/FireAndForget.h"
 #include "core/error/StackTrace.h"
 #include "core/haptic/HapticServiceProvider.h"
+#include "core/localization/Translations.h"
 #include "core/localization/TranslationsProvider.h"
 #include "core/model/Failures.h"
 #include "core/notification/InAppNotificationControllerProvider.h"
+#include "core/platform/PlatformRegistryProvider.h"
 #include "core/state/Ref.h"
 #include "core/utils/EnumNames.h"
 #include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/connection/data/ConnectionPreferences.h"
 #include "features/connection/data/MacosTunHelperServiceProvider.h"
+#include "features/connection/model/ConnectionLoss.h"
 #include "features/connection/notifier/ConnectionRepositoryProvider.h"
 #include "features/profile/notifier/ActiveProfileProvider.h"
 #include "features/settings/data/ConfigOptions.h"
+#include "platform/tray/TrayManager.h"
 #include "tavrincore/CoreRestartSignalProvider.h"
 
 namespace velqor {
@@ -131,6 +136,33 @@ void ConnectionNotifier::onStateChanged() {
     if (previous->isData() && !previous->value()->is<ConnectionStatus::Connected>() &&
         isDataOf(*observed_, ConnectionStatus::Connected{})) {
         container().notifier(hapticServiceProvider).heavyImpact();
+    }
+    tellOfLoss(*previous, *observed_);
+}
+
+void ConnectionNotifier::tellOfLoss(const StatusValue& previous, const StatusValue& next) {
+    auto& holders = container();
+    const auto current = holders.read(translationsProvider);
+    const auto translations = current.hasValue() && *current.value()
+                                  ? *current.value()
+                                  : std::make_shared<const Translations>();
+    const auto lost = ConnectionLoss::of(previous, next, *translations);
+    if (!lost) {
+        return;
+    }
+    logger().warning(*lost);
+    holders.read(inAppNotificationControllerProvider)->showErrorToast(*lost);
+    std::shared_ptr<platform::TrayManager> tray;
+    try {
+        if (auto* registry = holders.read(platformRegistryProvider); registry != nullptr) {
+            tray = registry->service<platform::TrayManager>();
+        }
+    } catch (const std::logic_error&) {
+        // No platform registry: no tray.
+    }
+    if (tray && tray->isAvailable()) {
+        tray->showMessage(QString::fromLatin1(ConnectionLoss::title),
+                          lost->mid(static_cast<int>(qstrlen(ConnectionLoss::title)) + 2));
     }
 }
 

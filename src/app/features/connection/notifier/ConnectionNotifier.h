@@ -58,6 +58,8 @@ class ConnectionNotifier : public AsyncStateHolder<ConnectionStatus>,
     // kept while it rebuilds.
     bool holds(const ConnectionStatus& status) const;
     void onStateChanged();
+    // A connection lost on its own: a toast and the tray's notification.
+    void tellOfLoss(const StatusValue& previous, const StatusValue& next);
     void onActiveProfile(const std::optional<ProfileEntity>& next);
     void connectGuarded();
     QCoro::Task<void> connectThrottled();

@@ -108,13 +108,19 @@ Column {
         }
     }
 
+    // As wide as the button and a line high even while the label is empty
+    // (the first status still loading, an error): a positioner drops an
+    // item of no width, and the button would jump as the label comes.
     Column {
+        objectName: "home_connection_label_block"
+        width: round.width
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 4
         Accessible.ignored: true
 
         AnimatedText {
             objectName: "home_connection_label"
+            width: Math.max(implicitWidth, 1)
             anchors.horizontalCenter: parent.horizontalCenter
             text: vm.label
             font.pixelSize: 16

@@ -12,20 +12,22 @@
 
 namespace velqor {
 
-namespace {
-
-QCoro::Task<bool> confirmWithDialog(ProviderContainer& container) {
+QCoro::Task<bool> ConnectionButtonModel::confirmWithDialog(ProviderContainer& container,
+                                                           QPointer<ConnectionButtonModel> self) {
     auto& dialogs = container.notifier(dialogNotifierProvider);
-    const auto answer =
-        co_await dialogs.show(std::make_shared<DisconnectConfirmationDialogModel>());
+    auto model = std::make_shared<DisconnectConfirmationDialogModel>();
+    if (self) {
+        self->confirmation_ = model.get();
+    }
+    const auto answer = co_await dialogs.show(std::move(model));
     co_return answer && answer->type() == typeid(bool) && std::any_cast<bool>(*answer);
 }
 
-}  // namespace
-
 ConnectionButtonModel::ConnectionButtonModel(QObject* parent)
     : PageModel(QStringLiteral("ConnectionButton"), parent),
-      confirm_(&confirmWithDialog),
+      confirm_([this](ProviderContainer& container) {
+          return confirmWithDialog(container, QPointer<ConnectionButtonModel>(this));
+      }),
       translations_(std::make_shared<Translations>()) {
     look_ = ConnectionButtonLook::of(inputs_, *translations_);
 }
@@ -47,6 +49,12 @@ void ConnectionButtonModel::onAttach(ProviderContainer&) {
     follow(connectionNotifierProvider, [this](const auto& previous,
                                               const AsyncValue<ConnectionStatus>& next) {
         inputs_.state = next;
+        // "Disconnect?" asks about a connection: once there is none (it was
+        // lost meanwhile), the question no longer applies.
+        const bool connected = next.isData() && next.value()->is<ConnectionStatus::Connected>();
+        if (!connected && confirmation_) {
+            confirmation_->dismiss();
+        }
         // The pending mark ends once the state moves on.
         const auto& status = next.value();
         if (previous && (next.hasError() ||

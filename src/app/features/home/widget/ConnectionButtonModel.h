@@ -12,6 +12,7 @@
 
 #include "core/async/Subscription.h"
 #include "core/widget/PageModel.h"
+#include "features/common/widget/DialogModel.h"
 #include "features/home/model/ConnectionButtonLook.h"
 
 namespace velqor {
@@ -70,12 +71,16 @@ class ConnectionButtonModel : public PageModel {
     void onAttach(ProviderContainer& container) override;
 
   private:
+    static QCoro::Task<bool> confirmWithDialog(ProviderContainer& container,
+                                               QPointer<ConnectionButtonModel> self);
     static QCoro::Task<void> connectAction(QPointer<ConnectionButtonModel> self);
     static QCoro::Task<void> disconnectAction(QPointer<ConnectionButtonModel> self);
     void setPending(bool on);
     void recompute();
 
     Confirm confirm_;
+    // The open "Disconnect?" question, closed when the connection goes.
+    QPointer<DialogModel> confirmation_;
     std::shared_ptr<const Translations> translations_;
     ConnectionButtonLook::Inputs inputs_;
     ConnectionButtonLook look_;

@@ -179,8 +179,19 @@ Page {
                             ConnectionButton {
                                 Layout.alignment: Qt.AlignHCenter
                             }
-                            ActiveProxyDelayIndicator {
+                            // The latency line keeps its room while it is
+                            // hidden, so that the toggle and the button stay
+                            // where they are as a connection comes up.
+                            Item {
+                                objectName: "activeProxyDelaySlot"
                                 Layout.alignment: Qt.AlignHCenter
+                                implicitWidth: delay.implicitWidth
+                                implicitHeight: Math.max(24, delay.implicitHeight)
+
+                                ActiveProxyDelayIndicator {
+                                    id: delay
+                                    anchors.centerIn: parent
+                                }
                             }
                         }
 

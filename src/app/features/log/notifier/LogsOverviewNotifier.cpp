@@ -10,6 +10,7 @@
 #include "core/model/Failures.h"
 #include "core/state/RefLifeCycle.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/log/notifier/LogsCoreRunningProvider.h"
 #include "tavrincore/CoreRestartSignalProvider.h"
 #include "utils/TimerOneShotScheduler.h"
 
@@ -17,6 +18,7 @@ namespace velqor {
 
 LogsOverviewNotifier::LogsOverviewNotifier() : model_(new LogListModel(this)) {
     QQmlEngine::setObjectOwnership(model_, QQmlEngine::CppOwnership);
+    connect(this, &LogsOverviewNotifier::stateChanged, this, &LogsOverviewNotifier::idleChanged);
 }
 
 // The debouncer goes before the timers it runs on.
@@ -67,6 +69,10 @@ int LogsOverviewNotifier::levelFilterIndex() const {
     return found == choices.end() ? 0 : static_cast<int>(found - choices.begin()) + 1;
 }
 
+bool LogsOverviewNotifier::idle() const {
+    return loading() && coreRunning_ == false;
+}
+
 LogsOverviewState LogsOverviewNotifier::build() {
     const Ref ref = this->ref();
     RefLifeCycle::disposeDelay(ref, keepAlive);
@@ -101,6 +107,13 @@ LogsOverviewState LogsOverviewNotifier::build() {
             logsSubscription_->resume();
         }
     });
+    ref.listen(
+        logsCoreRunningProvider,
+        [this](const auto&, const std::optional<bool>& running) {
+            coreRunning_ = running;
+            emit idleChanged();
+        },
+        true);
     logger().debug(QStringLiteral("adding listeners"));
     ref.watch(coreRestartSignalProvider);
     model_->setEntries({});

@@ -41,6 +41,10 @@ class LogsOverviewNotifier : public Notifier<LogsOverviewState>,
     Q_PROPERTY(QString filter READ filter NOTIFY stateChanged)
     // 0 for no level filter, then 1 + the level's place among the choices.
     Q_PROPERTY(int levelFilterIndex READ levelFilterIndex NOTIFY stateChanged)
+    // Still loading while no core runs (logsCoreRunningProvider): the list
+    // stays empty until a connection starts one, and the page says so
+    // instead of waiting on.
+    Q_PROPERTY(bool idle READ idle NOTIFY idleChanged)
 
   public:
     static constexpr auto keepAlive = std::chrono::seconds(20);
@@ -57,6 +61,7 @@ class LogsOverviewNotifier : public Notifier<LogsOverviewState>,
     bool paused() const;
     QString filter() const;
     int levelFilterIndex() const;
+    bool idle() const;
 
     // Filters by `text` (case-sensitive, on the whole message) 200 ms after
     // the last call; while loading or failed, from the next list on.
@@ -74,6 +79,9 @@ class LogsOverviewNotifier : public Notifier<LogsOverviewState>,
 
     const QString& activeFilter() const { return activeFilter_; }
     const std::optional<LogLevel>& activeLevelFilter() const { return activeLevelFilter_; }
+
+  signals:
+    void idleChanged();
 
   protected:
     LogsOverviewState build() override;
@@ -93,6 +101,7 @@ class LogsOverviewNotifier : public Notifier<LogsOverviewState>,
     std::unique_ptr<CallbackDebouncer> filterDebouncer_;
     std::optional<LogLevel> activeLevelFilter_;
     QString activeFilter_;
+    std::optional<bool> coreRunning_;
 };
 
 }  // namespace velqor

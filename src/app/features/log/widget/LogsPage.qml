@@ -139,7 +139,19 @@ Page {
             SliverLoadingBodyPlaceholder {
                 objectName: "logsLoading"
                 anchors.fill: parent
-                visible: page.overview === null || page.overview.loading
+                visible: page.overview === null || (page.overview.loading && !page.overview.idle)
+            }
+            // No core runs: nothing will come until a connection starts one.
+            Label {
+                objectName: "logsIdle"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, implicitWidth)
+                visible: page.overview !== null && page.overview.idle
+                text: "The core's log appears here once connected."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                opacity: 0.7
             }
             SliverErrorBodyPlaceholder {
                 objectName: "logsError"

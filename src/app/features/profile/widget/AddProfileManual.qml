@@ -66,6 +66,7 @@ Item {
             Switch {
                 id: disableSwitch
                 objectName: "disableAutoUpdateSwitch"
+                indicator: AppSwitchIndicator { control: disableSwitch }
             }
         }
         Item {

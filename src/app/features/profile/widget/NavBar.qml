@@ -25,6 +25,7 @@ Item {
             }
             Switch {
                 objectName: "freeSwitch"
+                indicator: AppSwitchIndicator { control: parent }
                 checked: bar.model ? bar.model.freeOn : false
                 onToggled: {
                     const wanted = checked

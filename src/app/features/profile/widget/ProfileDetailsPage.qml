@@ -19,6 +19,7 @@ Page {
         id: vm
         objectName: "profileDetailsModel"
         profileId: page.entry && page.entry.params ? (page.entry.params.id || "") : ""
+        pageKey: page.entry && page.entry.key ? page.entry.key : ""
     }
 
     header: ToolBar {
@@ -71,7 +72,7 @@ Page {
                         id: saveLabel
                         text: Strings.tr.t("common.save")
                         textFormat: Text.PlainText
-                        color: saveButton.enabled ? saveButton.Material.accentColor : saveButton.Material.hintTextColor
+                        color: saveButton.enabled ? saveButton.Material.accentColor : Theme.disabledContent
                     }
                 }
                 onClicked: {
@@ -209,6 +210,7 @@ Page {
 
                     SwitchDelegate {
                         objectName: "profileDetailsAutoUpdate"
+                        indicator: AppSwitchIndicator { control: parent; trailing: true }
                         width: parent.width
                         text: Strings.tr.t("pages.profileDetails.form.disableAutoUpdate")
                         checked: vm.autoUpdateDisabled
@@ -333,7 +335,11 @@ Page {
                         bottomPadding: 8
                         spacing: 4
 
+                        // Full width: right to left the figures start from the
+                        // right edge, as every other row does.
                         Row {
+                            objectName: "profileDetailsFigures"
+                            width: parent.width
                             spacing: 5 * 4
                             Repeater {
                                 model: [
@@ -361,8 +367,11 @@ Page {
                             }
                         }
                         Row {
+                            objectName: "profileDetailsExpireRow"
+                            width: parent.width
                             spacing: 4
                             Label {
+                                objectName: "profileDetailsExpireIcon"
                                 text: "event"
                                 font.family: "Material Icons"
                                 font.pixelSize: 16

@@ -1,6 +1,7 @@
 #include "features/profile/widget/ProfileDetailsPageModel.h"
 
 #include <algorithm>
+#include <any>
 
 #include "core/async/FireAndForget.h"
 #include "core/localization/Translations.h"
@@ -10,8 +11,10 @@
 #include "core/platform/PlatformClipboard.h"
 #include "core/router/AppRouterProvider.h"
 #include "core/state/ProviderContainer.h"
+#include "features/common/notifier/DialogNotifierProvider.h"
 #include "features/profile/model/IntervalText.h"
 #include "features/profile/notifier/ProfileDetailsNotifierProvider.h"
+#include "features/profile/widget/DiscardChangesDialogModel.h"
 #include "utils/ByteFormatter.h"
 #include "utils/DateTimeFormatter.h"
 
@@ -40,6 +43,7 @@ int clampToSlider(qint64 hours) {
 ProfileDetailsPageModel::ProfileDetailsPageModel(QObject* parent) : QObject(parent) {}
 
 ProfileDetailsPageModel::~ProfileDetailsPageModel() {
+    leaveGuard_.cancel();
     // The editor's reports reach the holder only while the page lives.
     editor_.reset();
     subscription_.cancel();
@@ -54,6 +58,15 @@ void ProfileDetailsPageModel::setProfileId(const QString& id) {
     attach();
 }
 
+void ProfileDetailsPageModel::setPageKey(const QString& key) {
+    if (key == pageKey_) {
+        return;
+    }
+    pageKey_ = key;
+    emit pageKeyChanged();
+    guardLeaving();
+}
+
 void ProfileDetailsPageModel::componentComplete() {
     complete_ = true;
     setContainer(ProviderContainer::of(this));
@@ -63,7 +76,18 @@ void ProfileDetailsPageModel::setContainer(ProviderContainer* container) {
     container_ = container;
     complete_ = true;
     canGoBack_ = container_ && container_->notifier(appRouterProvider).canPop();
+    guardLeaving();
     attach();
+}
+
+void ProfileDetailsPageModel::guardLeaving() {
+    leaveGuard_.cancel();
+    if (!container_ || pageKey_.isEmpty()) {
+        return;
+    }
+    leaveGuard_ = container_->notifier(appRouterProvider).guardLeaving(pageKey_, [this] {
+        return keepOnLeaving();
+    });
 }
 
 void ProfileDetailsPageModel::attach() {
@@ -334,7 +358,7 @@ QCoro::Task<bool> ProfileDetailsPageModel::saveNow() {
         ->showSuccessToast(
             detailsTranslations(container)->pages().profiles().msg().save().success());
     if (self) {
-        container->notifier(appRouterProvider).pop();
+        self->leave();
     }
     co_return saved;
 }
@@ -343,9 +367,61 @@ void ProfileDetailsPageModel::save() {
     fireAndForget(saveNow(), "profile details: save");
 }
 
-void ProfileDetailsPageModel::back() {
+bool ProfileDetailsPageModel::hasUnsavedChanges() {
+    const auto* state = details();
+    if (state == nullptr) {
+        return false;
+    }
+    if (editor_ && !state->isSaving()) {
+        editor_->flush();
+        state = details();
+        if (state == nullptr) {
+            return false;
+        }
+    }
+    return state->isDetailsChanged || (editor_ && editor_->parseError());
+}
+
+bool ProfileDetailsPageModel::keepOnLeaving() {
+    // A running save closes the page itself once it is done, or leaves
+    // the edits in place when it fails.
+    if (saving() || asking_) {
+        return true;
+    }
+    if (!hasUnsavedChanges()) {
+        return false;
+    }
+    fireAndForget(askToDiscard(), "profile details: discard changes");
+    return true;
+}
+
+QCoro::Task<void> ProfileDetailsPageModel::askToDiscard() {
+    QPointer<ProfileDetailsPageModel> self(this);
+    QPointer<ProviderContainer> container(container_);
+    if (!container) {
+        co_return;
+    }
+    asking_ = true;
+    auto& dialogs = container->notifier(dialogNotifierProvider);
+    const auto answer = co_await dialogs.show(std::make_shared<DiscardChangesDialogModel>());
+    if (!self) {
+        co_return;
+    }
+    asking_ = false;
+    if (answer && std::any_cast<bool>(*answer)) {
+        leave();
+    }
+}
+
+void ProfileDetailsPageModel::leave() {
     if (container_) {
         container_->notifier(appRouterProvider).pop();
+    }
+}
+
+void ProfileDetailsPageModel::back() {
+    if (!keepOnLeaving()) {
+        leave();
     }
 }
 

@@ -25,11 +25,19 @@ class Clipboard;
 // its ProfileDetailsNotifier, which it keeps for as long as it lives: the
 // texts and positions of the form, the JSON editor or the plain text area,
 // and "Save". While a save runs the form and the editor take no edits.
+//
+// Leaving by the user's way back (the back button, Escape, Alt+Left,
+// Backspace, the mouse's back button) with unsaved edits asks "Discard
+// changes?" first; Save and Discard leave without asking, and so does the
+// program's own navigation (the edits are then dropped).
 class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
+    // The key of the page's router entry: the router asks this page before
+    // the user leaves it.
+    Q_PROPERTY(QString pageKey READ pageKey WRITE setPageKey NOTIFY pageKeyChanged)
     // "loading", "error" or "form".
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString errorShort READ errorShort NOTIFY changed)
@@ -64,6 +72,8 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
 
     QString profileId() const { return profileId_; }
     void setProfileId(const QString& id);
+    QString pageKey() const { return pageKey_; }
+    void setPageKey(const QString& key);
 
     QString status() const;
     QString errorShort() const;
@@ -99,7 +109,13 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
     // successfully" and closes the page; on failure the page stays with its edits.
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveNow();
+    // The title bar's back button: leaves, asking first when there are
+    // unsaved edits.
     Q_INVOKABLE void back();
+    // Edits made since the page opened (or the last save) that are not
+    // saved: a changed form or document, or editor text that does not parse.
+    // Delivers the editor's pending edit first.
+    bool hasUnsavedChanges();
 
     // For tests, which have no QML context: the container to act on.
     void setContainer(ProviderContainer* container);
@@ -109,6 +125,7 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
 
   signals:
     void profileIdChanged();
+    void pageKeyChanged();
     void changed();
     void initialNameChanged();
     void editorChanged();
@@ -121,9 +138,18 @@ class ProfileDetailsPageModel : public QObject, public QQmlParserStatus {
     bool acceptEditorDocument(const nlohmann::ordered_json& document);
     // Opens the editor over `text` when it decodes.
     void openEditor(const QString& text);
+    void guardLeaving();
+    // Whether the user is kept on the page as they leave it: with unsaved
+    // edits they are asked, and leave once they discard them.
+    bool keepOnLeaving();
+    QCoro::Task<void> askToDiscard();
+    void leave();
 
     QPointer<ProviderContainer> container_;
     QString profileId_;
+    QString pageKey_;
+    Subscription leaveGuard_;
+    bool asking_ = false;
     bool complete_ = false;
     bool canGoBack_ = false;
     bool formShown_ = false;

@@ -117,7 +117,7 @@ PreferenceTile* GeneralPageModel::addAutoStartTile(ProviderContainer& container,
     const Translations& t = *texts;
     QPointer<ProviderContainer> target(&container);
     auto* tile = add(ActionTile::makeSwitch(
-        t.pages().settings().general().autoStart(), QStringLiteral("brightness_auto"),
+        t.pages().settings().general().autoStart(), QStringLiteral("power_settings_new"),
         [target](bool on) { return switchAutoStart(target, on); }, this));
     keep(container.listen(
         autoStartNotifierProvider,

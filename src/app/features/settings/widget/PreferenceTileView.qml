@@ -1,21 +1,25 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Velqor.App
 
 // One settings row drawn from a PreferenceTile: icon, title, subtitle and,
 // by kind, a switch, a chevron or a progress indicator. A disabled row is
-// drawn faded and ignores taps.
+// drawn in the theme's disabled colour, faded but readable, and ignores
+// taps.
 ItemDelegate {
     id: row
     property QtObject tile
     // Space between the icon and the texts.
     property int iconGap: 16
     readonly property bool isSwitch: tile && tile.kind === "switch"
-    readonly property color errorColor: typeof Theme !== "undefined" && Theme ? Theme.colors.error : Material.color(Material.Red)
+    readonly property bool themed: typeof Theme !== "undefined" && Theme !== null
+    readonly property color errorColor: themed ? Theme.colors.error : Material.color(Material.Red)
+    readonly property color disabledColor: themed ? Theme.disabledContent : Material.hintTextColor
+    readonly property color contentColor: enabled ? Material.foreground : disabledColor
 
     width: ListView.view ? ListView.view.width : implicitWidth
     enabled: tile ? tile.enabled : false
-    opacity: enabled ? 1 : 0.45
     topPadding: 10
     bottomPadding: 10
     leftPadding: 16
@@ -37,7 +41,7 @@ ItemDelegate {
             text: row.tile ? row.tile.icon : ""
             font.family: "Material Icons"
             font.pixelSize: 24
-            color: Material.foreground
+            color: row.contentColor
             horizontalAlignment: Text.AlignHCenter
         }
         ColumnLayout {
@@ -46,8 +50,10 @@ ItemDelegate {
 
             Label {
                 Layout.fillWidth: true
+                objectName: "tileTitle"
                 text: row.tile ? row.tile.title : ""
                 textFormat: Text.PlainText
+                color: row.contentColor
                 font.pixelSize: 16
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
@@ -60,10 +66,12 @@ ItemDelegate {
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
-                color: row.tile && row.tile.subtitleIsError ? row.errorColor : Material.hintTextColor
+                color: !row.enabled ? row.disabledColor
+                                    : row.tile && row.tile.subtitleIsError ? row.errorColor : Material.hintTextColor
             }
         }
         Switch {
+            indicator: AppSwitchIndicator { control: parent }
             visible: row.isSwitch
             checked: row.tile ? row.tile.checked : false
             onToggled: {
@@ -83,7 +91,7 @@ ItemDelegate {
             text: LayoutMirroring.enabled ? "chevron_left" : "chevron_right"
             font.family: "Material Icons"
             font.pixelSize: 24
-            color: Material.hintTextColor
+            color: row.enabled ? Material.hintTextColor : row.disabledColor
         }
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Velqor.App
 
 // The smart-proxy domain editor: the explanation, a multi-line field of
-// domains (one per line), Cancel and Save.
+// domains (one per line), Cancel and Save (text buttons, as in the other
+// settings dialogs).
 AppDialog {
     id: dialog
     titleText: "Smart proxy domains"
@@ -48,20 +49,14 @@ AppDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
+    footer: SettingDialogButtons {
+        DialogTextButton {
             objectName: "cancelButton"
-            flat: true
             text: "Cancel"
             onClicked: dialog.model.cancel()
         }
-        Button {
+        DialogTextButton {
             objectName: "saveButton"
-            // Filled in the primary colour with its own text colour: the style's
-            // highlighted button keeps white text, unreadable on the dark theme's
-            // light primary.
-            Material.background: (typeof Theme !== "undefined" && Theme) ? Theme.colors.primary : undefined
-            Material.foreground: (typeof Theme !== "undefined" && Theme) ? Theme.colors.onPrimary : undefined
             text: "Save"
             onClicked: dialog.model.save(field.text)
         }

@@ -156,6 +156,15 @@ TEST_F(SignInViewsTest, TheEmailCodeSignsInFromAFreshStart) {
     EXPECT_TRUE(find(QStringLiteral("codeField"))->hasActiveFocus());
     EXPECT_TRUE(shown("codeHint"));
     EXPECT_EQ(text("codeHint"), "000000");
+    // Centred in the field, as the typed code is.
+    {
+        auto* field = find(QStringLiteral("codeField"));
+        auto* hint = find(QStringLiteral("codeHint"));
+        const qreal hintCentre = hint->mapToScene(QPointF(hint->width() / 2, 0)).x();
+        const qreal fieldCentre = field->mapToScene(QPointF(field->width() / 2, 0)).x();
+        EXPECT_NEAR(hintCentre, fieldCentre, 0.5);
+        EXPECT_GT(hint->width(), hint->property("contentWidth").toReal());
+    }
 
     // Five digits stay on this side; letters and a seventh digit never land.
     type(QStringLiteral("codeField"), QStringLiteral("12a345"));

@@ -6,6 +6,7 @@
 #include "ConnectionTestFixture.h"
 #include "core/async/Completer.h"
 #include "core/model/Failures.h"
+#include "support/FakeTrayManager.h"
 #include "support/Gate.h"
 #include "support/ProfileValues.h"
 
@@ -462,6 +463,53 @@ TEST(ConnectionNotifierPrivilege, PrivilegeFailuresAreFoundByKindOrWords) {
     for (const auto& c : cases) {
         EXPECT_EQ(ConnectionNotifier::isPrivilegeFailure(c.failure), c.expected)
             << connectionFailureToString(c.failure).toStdString();
+    }
+}
+
+// The core dropping the connection on its own (its engine died and could
+// not be started again) is told: a toast with the reason and the tray's
+// notification. A disconnect the user asked for, or a failed connect, is not.
+TEST_F(ConnectionNotifierTest, ALostConnectionIsToldByToastAndTray) {
+    auto tray = std::make_shared<FakeTrayManager>();
+    platform.registry.publish<platform::TrayManager>(tray);
+    const auto died = ConnectionStatus::disconnected(
+        startFailure(QStringLiteral("startService - v2ray exited (signal Killed)")));
+    struct Case {
+        const char* name;
+        std::vector<ConnectionStatus> statuses;
+        QStringList toasts;
+    };
+    const std::vector<Case> cases = {
+        {"the engine died",
+         {ConnectionStatus::connected(), died},
+         {"Connection lost: v2ray exited (signal Killed)"}},
+        {"the user disconnected",
+         {ConnectionStatus::connected(), ConnectionStatus::disconnecting(),
+          ConnectionStatus::disconnected()},
+         {}},
+        {"stopped without a failure",
+         {ConnectionStatus::connected(), ConnectionStatus::disconnected()},
+         {}},
+        {"a connect that failed", {ConnectionStatus::connecting(), died}, {}},
+    };
+    connection();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository->report(ConnectionStatus::disconnected());
+        recorded.toasts.clear();
+        tray->calls.clear();
+        for (const auto& status : c.statuses) {
+            repository->report(status);
+        }
+        processEventsUntil([] { return false; }, 20);
+        EXPECT_EQ(recorded.toasts, c.toasts);
+        QStringList messages;
+        for (const auto& toast : c.toasts) {
+            messages << QStringLiteral("message ") + toast;
+        }
+        EXPECT_EQ(tray->calls, messages);
+        // The label stays "Tap to connect": a failure inside disconnected.
+        EXPECT_TRUE(state().value()->is<ConnectionStatus::Disconnected>());
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "app/features/connection/notifier/ConnectionTestFixture.h"
 #include "core/async/Completer.h"
+#include "core/router/RootNavKey.h"
 #include "features/app/notifier/AccountSessionLinkProvider.h"
 #include "features/home/widget/ConnectionButtonModel.h"
+#include "features/home/widget/DisconnectConfirmationDialogModel.h"
 #include "features/proxy/notifier/ActiveProxyNotifierProvider.h"
+#include "support/FakeDialogPresenter.h"
 
 namespace velqor::testing {
 namespace {
@@ -216,6 +219,31 @@ TEST_F(ConnectionButtonModelTest, StatusWithAFailureClearsThePendingMark) {
     EXPECT_FALSE(button->pending());
     EXPECT_EQ(button->label(), "Tap to connect");
     EXPECT_TRUE(button->enabled());
+}
+
+// "Disconnect?" open when the connection is lost: the question no longer
+// applies and closes, answering no.
+TEST_F(ConnectionButtonModelTest, ALostConnectionClosesTheDisconnectQuestion) {
+    FakeDialogPresenter window;
+    holders->notifier(rootNavKeyProvider).setCurrentElement(&window);
+    ConnectionButtonModel asking;
+    asking.attach(*holders);
+    connectedWith(profile("p1"));
+    settle();
+    proxy().show(100);
+    asking.tap();
+    settle();
+    auto* question = window.last<DisconnectConfirmationDialogModel>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(question->isFinished());
+
+    repository->report(ConnectionStatus::disconnected(
+        UnexpectedConnectionFailure::ofText(QStringLiteral("startService - v2ray exited"))));
+    settle();
+    EXPECT_TRUE(question->isFinished());
+    EXPECT_FALSE(repository->calls.contains("disconnect"));
+    EXPECT_EQ(asking.label(), "Tap to connect");
+    holders->notifier(rootNavKeyProvider).setCurrentElement(nullptr);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include "core/router/PageRegistry.h"
 #include "core/state/Holders.h"
 #include "features/log/data/LogRepositoryProvider.h"
+#include "features/log/notifier/LogsCoreRunningProvider.h"
 #include "features/log/notifier/LogsOverviewNotifierProvider.h"
 #include "support/EventLoop.h"
 #include "support/FakeLogRepository.h"
 #include "support/FakePlatformRegistry.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/MessageCapture.h"
+#include "support/RenderForPeople.h"
 #include "support/RunTask.h"
 
 namespace velqor {
@@ -69,9 +71,13 @@ class LogsPageViewTest : public ::testing::Test {
     testing::FakeTimerScheduler scheduler;
     std::shared_ptr<testing::FakeLogRepository> repository =
         std::make_shared<testing::FakeLogRepository>();
+    // What the connection says of the core; not known at first.
+    std::optional<bool> coreRunning;
     ProviderContainer container{
         {platform.override(),
-         logRepositoryProvider.overrideWithValue(std::shared_ptr<LogRepository>(repository))},
+         logRepositoryProvider.overrideWithValue(std::shared_ptr<LogRepository>(repository)),
+         logsCoreRunningProvider.overrideWith(
+             [this](Ref) -> std::optional<bool> { return coreRunning; })},
         {},
         &scheduler};
     Strings strings;
@@ -117,6 +123,41 @@ TEST_F(LogsPageViewTest, PauseTurnsIntoResumeAndAFailureShowsItsText) {
     scheduler.advance(250ms);
     ASSERT_TRUE(processEventsUntil([&] { return visible("logsError"); }));
     EXPECT_EQ(item("logsError")->property("message").toString(), "Unexpected error");
+}
+
+// While no core runs the list would wait on for good: the page says that
+// the log comes once connected, and the log files can still be shared.
+TEST_F(LogsPageViewTest, SaysTheLogComesOnceConnectedWhileNoCoreRuns) {
+    const auto runs = [&](std::optional<bool> running) {
+        coreRunning = running;
+        container.invalidate(logsCoreRunningProvider);
+    };
+    EXPECT_TRUE(visible("logsLoading"));  // start-up: not known yet
+    EXPECT_FALSE(visible("logsIdle"));
+
+    runs(false);
+    ASSERT_TRUE(processEventsUntil([&] { return visible("logsIdle"); }));
+    EXPECT_FALSE(visible("logsLoading"));
+    EXPECT_EQ(item("logsIdle")->property("text").toString(),
+              "The core's log appears here once connected.");
+    testing::renderForPeople(view, QStringLiteral("logs-page-disconnected.png"), 300);
+    auto* shareApp = view.rootObject()->findChild<QObject*>(QStringLiteral("shareAppLogs"));
+    ASSERT_NE(shareApp, nullptr);
+    EXPECT_TRUE(shareApp->property("enabled").toBool());
+
+    runs(true);  // connecting: its records are on their way
+    ASSERT_TRUE(processEventsUntil([&] { return visible("logsLoading"); }));
+    EXPECT_FALSE(visible("logsIdle"));
+
+    // Records shown stay shown after the core stopped.
+    repository->add({LogLevel::info, {}, QStringLiteral("+0000 time core stopped")});
+    scheduler.advance(250ms);
+    ASSERT_TRUE(processEventsUntil([&] { return visible("logsList"); }));
+    runs(false);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return container.read(logsCoreRunningProvider) == std::optional(false); }));
+    EXPECT_TRUE(visible("logsList"));
+    EXPECT_FALSE(visible("logsIdle"));
 }
 
 }  // namespace

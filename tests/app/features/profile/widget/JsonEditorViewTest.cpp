@@ -303,6 +303,16 @@ TEST_F(JsonEditorViewTest, MenusAndToolbarReachTheModel) {
 
     tap(named("jsonEditorCopy"));
     ASSERT_TRUE(clipboard.content);
+
+    // The icon buttons are named by their tool tips; "Format" by its own
+    // text, which a tool tip would only repeat.
+    editor->setView(QStringLiteral("text"));
+    ASSERT_TRUE(processEventsUntil([&] { return named("jsonEditorFormat")->isVisible(); }));
+    auto* format = named("jsonEditorFormat");
+    EXPECT_EQ(format->property("text").toString(), QStringLiteral("Format"));
+    EXPECT_EQ(
+        QQmlProperty(format, QStringLiteral("ToolTip.text"), qmlContext(format)).read().toString(),
+        QString());
     expectNoWarnings();
 }
 

@@ -378,6 +378,38 @@ TEST_F(ProfileDetailsPageViewTest, RendersTheEditorInErrorRightToLeft) {
     }
 }
 
+// The traffic and expiry figures start from the leading edge like every
+// other row: from the left, and right to left from the right, 16 px in.
+TEST_F(ProfileDetailsPageViewTest, SubscriptionFiguresStartFromTheLeadingEdge) {
+    for (const AppLocale locale : {AppLocale::en, AppLocale::fa, AppLocale::ar}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        ASSERT_TRUE(
+            testing::runTask(container.notifier(localePreferencesProvider).changeLocale(locale)));
+        strings.setTranslations(testing::runTask(container.future(translationsProvider)));
+        theme.apply(AppTheme::of(AppThemeMode::light, locale), false);
+        show(remoteWithInterval(12h, std::nullopt));
+        QQmlProperty::write(view.rootObject(), QStringLiteral("LayoutMirroring.enabled"),
+                            locale.isRightToLeft(), qmlContext(view.rootObject()));
+        QQmlProperty::write(view.rootObject(), QStringLiteral("LayoutMirroring.childrenInherit"),
+                            true, qmlContext(view.rootObject()));
+        ASSERT_TRUE(testing::settleWindow(view));
+        const qreal width = view.rootObject()->width();
+        for (const char* first : {"profileDetailsFigureIcon_upload", "profileDetailsExpireIcon"}) {
+            SCOPED_TRACE(first);
+            auto* icon = item(first);
+            ASSERT_NE(icon, nullptr);
+            const QRectF at = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height()));
+            if (locale.isRightToLeft()) {
+                EXPECT_NEAR(at.right(), width - 16, 0.5);
+            } else {
+                EXPECT_NEAR(at.left(), 16, 0.5);
+            }
+        }
+        render(QStringLiteral("profile-details-figures-%1.png").arg(locale.name()));
+        view.setSource(QUrl());
+    }
+}
+
 TEST_F(ProfileDetailsPageViewTest, AMissingProfileShowsTheErrorState) {
     view.setSource(PageRegistry::pageUrl(QStringLiteral("ProfileDetailsPage")));
     ASSERT_EQ(view.status(), QQuickView::Ready);

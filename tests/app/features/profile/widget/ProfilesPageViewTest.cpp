@@ -175,6 +175,39 @@ TEST_P(ProfilesPageViewTest, DeleteAsksFirstAndTheQuestionFitsItsPanel) {
     EXPECT_TRUE(processEventsUntil([&] { return topDialog() == nullptr; }, appearLimitMs));
 }
 
+// A tile's menu opens under its button, lined up with the button's outer
+// edge: 16 px from the window's left edge, and right to left from its right
+// edge, as the tiles are.
+TEST_P(ProfilesPageViewTest, TheMenuKeepsTheTilesInsetInEveryDirection) {
+    openPage();
+    auto* button = find(QStringLiteral("profileActionButton"));
+    ASSERT_NE(button, nullptr);
+    QObject* menu = nullptr;
+    for (QQuickItem* at = button; at != nullptr && menu == nullptr; at = at->parentItem()) {
+        menu = at->property("menu").value<QObject*>();
+    }
+    ASSERT_NE(menu, nullptr);
+    click(QStringLiteral("profileActionButton"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return menu->property("opened").toBool(); }, appearLimitMs));
+    settle();
+    auto* panel = menu->property("contentItem").value<QQuickItem*>()->parentItem();
+    ASSERT_NE(panel, nullptr);
+    const QRectF opened = sceneRect(panel);
+    const QRectF tile = sceneRect(find(QStringLiteral("profileTile")));
+    const qreal width = view->width();
+    if (GetParam().isRightToLeft()) {
+        EXPECT_NEAR(width - opened.right(), width - tile.right(), 0.5);
+    } else {
+        EXPECT_NEAR(opened.left(), tile.left(), 0.5);
+    }
+    EXPECT_NEAR(width - tile.right(), 16, 0.5);
+    render(QStringLiteral("profiles-page-menu"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return !menu->property("visible").toBool(); }, appearLimitMs));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ProfilesPageViewTest,
                          ::testing::Values(AppLocale::en, AppLocale::fa, AppLocale::ar),
                          [](const ::testing::TestParamInfo<AppLocale>& info) {

@@ -45,6 +45,16 @@ TEST_F(OptionPagesTest, GeneralPageRowsAndTheMemoryLimitShownInverted) {
 
     runTask(page->tile("Start minimized")->toggleAsync(true));
     EXPECT_TRUE(value(WindowPreferences::silentStart));
+
+    // Each row has an icon of its own, whatever icon the theme mode shows.
+    for (const auto mode : {AppThemeMode::system, AppThemeMode::light, AppThemeMode::black}) {
+        runTask(holders->notifier(themePreferencesProvider).changeThemeMode(mode));
+        QStringList icons;
+        for (auto* object : page->tiles()) {
+            icons << static_cast<PreferenceTile*>(object)->icon();
+        }
+        EXPECT_EQ(icons.removeDuplicates(), 0) << icons.join(' ').toStdString();
+    }
 }
 
 TEST_F(OptionPagesTest, ThemePickerOffersSystemLightAndDarkAndStoresBlack) {

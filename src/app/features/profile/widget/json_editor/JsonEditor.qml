@@ -82,11 +82,10 @@ Item {
                     objectName: "jsonEditorFormat"
                     font.capitalization: Font.MixedCase
                     visible: root.editor.view === "text"
+                    // Named by its own text: a tool tip would only repeat it.
                     text: "Format"
                     focusPolicy: Qt.NoFocus
                     Material.foreground: root.onTheme
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Format"
                     onClicked: root.editor.format()
                 }
 
