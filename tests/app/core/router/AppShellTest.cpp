@@ -257,6 +257,12 @@ TEST_F(AppShellTest, APageThatCannotBeBuiltShowsAnErrorAndIsBuiltAgainLater) {
     EXPECT_TRUE(shown("proxiesStandIn"));
     EXPECT_FALSE(error());
     EXPECT_TRUE(pageOf("page:home")) << "the pages built before go on";
+    // The engine's own warnings are those of the unreadable import alone.
+    for (const QString& warning : messages.warnings()) {
+        EXPECT_TRUE(warning.contains(QStringLiteral("Velqor.Unreadable.Module")))
+            << warning.toStdString();
+    }
+    messages.clear();
 }
 
 TEST(PageLoadRetry, WaitsLongerAfterEachFailureUpToHalfAMinute) {
