@@ -34,7 +34,7 @@ stage() {
   fi
   failed=1
   echo "=== $name failed; its log: $log" >&2
-  grep -Ev "$filter" "$log" | tail -n 400 >&2 || true
+  grep -Ev "$filter" "$log" | tail -n 400 | bash scripts/lib/symbolize-trace.sh >&2 || true
   return 1
 }
 
@@ -82,14 +82,21 @@ for runner in "${one_process[@]}"; do
     continue
   fi
   failed=1
-  summary+=("$runner in one process: FAILED")
+  # A runner that died on a signal names the test it was running.
+  crash=$(grep -m 1 -Eo '^\*\*\* fatal signal .*' "$log" 2>/dev/null | sed 's/^\*\*\* //' || true)
+  summary+=("$runner in one process: FAILED${crash:+ ($crash)}")
   if [ -n "$runner_ran" ]; then
     count "${runner_passed:-0}" $((runner_ran - ${runner_passed:-0}))
   else
     count 0 1
   fi
   echo "=== $runner in one process failed; its log: $log" >&2
-  tail -n 400 "$log" >&2 2>/dev/null || echo "(no log: the runner did not start)" >&2
+  if [ -f "$log" ]; then
+    # The last lines, the test it was running, and a crash's stack trace.
+    tail -n 400 "$log" | bash scripts/lib/symbolize-trace.sh >&2
+  else
+    echo "(no log: the runner did not start)" >&2
+  fi
 done
 
 # The README's run command, walked through on a virtual display from the tree

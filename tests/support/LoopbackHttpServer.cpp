@@ -98,7 +98,9 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Reply& reply) {
             break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.announceLength) {
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
     head += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";

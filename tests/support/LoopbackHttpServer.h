@@ -20,7 +20,8 @@ namespace velqor::testing {
 // forward proxy: a proxied request's target is the absolute address.
 //
 // An answer may wait (after()), stop after the first bytes of its body and
-// hold the connection open (heldAfter()), and carry a header more than once
+// hold the connection open (heldAfter()), leave its length unsaid
+// (withoutLength()), and carry a header more than once
 // (withHeader() twice with the same name).
 class LoopbackHttpServer : public QObject {
   public:
@@ -47,6 +48,8 @@ class LoopbackHttpServer : public QObject {
         // When not negative: only the head and this many body bytes are
         // sent, then the connection is held open without an end.
         qsizetype holdAfterBytes = -1;
+        // False: no Content-Length; the body ends with the connection.
+        bool announceLength = true;
 
         static Reply ok(QByteArray body = {}) { return Reply{200, {}, std::move(body)}; }
         static Reply withStatus(int code) { return Reply{code, {}, {}}; }
@@ -65,6 +68,11 @@ class LoopbackHttpServer : public QObject {
             Reply held = *this;
             held.holdAfterBytes = bodyBytes;
             return held;
+        }
+        Reply withoutLength() const {
+            Reply unannounced = *this;
+            unannounced.announceLength = false;
+            return unannounced;
         }
         // A copy with one more header line; the same name again sends the
         // header twice.

@@ -9,6 +9,7 @@
 
 #include "platform/network/LoopbackPorts.h"
 #include "support/AfterEachTest.h"
+#include "support/CrashReport.h"
 #include "support/FreePort.h"
 
 namespace {
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
         qputenv("VELQOR_STANDIN_CORE_MIXED_PORT", QByteArray::number(velqor::testing::freePort()));
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // A crash names the test that was running and shows the stack.
+    velqor::testing::CrashReport::install();
     // Each test starts from the same process-wide state, whatever ran before.
     class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
         void OnTestEnd(const ::testing::TestInfo&) override {

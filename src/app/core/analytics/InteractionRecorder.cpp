@@ -86,14 +86,19 @@ QString InteractionRecorder::typeName(const QObject* item) {
 }
 
 bool InteractionRecorder::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_ || !sink_) {
+    if (watched != window_.data() || !sink_) {
+        return false;
+    }
+    // None while the window is being destroyed.
+    auto* const window = qobject_cast<QQuickWindow*>(watched);
+    if (!window) {
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             if (QQuickItem* hit =
-                    interactiveItemAt(window_->contentItem(), mouse->scenePosition())) {
+                    interactiveItemAt(window->contentItem(), mouse->scenePosition())) {
                 record(QStringLiteral("ui.click"), typeName(namedTarget(hit)), namedTarget(hit));
             }
         }
@@ -101,7 +106,7 @@ bool InteractionRecorder::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString name = keyName(key->key());
         if (!name.isEmpty() && !key->isAutoRepeat()) {
-            record(QStringLiteral("ui.key"), name, window_->activeFocusItem());
+            record(QStringLiteral("ui.key"), name, window->activeFocusItem());
         }
     }
     return false;

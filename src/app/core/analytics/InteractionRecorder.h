@@ -36,7 +36,9 @@ class InteractionRecorder : public QObject {
   private:
     void record(const QString& category, const QString& message, const QQuickItem* item);
 
-    QPointer<QQuickWindow> window_;
+    // As a plain object: the window's events still come while it is being
+    // destroyed, when it is no longer a QQuickWindow.
+    QPointer<QObject> window_;
     Sink sink_;
 };
 

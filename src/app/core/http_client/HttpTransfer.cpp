@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 #include "core/async/Completer.h"
@@ -265,8 +266,19 @@ QCoro::Task<HttpTransfer::Outcome> HttpTransfer::send(QNetworkAccessManager* man
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.complete(); });
-    QObject::connect(reply, &QObject::destroyed, [finished] { finished.complete(); });
+    // The exchange, and whoever awaits it, goes on on a later turn of the
+    // event loop, never inside the reply's own code: abort() (a time limit,
+    // a cancel, a body over its limit) emits finished before it returns,
+    // and the network layer goes on with a reply after it emitted an
+    // answer's finished, while an awaiter may destroy the manager, and the
+    // reply with it, as soon as it has the outcome.
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [finished] { finished.complete(); },
+        Qt::QueuedConnection);
+    // A reply destroyed before it finished (its manager went) ends the
+    // exchange too, once the destruction is over.
+    QObject::connect(reply, &QObject::destroyed,
+                     [finished] { QTimer::singleShot(0, [finished] { finished.complete(); }); });
     auto onCancel = token.onCancel([state, reply] {
         if (reply && reply->isRunning() && state->stop == Stop::none) {
             state->stop = Stop::cancelled;

@@ -25,7 +25,8 @@ namespace velqor {
 // (connectionTimeout), then a limit between two pieces of the answer
 // (receiveTimeout), and optionally one for the whole exchange (also
 // receiveTimeout once the request is out). The token aborts the transfer
-// (cancel).
+// (cancel). The outcome comes on a later turn of the event loop than the
+// reply's last signal: the caller may destroy the manager at once.
 class HttpTransfer {
   public:
     // What the network layer may hold of an answer that was not taken yet:

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -25,15 +26,27 @@ struct GrpcSupport {
     static GrpcError toError(const grpc::Status& status);
 
     // Runs `work` on the UI thread, later, through the application object.
-    // From any thread. When the application is already gone the work is
-    // neither run nor destroyed: it may hold the last reference to a channel,
-    // and releasing that on a gRPC thread joins the thread itself.
+    // From any thread. The work may hold the last reference to a channel, and
+    // releasing that on a gRPC thread joins the thread itself (gRPC then frees
+    // the completion queue that thread still polls). So the work and what it
+    // holds are destroyed on the UI thread, right after it ran: the posted
+    // call is shared with the posting thread, which may let go of it last.
+    // When the application is already gone the work is neither run nor
+    // destroyed.
     template <typename Work>
     static void postToUi(Work&& work) {
+        using Held = std::decay_t<Work>;
         if (auto* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app,
+                [held = std::optional<Held>(std::forward<Work>(work))]() mutable {
+                    Held run = std::move(*held);
+                    held.reset();
+                    run();
+                },
+                Qt::QueuedConnection);
         } else {
-            (void)new std::decay_t<Work>(std::forward<Work>(work));
+            (void)new Held(std::forward<Work>(work));
         }
     }
 };

@@ -18,6 +18,7 @@
 #include "core/router/RootNavKey.h"
 #include "core/router/RouterInputs.h"
 #include "core/state/Holders.h"
+#include "core/theme/ThemeController.h"
 #include "features/common/notifier/DialogNotifier.h"
 #include "features/common/widget/ConfirmationDialogModel.h"
 #include "features/common/widget/DialogHost.h"
@@ -25,6 +26,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/FindObject.h"
+#include "support/MessageCapture.h"
 #include "support/RunTask.h"
 #include "support/StillWindow.h"
 
@@ -46,6 +48,7 @@ class AppShellTest : public ::testing::Test {
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         container.exposeTo(*view.engine());
         view.rootContext()->setContextProperty(QStringLiteral("Strings"), &strings);
+        view.rootContext()->setContextProperty(QStringLiteral("Theme"), &theme);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(900, 640);
         view.setSource(QUrl(QStringLiteral("qrc:/Velqor/App/core/router/AppShell.qml")));
@@ -54,6 +57,11 @@ class AppShellTest : public ::testing::Test {
         view.show();
         clock.advance();
         QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(messages.warnings().isEmpty())
+            << messages.warnings().join(QLatin1Char('\n')).toStdString();
     }
 
     AppRouterNotifier& router() { return container.notifier(appRouterProvider); }
@@ -83,7 +91,10 @@ class AppShellTest : public ::testing::Test {
                                  routerHasAnyProfileProvider.overrideWithValue(true)},
                                 {},
                                 &clock};
+    // Every QML warning the shell writes while a test runs fails it.
+    testing::MessageCapture messages;
     Strings strings;
+    ThemeController theme;
     QQuickView view;
 };
 
@@ -246,6 +257,12 @@ TEST_F(AppShellTest, APageThatCannotBeBuiltShowsAnErrorAndIsBuiltAgainLater) {
     EXPECT_TRUE(shown("proxiesStandIn"));
     EXPECT_FALSE(error());
     EXPECT_TRUE(pageOf("page:home")) << "the pages built before go on";
+    // The engine's own warnings are those of the unreadable import alone.
+    for (const QString& warning : messages.warnings()) {
+        EXPECT_TRUE(warning.contains(QStringLiteral("Velqor.Unreadable.Module")))
+            << warning.toStdString();
+    }
+    messages.clear();
 }
 
 TEST(PageLoadRetry, WaitsLongerAfterEachFailureUpToHalfAMinute) {

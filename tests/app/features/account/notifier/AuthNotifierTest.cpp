@@ -14,6 +14,7 @@
 #include "features/account/data/WorkerApiProvider.h"
 #include "features/account/notifier/AuthNotifierProvider.h"
 #include "features/account/notifier/SessionExpiredNoticeProvider.h"
+#include "features/account/widget/LoginPageModel.h"
 #include "support/AccountServiceOverride.h"
 #include "support/EventLoop.h"
 #include "support/FakeAccountService.h"
@@ -124,10 +125,10 @@ class AuthNotifierTest : public ::testing::Test {
     std::shared_ptr<testing::FakeUrlLauncher> launcher =
         std::make_shared<testing::FakeUrlLauncher>();
     testing::FakeTimerScheduler clock;
-    testing::LoopbackHttpServer tokenServer{[](const testing::LoopbackHttpServer::Request&) {
-        return testing::LoopbackHttpServer::Reply{
-            200, {{"Content-Type", "application/json"}}, R"({"id_token":"google-id-token-42"})"};
-    }};
+    testing::LoopbackHttpServer::Reply tokenReply{
+        200, {{"Content-Type", "application/json"}}, R"({"id_token":"google-id-token-42"})"};
+    testing::LoopbackHttpServer tokenServer{
+        [this](const testing::LoopbackHttpServer::Request&) { return tokenReply; }};
     ProviderLogObserver observer;
     std::unique_ptr<ProviderContainer> container = makeContainer();
     QString lastState;
@@ -404,6 +405,33 @@ TEST_F(AuthNotifierTest, GoogleSignInLeavesNoSecretInTheLogOrTheObserverLines) {
           QStringLiteral("person@example.com"), QStringLiteral("127.0.0.1:%1").arg(lastPort)}) {
         EXPECT_TRUE(everything.filter(secret).isEmpty()) << secret.toStdString();
     }
+}
+
+// The sign-in page closed while Google's code exchange waits for an answer
+// that never comes: the exchange still ends at its limit (where it lets go
+// of its own network access manager), the flow ends without the page, and
+// nothing signs in.
+TEST_F(AuthNotifierTest, AGoogleExchangeThatEndsAfterItsPageClosedTouchesNothing) {
+    testing::ScopedLogRecorder log;
+    tokenReply = testing::LoopbackHttpServer::Reply::hang();
+    built();
+    auto page = std::make_unique<LoginPageModel>();
+    page->attach(*container);
+    page->signIn(QStringLiteral("google"));
+    comeBack("code=google-code-8&state={state}");
+    ASSERT_TRUE(processEventsUntil([&] { return tokenServer.requests.size() == 1; }));
+    page.reset();
+
+    clock.advance(15s);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !log.messages(QStringLiteral("LoginPage")).isEmpty(); }));
+    EXPECT_TRUE(log.messages(QStringLiteral("LoginPage"))
+                    .first()
+                    .startsWith(QStringLiteral("sign-in failed: Google token exchange failed: ")))
+        << log.messages(QStringLiteral("LoginPage")).join('\n').toStdString();
+    EXPECT_FALSE(auth().isSignedIn());
+    EXPECT_TRUE(service.requestsTo("/auth/social").isEmpty());
+    EXPECT_TRUE(LoopbackBrowser::refuses(lastPort));
 }
 
 TEST(AuthNotifierProviders, DeclaredAsTheSignInStateNeeds) {

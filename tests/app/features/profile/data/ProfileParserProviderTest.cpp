@@ -24,6 +24,9 @@ TEST(ProfileParserProviderTest, OneParserThatFollowsTheXrayOption) {
     EXPECT_EQ(container.read(profileParserProvider), parser);
     EXPECT_EQ(parser->limits().maxBodyBytes, 16 * 1024 * 1024);
     EXPECT_EQ(parser->limits().maxLinkLines, 1000);
+    // A minute for one download, retries included, and one for an expansion.
+    EXPECT_EQ(parser->limits().downloadTime.count(), 60000);
+    EXPECT_EQ(parser->limits().expansionTime.count(), 60000);
     EXPECT_EQ(parser->downloadUserAgent(), std::nullopt);
 
     runTask(container.notifier(ConfigOptions::useXrayCoreWhenPossible).update(true));
