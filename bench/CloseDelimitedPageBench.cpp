@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "CoreEngine.h"
+#include "engine/CoreEngine.h"
 #include "support/LocalV2rayServer.h"
 
 // A page whose end is the server's close (HTTP/1.0 without a length, 13
@@ -30,7 +30,7 @@ namespace {
 namespace closedpage {
 
 using Clock = std::chrono::steady_clock;
-using velqor::standin::CoreEngine;
+using velqor::proxycore::CoreEngine;
 using velqor::testing::LocalV2rayServer;
 
 constexpr int kFetches = 51;
@@ -130,8 +130,8 @@ double readToTheEnd(int proxyPort, int webPort) {
 }
 
 void BM_CloseDelimitedPage(benchmark::State& state) {
-    qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
-    qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
+    qunsetenv("VELQOR_CORE_TEST_ENGINE");
+    qunsetenv("VELQOR_CORE_TEST_MIXED_PORT");
     QTemporaryDir dir;
     ClosingServer web;
     LocalV2rayServer server;

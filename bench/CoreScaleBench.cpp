@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreEngine.h"
+#include "engine/CoreEngine.h"
 #include "support/FakeTrojanEngine.h"
 #include "support/LocalV2rayServer.h"
 #include "support/ProcessResources.h"
@@ -41,7 +41,7 @@ namespace {
 namespace corescale {
 
 using Clock = std::chrono::steady_clock;
-using velqor::standin::CoreEngine;
+using velqor::proxycore::CoreEngine;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::ProcessSockets;
 using Wire = velqor::testing::LoopbackSocket;
@@ -113,8 +113,8 @@ std::optional<double> requestThrough(int mixedPort, int pagePort) {
     if (fd < 0) {
         return std::nullopt;
     }
-    const auto page =
-        *velqor::standin::ProxyAddress::fromHost("127.0.0.1", static_cast<std::uint16_t>(pagePort));
+    const auto page = *velqor::proxycore::ProxyAddress::fromHost(
+        "127.0.0.1", static_cast<std::uint16_t>(pagePort));
     const bool answered =
         Wire::say(fd, velqor::testing::FakeTrojanEngine::socksConnect(page)) &&
         Wire::hear(fd, 12) == velqor::testing::FakeTrojanEngine::socksAccepted() &&
@@ -265,8 +265,8 @@ Row measure(std::size_t count, LocalV2rayServer& server, const TestPage& page) {
 }
 
 void BM_CoreScale(benchmark::State& state) {
-    qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
-    qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
+    qunsetenv("VELQOR_CORE_TEST_ENGINE");
+    qunsetenv("VELQOR_CORE_TEST_MIXED_PORT");
     LocalV2rayServer server;
     if (!server.error().empty()) {
         state.SkipWithError(server.error().c_str());

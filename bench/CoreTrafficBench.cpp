@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "CoreEngine.h"
-#include "MixedPortFront.h"
-#include "TrojanRequest.h"
+#include "engine/CoreEngine.h"
+#include "front/MixedPortFront.h"
+#include "front/TrojanRequest.h"
 #include "support/LocalV2rayServer.h"
 #include "support/ThreadCpu.h"
 #include "support/ThreadedHttpServer.h"
@@ -36,8 +36,8 @@ namespace {
 namespace coretraffic {
 
 using Clock = std::chrono::steady_clock;
-using velqor::standin::CoreEngine;
-using velqor::standin::MixedPortFront;
+using velqor::proxycore::CoreEngine;
+using velqor::proxycore::MixedPortFront;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::ThreadedHttpServer;
 
@@ -187,8 +187,8 @@ struct Round {
 };
 
 void BM_CoreTraffic(benchmark::State& state) {
-    qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
-    qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
+    qunsetenv("VELQOR_CORE_TEST_ENGINE");
+    qunsetenv("VELQOR_CORE_TEST_MIXED_PORT");
     QTemporaryDir dir;
     ThreadedHttpServer web;
     LocalV2rayServer server;
@@ -292,7 +292,7 @@ void BM_MixedPortFrontRelay(benchmark::State& state) {
     // The web server stands in for the engine: it skips the trojan head.
     MixedPortFront::Settings settings;
     settings.enginePort = web.port();
-    settings.keys = {velqor::standin::TrojanRequest::keyOf("bench")};
+    settings.keys = {velqor::proxycore::TrojanRequest::keyOf("bench")};
     if (const auto error = front.listen("127.0.0.1", port, std::move(settings)); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "CoreEngine.h"
-#include "V2rayConfigBuilder.h"
-#include "V2rayProcess.h"
+#include "engine/CoreEngine.h"
+#include "engine/V2rayConfigBuilder.h"
+#include "engine/V2rayProcess.h"
 #include "support/LocalV2rayServer.h"
 #include "support/ThreadCpu.h"
 #include "support/ThreadedHttpServer.h"
@@ -36,9 +36,9 @@ namespace {
 namespace frontspeed {
 
 using Clock = std::chrono::steady_clock;
-using velqor::standin::CoreEngine;
-using velqor::standin::V2rayConfigBuilder;
-using velqor::standin::V2rayProcess;
+using velqor::proxycore::CoreEngine;
+using velqor::proxycore::V2rayConfigBuilder;
+using velqor::proxycore::V2rayProcess;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::ThreadedHttpServer;
 
@@ -305,8 +305,8 @@ std::optional<Figures> measure(const nlohmann::ordered_json& outbound, ThreadedH
 }
 
 void BM_FrontBesidePlainV2ray(benchmark::State& state) {
-    qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
-    qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
+    qunsetenv("VELQOR_CORE_TEST_ENGINE");
+    qunsetenv("VELQOR_CORE_TEST_MIXED_PORT");
     ThreadedHttpServer web;
     LocalV2rayServer server;
     if (!server.error().empty()) {

@@ -26,7 +26,7 @@
 // Subscription bodies of the size limit (16 MiB) in the shapes a hostile
 // server chooses, added end to end through the profile repository:
 // downloaded from a server on 127.0.0.1, expanded, scanned for headers,
-// checked and written back by the stand-in core library (in this process, as
+// checked and written back by the core library (in this process, as
 // in the app) and stored.
 //
 //   0: newlines - two share links, then line breaks up to the limit;
@@ -39,7 +39,7 @@
 // own copy is not counted twice.
 namespace {
 
-// The stand-in core's port: the one this process already uses, else a free one.
+// The core's port: the one this process already uses, else a free one.
 void hostileBenchCorePort() {
     if (!qEnvironmentVariableIsEmpty(velqor::LoopbackPorts::coreVariable)) {
         return;
@@ -191,7 +191,7 @@ void HostileSubscriptionAdd(benchmark::State& state) {
 
 }  // namespace
 
-// A fixed count: the stand-in core serves once per process, so the function
+// A fixed count: the core serves once per process, so the function
 // must not be called again to find an iteration count.
 BENCHMARK(HostileSubscriptionAdd)
     ->Arg(0)

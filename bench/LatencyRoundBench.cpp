@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "CoreEngine.h"
-#include "V2rayEngine.h"
+#include "engine/CoreEngine.h"
+#include "engine/V2rayEngine.h"
 #include "features/proxy/model/OutboundGroupSorter.h"
 #include "features/proxy/widget/OutboundListModel.h"
 #include "support/LocalV2rayServer.h"
@@ -43,9 +43,9 @@ namespace {
 namespace latencyround {
 
 using Clock = std::chrono::steady_clock;
-using velqor::standin::CoreEngine;
-using velqor::standin::ProxyEngine;
-using velqor::standin::V2rayEngine;
+using velqor::proxycore::CoreEngine;
+using velqor::proxycore::ProxyEngine;
+using velqor::proxycore::V2rayEngine;
 using velqor::testing::LocalV2rayServer;
 using velqor::testing::ThreadedHttpServer;
 
@@ -54,19 +54,19 @@ struct Setup {
     ThreadedHttpServer web;
     LocalV2rayServer server;
     std::unique_ptr<CoreEngine> core;
-    std::shared_ptr<velqor::standin::Feed<tvcore::OutboundGroupList>> groups;
+    std::shared_ptr<velqor::proxycore::Feed<tvcore::OutboundGroupList>> groups;
     std::string error;
 
     explicit Setup(std::size_t outbounds) {
-        qunsetenv("VELQOR_STANDIN_CORE_ENGINE");
-        qunsetenv("VELQOR_STANDIN_CORE_MIXED_PORT");
+        qunsetenv("VELQOR_CORE_TEST_ENGINE");
+        qunsetenv("VELQOR_CORE_TEST_MIXED_PORT");
         if (!server.error().empty()) {
             error = server.error();
             return;
         }
         const std::string work = dir.path().toStdString();
-        core =
-            std::make_unique<CoreEngine>(velqor::standin::CoreDirectories{work, work, work}, false);
+        core = std::make_unique<CoreEngine>(velqor::proxycore::CoreDirectories{work, work, work},
+                                            false);
         core->changeSettings(nlohmann::json{
             {"mixed-port", LocalV2rayServer::freePorts(1)[0]},
             {"connection-test-url", web.url("/generate_204")},

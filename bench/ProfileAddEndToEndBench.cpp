@@ -25,7 +25,7 @@
 
 // A subscription of 10,000 share links added end to end through the profile
 // repository: downloaded from a server on 127.0.0.1, expanded and parsed,
-// checked and written as the profile file by the stand-in core library, and
+// checked and written as the profile file by the core library, and
 // stored as one row. Each iteration adds the link once more (the same link
 // refreshes its row, so every round does the same work after the first).
 // Reported: the time of one add ("ms"), the longest time the event loop went
@@ -123,7 +123,7 @@ void ProfileAddEndToEnd(benchmark::State& state) {
 
 }  // namespace
 
-// A fixed count: the stand-in core serves once per process, so the function
+// A fixed count: the core serves once per process, so the function
 // must not be called again to find an iteration count.
 BENCHMARK(ProfileAddEndToEnd)
     ->Arg(10000)

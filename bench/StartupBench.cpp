@@ -43,7 +43,7 @@ struct Launch {
     std::optional<double> firstFrameMs;
     double peakRssMiB = 0;      // up to the first frame
     double exitPeakRssMiB = 0;  // up to the end of the process
-    bool coreStarted = false;   // velqor set the stand-in core up itself
+    bool coreStarted = false;   // velqor set the core up itself
 };
 
 fs::path executableDir() {

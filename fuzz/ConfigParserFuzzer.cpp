@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ConfigParser.h"
-#include "CoreJson.h"
+#include "common/CoreJson.h"
+#include "engine/ConfigParser.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ nlohmann::ordered_json configFuzzOptions(unsigned char choice) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using velqor::standin::ConfigParser;
+    using velqor::proxycore::ConfigParser;
     const std::string content(reinterpret_cast<const char*>(data), size);
     const auto parsed = ConfigParser::parseProfile(content);
     if (parsed.outcome != ConfigParser::Outcome::ok) {
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto full =
         ConfigParser::fullConfiguration(parsed.config, configFuzzOptions(size > 0 ? data[0] : 0));
     const std::string written = full.dump(2);
-    if (velqor::standin::CoreJson::nestingDepth(written) >
-        velqor::standin::CoreJson::kMaxDepth + 2) {
+    if (velqor::proxycore::CoreJson::nestingDepth(written) >
+        velqor::proxycore::CoreJson::kMaxDepth + 2) {
         std::abort();  // what the core writes stays within what it reads
     }
     (void)ConfigParser::proxyConfigsOf(full);

@@ -71,7 +71,7 @@ def startup(velqor, rounds):
         env[name] = os.path.join(home, name)
         os.makedirs(env[name], mode=0o700, exist_ok=True)
     env.update(QT_QPA_PLATFORM="offscreen", VELQOR_SECURE_STORE="memory",
-               VELQOR_ELEVATION="none", VELQOR_STANDIN_CORE_SETUP_ERROR="kill-loop run")
+               VELQOR_ELEVATION="none", VELQOR_CORE_TEST_SETUP_ERROR="kill-loop run")
     data = os.path.join(env["XDG_DATA_HOME"], "Velqor")
     config = os.path.join(env["XDG_CONFIG_HOME"], "Velqor")
     failures = []

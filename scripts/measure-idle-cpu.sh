@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures what the home screen costs the processor while the user only looks
-# at it: the real app on a virtual display with the local stand-ins, signed in
+# at it: the real app on a virtual display beside the account service's
+# stand-in, signed in
 # with the code from the account service's console (as scripts/check-run.sh
 # does), driven with xdotool to three states, each held on purpose:
 #
@@ -11,7 +12,7 @@
 #
 # In each state, after a settling pause, it reads the app process's processor
 # time (utime + stime of /proc/<pid>/stat, all threads, the in-process
-# stand-in core included) at the start and the end of a fixed window, and
+# core included) at the start and the end of a fixed window, and
 # prints the share of one core beside the target. gRPC's threads (the
 # core's server and the app's client alike) are also shown on their own, so
 # that a core or a channel that polls can be told apart from the views.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Velqor and launches it on the local stand-ins.
+# Sets up the machine, builds Velqor and launches it beside the account
+# service's local stand-in.
 # The account service's stand-in runs beside the app (its data under the
 # user's data directory) with the local servers it hands out (v2ray: VLESS,
 # VMess, Trojan and Shadowsocks on loopback ports, free ones unless

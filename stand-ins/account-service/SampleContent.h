@@ -17,7 +17,7 @@ class SampleContent {
     // The session answer without "sub_url", "vless" and "notice".
     static nlohmann::ordered_json session();
 
-    // One share link that the stand-in core runs, for a session with "vless".
+    // One share link that the core runs, for a session with "vless".
     static QString vlessLink();
 
     // The subscription body: share-link lines.

@@ -14,8 +14,8 @@
 // from its own floor or a lower one; the areas that stand apart include their
 // own files and the areas named for them. A path belongs to the area of its
 // longest matching root. Generated code (the string tables' accessors under
-// gen/ and the protocol code, *.pb.h) sits on the core floor; the stand-ins
-// also speak the protocol.
+// gen/ and the protocol code, *.pb.h) sits on the core floor; the proxy core
+// also speaks the protocol.
 
 namespace {
 
@@ -47,7 +47,9 @@ struct ApartArea {
 const std::vector<ApartArea>& apartAreas() {
     static const std::vector<ApartArea> table{
         {"src/host/", {"src/platform/"}},
-        {"stand-ins/", {"src/platform/", "<protocol>"}},
+        {"proxy-core/", {"src/platform/", "<protocol>"}},
+        {"tunnel-helper/", {"src/platform/"}},
+        {"stand-ins/", {"src/platform/"}},
     };
     return table;
 }
@@ -77,13 +79,20 @@ std::optional<Place> placeOf(const QString& path) {
 }
 
 // The included file as a path under the source root, as the build finds it:
-// beside the including file, then from src/app and src; the generated string
-// accessors under gen/ and the protocol code by their names.
+// beside the including file, then from the root of its area apart, from
+// src/app and src; the generated string accessors under gen/ and the protocol
+// code by their names.
 std::optional<QString> resolveInclude(const QDir& sourceRoot, const QString& includer,
                                       const QString& target) {
     const QString beside = QFileInfo(includer).path() + QLatin1Char('/') + target;
+    QString fromArea = beside;
+    for (const auto& area : apartAreas()) {
+        if (includer.startsWith(area.root)) {
+            fromArea = area.root + target;
+        }
+    }
     for (const QString& candidate :
-         {beside, QStringLiteral("src/app/") + target, QStringLiteral("src/") + target}) {
+         {beside, fromArea, QStringLiteral("src/app/") + target, QStringLiteral("src/") + target}) {
         const QString clean = QDir::cleanPath(candidate);
         if (QFileInfo::exists(sourceRoot.filePath(clean))) {
             return clean;
@@ -159,8 +168,10 @@ std::vector<IncludeLine> includeLines(const QDir& sourceRoot, const QString& fol
 TEST(IncludeFloors, NoFileIncludesFromAHigherFloor) {
     const QDir sourceRoot(qEnvironmentVariable("VELQOR_SOURCE_DIR"));
     std::vector<IncludeLine> lines = includeLines(sourceRoot, QStringLiteral("src"));
-    const auto standIns = includeLines(sourceRoot, QStringLiteral("stand-ins"));
-    lines.insert(lines.end(), standIns.begin(), standIns.end());
+    for (const char* apart : {"proxy-core", "tunnel-helper", "stand-ins"}) {
+        const auto more = includeLines(sourceRoot, QString::fromLatin1(apart));
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
 
     std::map<QString, int> includersPerFloor;
     QStringList breaches;
@@ -205,8 +216,11 @@ TEST(IncludeFloors, TheRuleReadsTheTableAsWritten) {
         {"src/platform/json/BoundedJson.h", "src/app/core/async/Result.h", false},
         {"src/host/MainWindow.h", "src/platform/window/WindowManager.h", true},
         {"src/host/MainWindow.h", "src/app/core/state/Provider.h", false},
-        {"stand-ins/tavrin-core/CoreEngine.h", "<protocol>/tvcore.grpc.pb.h", true},
-        {"src/app/core/Db.h", "stand-ins/tavrin-core/CoreEngine.h", false},
+        {"proxy-core/engine/CoreEngine.h", "<protocol>/tvcore.grpc.pb.h", true},
+        {"proxy-core/service/CoreServer.h", "src/app/core/state/Provider.h", false},
+        {"tunnel-helper/HelperDaemon.h", "proxy-core/engine/CoreEngine.h", false},
+        {"stand-ins/account-service/AccountStore.h", "proxy-core/service/CoreServer.h", false},
+        {"src/app/core/Db.h", "proxy-core/engine/CoreEngine.h", false},
         {"src/app/newfloor/Thing.h", "src/app/core/state/Provider.h", false},
     };
     for (const auto& c : cases) {

@@ -23,6 +23,12 @@ const QStringList& knownLongFiles() {
     static const QStringList list{
         // The profile parser: download and expansion, headers, content.
         QStringLiteral("src/app/features/profile/data/ProfileParser.cpp"),
+        // The core's run: its state machine, start plan, groups and rounds.
+        QStringLiteral("proxy-core/engine/CoreEngine.cpp"),
+        // Share links of every kind beside the document reader.
+        QStringLiteral("proxy-core/engine/ConfigParser.cpp"),
+        // One mixed-port connection: handshakes, relay, datagrams, redirects.
+        QStringLiteral("proxy-core/front/FrontConnection.cpp"),
     };
     return list;
 }
@@ -33,14 +39,15 @@ const QStringList& knownLongFunctions() {
         QStringLiteral("src/app/features/profile/data/ProfileParser.cpp:ProfileParser::parse"),
         QStringLiteral("src/app/core/http_client/HttpTransfer.cpp:HttpTransfer::send"),
         QStringLiteral("bench/CoreScaleBench.cpp:measure"),
+        QStringLiteral("proxy-core/engine/CoreEngine.cpp:CoreEngine::startRunning"),
+        QStringLiteral("proxy-core/front/HttpProxyRequest.cpp:HttpProxyRequest::parse"),
     };
     return list;
 }
 
-// The proxy core and the tunnel helper are being moved out of stand-ins/
-// and split on the way; until then the folder is not measured.
+// Folders not measured yet.
 const QStringList& knownLongFolders() {
-    static const QStringList list{QStringLiteral("stand-ins/")};
+    static const QStringList list;
     return list;
 }
 
@@ -247,7 +254,8 @@ QString nameOf(const QString& header) {
 
 QStringList sourceFiles(const QDir& root) {
     QStringList files;
-    for (const char* folder : {"src", "stand-ins", "tools", "bench", "fuzz"}) {
+    for (const char* folder :
+         {"src", "proxy-core", "tunnel-helper", "stand-ins", "tools", "bench", "fuzz"}) {
         QDirIterator it(root.filePath(QLatin1String(folder)), {"*.h", "*.cpp", "*.in"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -14,21 +14,21 @@ namespace velqor::testing {
 // GNOME's keys. Keys not in `values` read as missing (an error, like an
 // unknown schema); `readError` fails every read; `failWritesAfter` lets that
 // many writes through and fails the rest; `refuseOneWriteAfter` refuses one.
-class FakeDesktopProxySetting : public standin::DesktopProxySetting {
+class FakeDesktopProxySetting : public proxycore::DesktopProxySetting {
   public:
     using Key = std::pair<std::string, std::string>;
 
-    std::vector<standin::DesktopSettingEntry> pointedAt(int port) const override {
-        return standin::GSettingsProxySetting::keysPointedAt(port);
+    std::vector<proxycore::DesktopSettingEntry> pointedAt(int port) const override {
+        return proxycore::GSettingsProxySetting::keysPointedAt(port);
     }
 
-    tl::expected<std::vector<standin::DesktopSettingEntry>, std::string> read(
-        const std::vector<standin::DesktopSettingEntry>& keys) override {
+    tl::expected<std::vector<proxycore::DesktopSettingEntry>, std::string> read(
+        const std::vector<proxycore::DesktopSettingEntry>& keys) override {
         ++reads;
         if (readError) {
             return tl::unexpected(*readError);
         }
-        std::vector<standin::DesktopSettingEntry> out;
+        std::vector<proxycore::DesktopSettingEntry> out;
         for (const auto& entry : keys) {
             const auto found = values.find({entry.schema, entry.key});
             if (found == values.end()) {
@@ -40,7 +40,7 @@ class FakeDesktopProxySetting : public standin::DesktopProxySetting {
     }
 
     tl::expected<void, std::string> write(
-        const std::vector<standin::DesktopSettingEntry>& entries) override {
+        const std::vector<proxycore::DesktopSettingEntry>& entries) override {
         for (const auto& entry : entries) {
             if (refuseOneWriteAfter && *refuseOneWriteAfter == 0) {
                 refuseOneWriteAfter.reset();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ProxyEngine.h"
+#include "engine/ProxyEngine.h"
 
 namespace velqor::testing {
 
@@ -16,7 +16,7 @@ namespace velqor::testing {
 // refuses to (`restartError`), and measures each outbound with `measure`
 // (by default a fixed 10 ms). It counts what it was asked, and how many
 // measurements ran at once at most. Thread-safe.
-class FakeProxyEngine : public standin::ProxyEngine {
+class FakeProxyEngine : public proxycore::ProxyEngine {
   public:
     std::string unsupportedReason(const nlohmann::ordered_json&) const override { return {}; }
 
@@ -44,8 +44,8 @@ class FakeProxyEngine : public standin::ProxyEngine {
         std::lock_guard lock(mutex);
         routed = index;
     }
-    void redirect(const standin::RedirectPolicy::Options& options,
-                  const std::optional<standin::DnsUpstream>& upstream) override {
+    void redirect(const proxycore::RedirectPolicy::Options& options,
+                  const std::optional<proxycore::DnsUpstream>& upstream) override {
         std::lock_guard lock(mutex);
         ++redirects;
         redirectOptions = options;
@@ -97,8 +97,8 @@ class FakeProxyEngine : public standin::ProxyEngine {
     std::size_t routed = 0;
     // What redirected connections and DNS follow: from the start's plan,
     // then from each change.
-    standin::RedirectPolicy::Options redirectOptions;
-    std::optional<standin::DnsUpstream> dnsUpstream;
+    proxycore::RedirectPolicy::Options redirectOptions;
+    std::optional<proxycore::DnsUpstream> dnsUpstream;
     int redirects = 0;
     std::atomic<int> inFlight{0};
     std::atomic<int> mostAtOnce{0};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ProxyAddress.h"
+#include "front/ProxyAddress.h"
 
 namespace velqor::testing {
 
@@ -103,7 +103,7 @@ class FakeTrojanEngine {
     struct Request {
         std::string key;
         int command = 0;
-        standin::ProxyAddress destination;
+        proxycore::ProxyAddress destination;
     };
 
     FakeTrojanEngine() {
@@ -131,7 +131,7 @@ class FakeTrojanEngine {
 
     // A SOCKS5 greeting without authentication and a CONNECT to `to`, and
     // the front's answers to them when it takes the request.
-    static std::string socksConnect(const standin::ProxyAddress& to) {
+    static std::string socksConnect(const proxycore::ProxyAddress& to) {
         std::string request{5, 1, 0, 5, 1, 0};
         to.appendTo(request);
         return request;
@@ -185,8 +185,8 @@ class FakeTrojanEngine {
             address += exactly(type[0] == 4 ? 18 : 6);
         }
         std::size_t used = 0;
-        if (standin::ProxyAddress::read(address, request.destination, used) !=
-                standin::ProxyAddress::Read::complete ||
+        if (proxycore::ProxyAddress::read(address, request.destination, used) !=
+                proxycore::ProxyAddress::Read::complete ||
             exactly(2) != "\r\n") {
             return std::nullopt;
         }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RefusingPort.h"
-#include "V2rayProcess.h"
+#include "engine/V2rayProcess.h"
 
 namespace velqor::testing {
 
@@ -97,7 +97,7 @@ class LocalV2rayServer {
     }
 
   private:
-    standin::V2rayProcess process_;
+    proxycore::V2rayProcess process_;
     std::string error_;
     int vless_ = 0;
     int vmess_ = 0;

@@ -84,11 +84,11 @@ int main(int argc, char** argv) {
     // The core library runs the scripted engine (no v2ray child, fixed
     // delays) unless a test asks for the real one; its local proxy port is
     // this run's own either way.
-    if (qEnvironmentVariableIsEmpty("VELQOR_STANDIN_CORE_ENGINE")) {
-        qputenv("VELQOR_STANDIN_CORE_ENGINE", "scripted");
+    if (qEnvironmentVariableIsEmpty("VELQOR_CORE_TEST_ENGINE")) {
+        qputenv("VELQOR_CORE_TEST_ENGINE", "scripted");
     }
-    if (qEnvironmentVariableIsEmpty("VELQOR_STANDIN_CORE_MIXED_PORT")) {
-        qputenv("VELQOR_STANDIN_CORE_MIXED_PORT", QByteArray::number(velqor::testing::freePort()));
+    if (qEnvironmentVariableIsEmpty("VELQOR_CORE_TEST_MIXED_PORT")) {
+        qputenv("VELQOR_CORE_TEST_MIXED_PORT", QByteArray::number(velqor::testing::freePort()));
     }
     ::testing::InitGoogleTest(&argc, argv);
     // A crash names the test that was running and shows the stack.

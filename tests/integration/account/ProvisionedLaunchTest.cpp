@@ -28,7 +28,7 @@
 
 // The built application started as its own process, offscreen, signed in
 // through the in-memory secret store's seed, against the account service's
-// stand-in (its own process on a free port) and the stand-in core on this
+// stand-in (its own process on a free port) and the core on this
 // test process's core port: what it asks the service, the profile that
 // provisioning leaves in the database and in configs/, what a restart keeps,
 // and what a rejected token does.

@@ -26,7 +26,7 @@
 // The whole application in this process, offscreen, put together as the
 // executable does it (the host's window and plug-ins, the in-memory secret
 // store), against the account service's stand-in on a free port and the
-// stand-in core on this process's core port, as the run command wires them:
+// core on this process's core port, as the run command wires them:
 // a person signs in with the e-mailed code from the stand-in's console, sees
 // the provisioned profile on home and connects.
 

@@ -13,7 +13,7 @@
 #include "features/profile/data/ProfilePathResolverProvider.h"
 #include "features/settings/data/ConfigOptions.h"
 #include "features/settings/notifier/ConfigOptionNotifierProvider.h"
-#include "integration/StandInProfileConfig.h"
+#include "integration/CoreProfileConfig.h"
 #include "platform/elevation/UnelevatedLauncher.h"
 #include "support/EventLoop.h"
 #include "support/FakePlatformRegistry.h"
@@ -23,7 +23,7 @@
 #include "support/RunTask.h"
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
-// The application's root view in a window, offscreen, over the stand-in
+// The application's root view in a window, offscreen, over the
 // core library on this run's core port (the test main gives each test
 // process a free one): the home page's connection button connects the active
 // profile of the database, and the proxies page lists the core's outbounds.

@@ -26,14 +26,14 @@
 #include "support/FakeConnectionRepository.h"
 #include "support/FakeMacosTunHelperService.h"
 #include "support/FakeProxyRepository.h"
+#include "support/ProfilesOverCore.h"
 #include "support/QuietSessionLink.h"
 #include "support/RootViewDriver.h"
 #include "support/RunTask.h"
-#include "support/StandInProfiles.h"
 
 // The add-profile sheet in the signed-in root view, offscreen, clicked by
 // object name, over the real profile repository downloading from a loopback
-// server and the stand-in core. Every test fails on any QML warning.
+// server and the core. Every test fails on any QML warning.
 
 namespace velqor {
 namespace {
@@ -67,10 +67,10 @@ std::vector<Override> sheetOverrides() {
 }
 
 class AddProfileSheetViewTest : public ::testing::Test,
-                                protected testing::StandInProfiles,
+                                protected testing::ProfilesOverCore,
                                 protected testing::RootViewDriver {
   protected:
-    AddProfileSheetViewTest() : StandInProfiles(sheetOverrides(), featureBindings()) {
+    AddProfileSheetViewTest() : ProfilesOverCore(sheetOverrides(), featureBindings()) {
         body = "vless://id@a.example:443#A\n";
         headers = {{"profile-update-interval", "12"}};
     }

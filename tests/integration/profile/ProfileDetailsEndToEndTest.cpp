@@ -31,7 +31,7 @@
 #include "tavrincore/TavrinCoreServiceProvider.h"
 
 // The profile details page in the application's window, offscreen, over the
-// stand-in core library on this run's core port and a subscription served
+// core library on this run's core port and a subscription served
 // on a loopback port, reached as a user reaches it: from the home page of a
 // wide window to the profiles page, then the tile's menu and its "Edit". The
 // page saves through the real repository and the core, and closes.

@@ -10,13 +10,13 @@
 #include "core/state/Holders.h"
 #include "features/profile/data/ProfileRepositoryProvider.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ProfilesOverCore.h"
 #include "support/RunTask.h"
-#include "support/StandInProfiles.h"
 #include "support/TestFiles.h"
 
 // Subscription bodies as servers send them, with their response headers,
 // served by a loopback server and added through the real repository: the
-// real parser downloads and reads them, the stand-in core checks the
+// real parser downloads and reads them, the core checks the
 // expanded work file and writes the profile file. One process per test.
 
 namespace velqor {
@@ -40,7 +40,7 @@ QList<QPair<QByteArray, QByteArray>> recordedHeaders(const QString& name) {
     return headers;
 }
 
-class RecordedSubscriptionTest : public ::testing::Test, protected testing::StandInProfiles {
+class RecordedSubscriptionTest : public ::testing::Test, protected testing::ProfilesOverCore {
   protected:
     void SetUp() override {
         ASSERT_TRUE(openProfiles());

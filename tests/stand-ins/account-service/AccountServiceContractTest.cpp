@@ -9,10 +9,10 @@
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
-#include "CoreServer.h"
 #include "features/account/data/AppleAuth.h"
 #include "features/account/data/WorkerApi.h"
 #include "features/profile/data/ProfileParser.h"
+#include "service/CoreServer.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LoopbackBrowser.h"
@@ -178,7 +178,7 @@ TEST_F(AccountServiceContract, SessionNamesASubscriptionThatTheCoreParses) {
     EXPECT_FALSE(runTask(api->getNotice())) << "no notice";
 
     // The subscription: metadata the home card shows, and a body that the
-    // stand-in core's Parse turns into a profile with every server.
+    // core's Parse turns into a profile with every server.
     const auto answer = LoopbackBrowser::get(service.port(), subscription.path().toUtf8());
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(answer.header("profile-title"), "Velqor local servers");
@@ -197,9 +197,9 @@ TEST_F(AccountServiceContract, SessionNamesASubscriptionThatTheCoreParses) {
     body.write(answer.body);
     body.close();
     const std::string coreSecret = "c0Re5ecretForTheContractTest0001";
-    standin::CoreServer core(
-        standin::CoreDirectories{dir.path().toStdString(), dir.filePath("work").toStdString(),
-                                 dir.path().toStdString()},
+    proxycore::CoreServer core(
+        proxycore::CoreDirectories{dir.path().toStdString(), dir.filePath("work").toStdString(),
+                                   dir.path().toStdString()},
         false, coreSecret);
     ASSERT_EQ(core.start("127.0.0.1:0"), "");
     const CoreClient client(QStringLiteral("127.0.0.1:%1").arg(core.port()),

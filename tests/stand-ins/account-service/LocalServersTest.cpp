@@ -12,9 +12,9 @@
 #include <set>
 #include <tuple>
 
-#include "ConfigParser.h"
 #include "LocalServerProcess.h"
 #include "LocalServers.h"
+#include "engine/ConfigParser.h"
 #include "support/EventLoop.h"
 #include "support/FreePort.h"
 #include "support/LoopbackHttpServer.h"
@@ -84,10 +84,10 @@ TEST(LocalServersTest, TheSubscriptionListsTheFourServersAsTheCoreReadsThem) {
     const auto secrets = LocalServers::Credentials::random();
     const LocalServers servers(ports, secrets);
     const auto parsed =
-        standin::ConfigParser::parseProfile(servers.subscriptionBody().toStdString());
-    ASSERT_EQ(parsed.outcome, standin::ConfigParser::Outcome::ok) << parsed.error;
+        proxycore::ConfigParser::parseProfile(servers.subscriptionBody().toStdString());
+    ASSERT_EQ(parsed.outcome, proxycore::ConfigParser::Outcome::ok) << parsed.error;
     std::vector<std::tuple<std::string, std::string, std::string, std::uint32_t>> seen;
-    for (const auto& proxy : standin::ConfigParser::proxiesOf(parsed.config)) {
+    for (const auto& proxy : proxycore::ConfigParser::proxiesOf(parsed.config)) {
         seen.emplace_back(proxy.tag, proxy.type, proxy.server, proxy.port);
     }
     using Row = std::tuple<std::string, std::string, std::string, std::uint32_t>;
