@@ -8,6 +8,8 @@
 
 namespace velqor::proxycore {
 
+#ifdef VELQOR_CORE_WITH_TEST_SWITCHES
+
 namespace {
 
 std::optional<std::string> variable(const char* name) {
@@ -91,5 +93,35 @@ void TestHooks::record(const std::string& call, const google::protobuf::Message&
     }
     record(call, json);
 }
+
+#else
+
+// A build without the tests: the core answers no switch and records nothing.
+
+std::optional<std::string> TestHooks::setupError() {
+    return std::nullopt;
+}
+
+bool TestHooks::setupWithoutServer() {
+    return false;
+}
+
+bool TestHooks::scriptedEngine() {
+    return false;
+}
+
+std::optional<int> TestHooks::mixedPort() {
+    return std::nullopt;
+}
+
+std::optional<TestHooks::StartFailure> TestHooks::startFailure() {
+    return std::nullopt;
+}
+
+void TestHooks::record(const std::string&, const nlohmann::ordered_json&) {}
+
+void TestHooks::record(const std::string&, const google::protobuf::Message&) {}
+
+#endif
 
 }  // namespace velqor::proxycore
