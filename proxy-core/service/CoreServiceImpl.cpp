@@ -6,10 +6,16 @@ namespace velqor::proxycore {
 
 namespace {
 
-// Bad input never takes the core down: anything thrown becomes INTERNAL.
+// Authorises the call, records it for tests and runs `work`. Bad input
+// never takes the core down: anything thrown becomes INTERNAL.
 template <typename Work>
-grpc::Status guarded(Work&& work) {
+grpc::Status answered(const CallAuthorizer& authorizer, const grpc::ServerContext& context,
+                      const char* call, const google::protobuf::Message& request, Work&& work) {
+    if (auto refused = authorizer.check(context); !refused.ok()) {
+        return refused;
+    }
     try {
+        TestHooks::record(call, request);
         work();
         return grpc::Status::OK;
     } catch (const std::exception& e) {
@@ -39,82 +45,47 @@ grpc::Status pump(grpc::ServerContext* context, grpc::ServerWriter<Item>* writer
 grpc::Status CoreServiceImpl::Start(grpc::ServerContext* context,
                                     const tvcore::StartRequest* request,
                                     tvcore::CoreInfoResponse* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("Start", *request);
-        *reply = engine_.start(*request);
-    });
+    return answered(authorizer_, *context, "Start", *request,
+                    [&] { *reply = engine_.start(*request); });
 }
 
 grpc::Status CoreServiceImpl::Restart(grpc::ServerContext* context,
                                       const tvcore::StartRequest* request,
                                       tvcore::CoreInfoResponse* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("Restart", *request);
-        *reply = engine_.restart(*request);
-    });
+    return answered(authorizer_, *context, "Restart", *request,
+                    [&] { *reply = engine_.restart(*request); });
 }
 
 grpc::Status CoreServiceImpl::Stop(grpc::ServerContext* context, const tvcommon::Empty* request,
                                    tvcore::CoreInfoResponse* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("Stop", *request);
-        *reply = engine_.stop();
-    });
+    return answered(authorizer_, *context, "Stop", *request, [&] { *reply = engine_.stop(); });
 }
 
 grpc::Status CoreServiceImpl::ChangeTavrinSettings(
     grpc::ServerContext* context, const tvcore::ChangeTavrinSettingsRequest* request,
     tvcore::CoreInfoResponse* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("ChangeTavrinSettings", *request);
-        *reply = engine_.changeSettings(request->tavrinsettingsjson());
-    });
+    return answered(authorizer_, *context, "ChangeTavrinSettings", *request,
+                    [&] { *reply = engine_.changeSettings(request->tavrinsettingsjson()); });
 }
 
 grpc::Status CoreServiceImpl::Parse(grpc::ServerContext* context,
                                     const tvcore::ParseRequest* request,
                                     tvcore::ParseResponse* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("Parse", *request);
-        *reply = engine_.parse(*request);
-    });
+    return answered(authorizer_, *context, "Parse", *request,
+                    [&] { *reply = engine_.parse(*request); });
 }
 
 grpc::Status CoreServiceImpl::GenerateWarpConfig(grpc::ServerContext* context,
                                                  const tvcore::GenerateWarpConfigRequest* request,
                                                  tvcore::WarpGenerationResponse* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("GenerateWarpConfig", *request);
-        *reply = engine_.generateWarp(*request);
-    });
+    return answered(authorizer_, *context, "GenerateWarpConfig", *request,
+                    [&] { *reply = engine_.generateWarp(*request); });
 }
 
 grpc::Status CoreServiceImpl::SelectOutbound(grpc::ServerContext* context,
                                              const tvcore::SelectOutboundRequest* request,
                                              tvcommon::Response* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("SelectOutbound", *request);
+    return answered(authorizer_, *context, "SelectOutbound", *request, [&] {
         *reply = engine_.selectOutbound(request->grouptag(), request->outboundtag());
     });
 }
@@ -122,13 +93,8 @@ grpc::Status CoreServiceImpl::SelectOutbound(grpc::ServerContext* context,
 grpc::Status CoreServiceImpl::UrlTest(grpc::ServerContext* context,
                                       const tvcore::UrlTestRequest* request,
                                       tvcommon::Response* reply) {
-    if (auto refused = authorizer_.check(*context); !refused.ok()) {
-        return refused;
-    }
-    return guarded([&] {
-        TestHooks::record("UrlTest", *request);
-        *reply = engine_.urlTest(request->tag());
-    });
+    return answered(authorizer_, *context, "UrlTest", *request,
+                    [&] { *reply = engine_.urlTest(request->tag()); });
 }
 
 grpc::Status CoreServiceImpl::CoreInfoListener(
