@@ -25,8 +25,6 @@ const QStringList& knownLongFiles() {
         QStringLiteral("src/app/features/profile/data/ProfileParser.cpp"),
         // The core's run: its state machine, start plan, groups and rounds.
         QStringLiteral("proxy-core/engine/CoreEngine.cpp"),
-        // Share links of every kind beside the document reader.
-        QStringLiteral("proxy-core/engine/ConfigParser.cpp"),
         // One mixed-port connection: handshakes, relay, datagrams, redirects.
         QStringLiteral("proxy-core/front/FrontConnection.cpp"),
     };
