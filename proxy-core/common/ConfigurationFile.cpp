@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <random>
@@ -102,6 +103,31 @@ std::string ConfigurationFile::writeAtomically(const std::string& path,
         return "write " + path + ": " + error.message();
     }
     return {};
+}
+
+ConfigurationFile::Read ConfigurationFile::read(const std::string& path) {
+    std::error_code error;
+    if (path.empty()) {
+        return {std::nullopt, "config path is empty"};
+    }
+    if (!fs::is_regular_file(path, error)) {
+        return {std::nullopt, "open " + path + ": no such file or directory"};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {std::nullopt, "open " + path + ": " + std::strerror(errno)};
+    }
+    // One allocation of the file's size: a profile of megabytes is not
+    // grown and copied on its way in.
+    const auto size = fs::file_size(path, error);
+    std::string content;
+    content.resize(error ? 0 : static_cast<std::size_t>(size));
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    for (char piece[4096]; in.read(piece, sizeof piece) || in.gcount() > 0;) {
+        content.append(piece, static_cast<std::size_t>(in.gcount()));  // grew meanwhile
+    }
+    return {std::move(content), {}};
 }
 
 }  // namespace velqor::proxycore

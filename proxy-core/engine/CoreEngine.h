@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tl/expected.hpp>
 #include <vector>
 
 #include "common/BoxLog.h"
@@ -120,6 +121,9 @@ class CoreEngine {
         bool mainOnly;
     };
 
+    static constexpr auto mainGroup = "select";
+    static constexpr auto autoGroup = "auto";
+
     // Each needs lifecycle_ held, not mutex_.
     tvcore::CoreInfoResponse startRunning(const tvcore::StartRequest& request);
     // Drops what belongs to the run that just ended; the engine is stopped.
@@ -134,6 +138,23 @@ class CoreEngine {
     // On the worker: points the desktop at `port` while run `generation` is
     // still the started one.
     void engageSystemProxy(std::uint64_t generation, int port);
+
+    // The steps of a start; each needs mutex_ held. A failed step logs
+    // why, stops the core and gives the answer.
+    tvcore::CoreInfoResponse failStartLocked(tvcore::MessageType type, const std::string& message);
+    tl::expected<nlohmann::ordered_json, tvcore::CoreInfoResponse> readConfigurationLocked(
+        const std::string& path);
+    // Every proxy outbound of `configuration`, each with why `engine`
+    // cannot carry it, if so; those reasons are added to `refused`.
+    static std::vector<Proxy> proxiesOf(const nlohmann::ordered_json& configuration,
+                                        const ProxyEngine& engine, std::string* refused);
+    // The engine's plan from the options, for `proxies`; sets the latency
+    // rounds' URL and interval.
+    ProxyEngine::Plan planLocked(const std::vector<Proxy>& proxies);
+    // Once `engine` runs: the run's outbounds, route, desktop proxy and
+    // first round.
+    tvcore::CoreInfoResponse beginRunLocked(ProxyEngine* engine, std::vector<Proxy> proxies,
+                                            const ProxyEngine::Plan& plan);
 
     // Each needs mutex_ held.
     tvcore::CoreInfoResponse infoLocked() const;
@@ -153,6 +174,7 @@ class CoreEngine {
     tvcore::OutboundGroupList groupsLocked(bool mainOnly) const;
     const Proxy* bestLocked() const;
     tvcore::OutboundInfo infoOf(const Proxy& proxy, std::size_t index) const;
+    static std::int64_t secondsNow();  // since the epoch
 
     void work();
     void test();

@@ -23,8 +23,6 @@ const QStringList& knownLongFiles() {
     static const QStringList list{
         // The profile parser: download and expansion, headers, content.
         QStringLiteral("src/app/features/profile/data/ProfileParser.cpp"),
-        // The core's run: its state machine, start plan, groups and rounds.
-        QStringLiteral("proxy-core/engine/CoreEngine.cpp"),
         // One mixed-port connection: handshakes, relay, datagrams, redirects.
         QStringLiteral("proxy-core/front/FrontConnection.cpp"),
     };
@@ -37,7 +35,6 @@ const QStringList& knownLongFunctions() {
         QStringLiteral("src/app/features/profile/data/ProfileParser.cpp:ProfileParser::parse"),
         QStringLiteral("src/app/core/http_client/HttpTransfer.cpp:HttpTransfer::send"),
         QStringLiteral("bench/CoreScaleBench.cpp:measure"),
-        QStringLiteral("proxy-core/engine/CoreEngine.cpp:CoreEngine::startRunning"),
         QStringLiteral("proxy-core/front/HttpProxyRequest.cpp:HttpProxyRequest::parse"),
     };
     return list;
