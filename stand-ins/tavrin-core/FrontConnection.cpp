@@ -461,17 +461,16 @@ void FrontConnection::handleSocks() {
         auto outcome = socks_.feed(inbox_);
         switch (outcome.step) {
             case Socks5Handshake::Step::needMore:
-                if (inbox_.size() >= kMaxSocksBytes) {
+                flush(client_);
+                if (!closed() && inbox_.size() >= kMaxSocksBytes) {
                     closeAll(false);
                 }
                 return;
             case Socks5Handshake::Step::reply:
+                // Sent with what follows it: a client that sent its request
+                // along with its greeting hears both answers at once.
                 client_.out += outcome.reply;
                 inbox_.erase(0, outcome.used);
-                flush(client_);
-                if (closed()) {
-                    return;
-                }
                 continue;
             case Socks5Handshake::Step::refuse:
                 refuse(std::move(outcome.reply));
