@@ -181,7 +181,11 @@ void FrontConnection::onClientReadable() {
 void FrontConnection::onClientWritable() {
     switch (stage_) {
         case Stage::tunnel:
-            pump(false);
+            // Only a client that could not take all of the last move waits
+            // for room; otherwise the engine's own edges carry its bytes.
+            if (client_.congested || client_.pending()) {
+                pump(false);
+            }
             return;
         case Stage::http:
             carryResponse();
@@ -222,7 +226,9 @@ void FrontConnection::onEngineReadable() {
 void FrontConnection::onEngineWritable() {
     switch (stage_) {
         case Stage::tunnel:
-            pump(true);
+            if (engine_.congested || engine_.pending()) {
+                pump(true);
+            }
             return;
         case Stage::http:
             if (flush(engine_)) {
