@@ -187,7 +187,11 @@ void FrontConnection::onClientReadable() {
 void FrontConnection::onClientWritable() {
     switch (stage_) {
         case Stage::tunnel:
-            pump(false);
+            // Only a client that could not take all of the last move waits
+            // for room; otherwise the engine's own edges carry its bytes.
+            if (client_.congested || client_.pending()) {
+                pump(false);
+            }
             return;
         case Stage::http:
             carryResponse();
@@ -228,7 +232,9 @@ void FrontConnection::onEngineReadable() {
 void FrontConnection::onEngineWritable() {
     switch (stage_) {
         case Stage::tunnel:
-            pump(true);
+            if (engine_.congested || engine_.pending()) {
+                pump(true);
+            }
             return;
         case Stage::http:
             if (flush(engine_)) {
@@ -467,17 +473,16 @@ void FrontConnection::handleSocks() {
         auto outcome = socks_.feed(inbox_);
         switch (outcome.step) {
             case Socks5Handshake::Step::needMore:
-                if (inbox_.size() >= kMaxSocksBytes) {
+                flush(client_);
+                if (!closed() && inbox_.size() >= kMaxSocksBytes) {
                     closeAll(false);
                 }
                 return;
             case Socks5Handshake::Step::reply:
+                // Sent with what follows it: a client that sent its request
+                // along with its greeting hears both answers at once.
                 client_.out += outcome.reply;
                 inbox_.erase(0, outcome.used);
-                flush(client_);
-                if (closed()) {
-                    return;
-                }
                 continue;
             case Socks5Handshake::Step::refuse:
                 refuse(std::move(outcome.reply));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "front/TrojanRequest.h"
@@ -383,6 +384,81 @@ TEST_F(MixedPortFrontTest, CutStreamsEndInAReset) {
     }
     engineAlive_ = true;
     EXPECT_TRUE(within([&] { return front_.openConnections() == 0; }));
+}
+
+TEST_F(MixedPortFrontTest, ATunnelCarriesBigStreamsIntactThroughFullSides) {
+    // Far more than the sockets between hold, written at once and read in
+    // small bites behind small buffers: the front finds its sides full
+    // again and again and has to resume each when room comes back, with no
+    // other traffic to wake it (one way) or with the other way busy (both).
+    const auto pattern = [](std::size_t seed, std::size_t size) {
+        std::string out(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = static_cast<char>((i * 131 + seed + i / 251) % 256);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::size_t up;
+        std::size_t down;
+    };
+    const std::vector<Case> cases = {
+        {"up only", 8 << 20, 0}, {"down only", 0, 8 << 20}, {"both ways", 8 << 20, 8 << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = client();
+        const int stream = socksTunnel(fd, ipv4("192.0.2.1", 80));
+        ASSERT_GE(stream, 0);
+        const timeval limit{10, 0};
+        const int small = 16 * 1024;
+        for (const int s : {fd, stream}) {
+            setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        const std::string up = pattern(1, c.up);
+        const std::string down = pattern(7, c.down);
+        std::atomic<bool> upSent{false};
+        std::atomic<bool> downSent{false};
+        std::thread uploader([&] {
+            upSent = Socket::say(fd, up);
+            shutdown(fd, SHUT_WR);
+        });
+        std::thread downloader([&] {
+            downSent = Socket::say(stream, down);
+            shutdown(stream, SHUT_WR);
+        });
+        std::string gotUp;
+        std::string gotDown;
+        bool upEnded = false;
+        bool downEnded = false;
+        char bite[4096];
+        while (!upEnded || !downEnded) {
+            pollfd ready[2] = {{upEnded ? -1 : stream, POLLIN, 0},
+                               {downEnded ? -1 : fd, POLLIN, 0}};
+            if (poll(ready, 2, 10000) <= 0) {
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (ready[i].revents == 0) {
+                    continue;
+                }
+                const ssize_t n = recv(ready[i].fd, bite, sizeof bite, 0);
+                (i == 0 ? upEnded : downEnded) = n <= 0;
+                if (n > 0) {
+                    (i == 0 ? gotUp : gotDown).append(bite, static_cast<std::size_t>(n));
+                }
+            }
+        }
+        uploader.join();
+        downloader.join();
+        EXPECT_TRUE(upSent);
+        EXPECT_TRUE(downSent);
+        EXPECT_TRUE(upEnded && downEnded);
+        EXPECT_TRUE(gotUp == up) << gotUp.size() << " of " << up.size() << " bytes up";
+        EXPECT_TRUE(gotDown == down) << gotDown.size() << " of " << down.size() << " bytes down";
+        EXPECT_TRUE(within([&] { return front_.openConnections() == 0; }));
+    }
 }
 
 TEST_F(MixedPortFrontTest, TunnelsCountEachWayForTheOutboundChosenAtTheirStart) {
