@@ -589,17 +589,21 @@ std::optional<QString> ProfileParser::downloadUserAgent() const {
 
 QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadHeaders(
     QString url, QString workFile, std::optional<CancellationToken> cancelToken) {
-    auto remoteHeaders = co_await downloadProfile(url, workFile, std::move(cancelToken));
-    if (!remoteHeaders) {
-        co_return tl::unexpected(std::move(remoteHeaders.error()));
+    auto downloaded = co_await downloadProfile(url, workFile, std::move(cancelToken));
+    if (!downloaded) {
+        co_return tl::unexpected(std::move(downloaded.error()));
     }
-    // Reading and scanning megabytes of content stays off the event loop.
-    // The work is a std::function here and below: a lambda's own type in the
-    // coroutine's frame makes g++ warn (-Wsubobject-linkage).
+    // Reading and scanning megabytes of content stays off the event loop;
+    // content the expansion already read is scanned as it is and dropped
+    // with the scan. The work is a std::function here and below: a lambda's
+    // own type in the coroutine's frame makes g++ warn (-Wsubobject-linkage).
     std::function<Result<PopulatedHeaders, ProfileFailure>()> collect =
-        [workFile, maxBytes = limits_.maxBodyBytes,
-         remote = std::move(*remoteHeaders)]() -> Result<PopulatedHeaders, ProfileFailure> {
-        const auto content = parserReadUtf8(workFile, maxBytes);
+        [workFile, maxBytes = limits_.maxBodyBytes, remote = std::move(downloaded->headers),
+         read =
+             std::move(downloaded->content)]() mutable -> Result<PopulatedHeaders, ProfileFailure> {
+        auto content = read ? tl::expected<QByteArray, QString>(std::move(*read))
+                            : parserReadUtf8(workFile, maxBytes);
+        read.reset();
         if (!content) {
             return tl::unexpected(parserUnexpected(content.error()));
         }
@@ -674,7 +678,7 @@ QCoro::Task<Result<ProfileEntriesCompanion, ProfileFailure>> ProfileParser::addL
     co_return values;
 }
 
-QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadProfile(
+QCoro::Task<Result<ProfileParser::Downloaded, ProfileFailure>> ProfileParser::downloadProfile(
     QString url, QString workFile, std::optional<CancellationToken> cancelToken) {
     const CancellationToken token = cancelToken.value_or(CancellationToken());
     const QString link = url.trimmed();
@@ -699,14 +703,14 @@ QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> ProfileParser::downloadPro
         co_return tl::unexpected(std::move(expanded.error()));
     }
     try {
-        co_return parserResponseHeaders(*response);
+        co_return Downloaded{parserResponseHeaders(*response), std::move(*expanded)};
     } catch (...) {
         co_return tl::unexpected(parserCaughtFailure());
     }
 }
 
-QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInParallel(
-    CancellationToken cancelToken, QString workFile) {
+QCoro::Task<Result<std::optional<QByteArray>, ProfileFailure>>
+ProfileParser::expandRemoteLinesInParallel(CancellationToken cancelToken, QString workFile) {
     // Reading and scanning the body happen off the event loop.
     std::function<tl::expected<ParserExpansionLines, QString>()> readLines =
         [workFile, maxBytes = limits_.maxBodyBytes] {
@@ -717,7 +721,7 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
         co_return tl::unexpected(parserUnexpected(read.error()));
     }
     if (read->links.empty() && !read->reshaped) {
-        co_return Result<void, ProfileFailure>();  // already in its final form
+        co_return std::optional<QByteArray>(std::move(read->content));  // in its final form
     }
     auto expansion = std::make_shared<Expansion>();
     expansion->read = std::move(*read);
@@ -750,7 +754,7 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
             QStringLiteral("profile content larger than %1 bytes").arg(limits_.maxBodyBytes)));
     }
     if (!started) {
-        co_return Result<void, ProfileFailure>();
+        co_return std::optional<QByteArray>();
     }
     // Lines no worker reached (the expansion stopped early): other lines
     // stay, trimmed; a link line that was not fetched is empty. The workers
@@ -763,7 +767,7 @@ QCoro::Task<Result<void, ProfileFailure>> ProfileParser::expandRemoteLinesInPara
     if (!written) {
         co_return tl::unexpected(parserUnexpected(written.error()));
     }
-    co_return Result<void, ProfileFailure>();
+    co_return std::optional<QByteArray>();
 }
 
 QCoro::Task<void> ProfileParser::expandLines(std::shared_ptr<Expansion> expansion,

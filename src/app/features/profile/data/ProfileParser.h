@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
@@ -73,10 +74,15 @@ class ProfileParser : private InfraLogger<ProfileParser> {
                                                                           QString id,
                                                                           QString workFile);
 
-    // Downloads `url` into `workFile` and expands its link lines; the
-    // response headers by lower-cased name (one value as a text, several as
-    // a list).
-    QCoro::Task<Result<PopulatedHeaders, ProfileFailure>> downloadProfile(
+    // A downloaded work file: the response headers by lower-cased name (one
+    // value as a text, several as a list), and the file's content when the
+    // expansion read it and left it as it was (see expandRemoteLinesInParallel).
+    struct Downloaded {
+        PopulatedHeaders headers;
+        std::optional<QByteArray> content;
+    };
+    // Downloads `url` into `workFile` and expands its link lines.
+    QCoro::Task<Result<Downloaded, ProfileFailure>> downloadProfile(
         QString url, QString workFile, std::optional<CancellationToken> cancelToken);
     // Downloads `url` into `workFile` and gives its headers merged with the
     // comment-line headers of the body (see populateHeaders).
@@ -87,8 +93,11 @@ class ProfileParser : private InfraLogger<ProfileParser> {
     // "https://" by the trimmed body behind it, four at a time, one level
     // deep; other lines are trimmed. A cancel or the time limit stops it
     // early (see the source); fails only when the file cannot be read or
-    // written or the expanded body would pass the size limit.
-    QCoro::Task<Result<void, ProfileFailure>> expandRemoteLinesInParallel(
+    // written or the expanded body would pass the size limit. Gives the
+    // file's content (well-formed UTF-8 without a byte order mark) when it
+    // has nothing to expand or trim and stays as it is, so that a body of
+    // megabytes is not read a second time; otherwise none.
+    QCoro::Task<Result<std::optional<QByteArray>, ProfileFailure>> expandRemoteLinesInParallel(
         CancellationToken cancelToken, QString workFile);
 
     // The user agent for subscription downloads: the client's with "Velqor"

@@ -361,6 +361,37 @@ TEST_F(ProfileParserDownloadTest, LinkLinesOfACrlfBodyAreFetched) {
     EXPECT_EQ(added->name.value(), QStringLiteral("Crlf"));
 }
 
+// The comment-line headers of a downloaded body give the profile its values
+// whether the expansion leaves the file as it is (plain or Base64) or
+// writes it again (a byte order mark dropped, a line trimmed).
+TEST_F(ProfileParserDownloadTest, CommentLinesOfTheBodyGiveTheNameKeptOrRewritten) {
+    struct Case {
+        const char* what;
+        QByteArray body;
+        const char* name;
+        QByteArray written;
+    };
+    const QByteArray plain = "#profile-title: Plain\nvless://a@h:1#A";
+    const Case cases[] = {
+        {"kept as it is", plain, "Plain", plain},
+        {"Base64, kept", plain.toBase64(), "Plain", plain.toBase64()},
+        {"byte order mark dropped", "\xEF\xBB\xBF" + plain, "Plain", plain},
+        {"a line trimmed", "#profile-title: Trim \nvless://a@h:1#A", "Trim",
+         "#profile-title: Trim\nvless://a@h:1#A"},
+    };
+    auto parser = makeParser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer server([&](const Request&) { return Reply::ok(c.body); });
+
+        const auto added = addRemote(*parser, server.url(QStringLiteral("/s")).toString());
+
+        ASSERT_TRUE(added) << parserFailureText(added).toStdString();
+        EXPECT_EQ(added->name.value(), QString::fromUtf8(c.name));
+        EXPECT_EQ(readWorkFile().toUtf8(), c.written);
+    }
+}
+
 TEST_F(ProfileParserDownloadTest, AddressesOtherThanWebAddressesAreRefused) {
     auto parser = makeParser();
     for (const char* url : {"file:///etc/hostname", "data:text/plain,vless://a@h:1#A",
