@@ -17,7 +17,7 @@
 # of its own (signed out, no profiles) on ports of its own; every wait has a
 # limit, and whatever it started is stopped.
 #
-#   bash scripts/check-run.sh                         # builds the dev preset like run.sh
+#   bash scripts/check-run.sh                         # builds the ci preset like run.sh
 #   VELQOR_RUN_BUILD_DIR=build/ci bash scripts/check-run.sh   # an already built tree
 set -euo pipefail
 cd "$(dirname "$0")/.."
