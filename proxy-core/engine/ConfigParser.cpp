@@ -7,7 +7,7 @@
 
 #include "common/Base64.h"
 #include "common/CoreJson.h"
-#include "common/TextPieces.h"
+#include "common/TextFields.h"
 #include "engine/ShareLink.h"
 
 namespace velqor::proxycore {
@@ -104,8 +104,8 @@ ConfigParser::Result fromJson(std::string_view text) {
 
 ConfigParser::Result fromLinks(std::string_view text) {
     ordered_json outbounds = ordered_json::array();
-    TextPieces::each(text, '\n', [&](std::string_view piece) {
-        const std::string_view line = TextPieces::trim(piece);
+    TextFields::each(text, '\n', [&](std::string_view piece) {
+        const std::string_view line = TextFields::trim(piece);
         if (line.empty() || isComment(line)) {
             return;
         }
@@ -131,7 +131,7 @@ ConfigParser::Result fromLinks(std::string_view text) {
 }  // namespace
 
 ConfigParser::Result ConfigParser::parseProfile(const std::string& content) {
-    const std::string_view text = TextPieces::trim(content);
+    const std::string_view text = TextFields::trim(content);
     if (text.empty()) {
         return failure(Outcome::empty, "configuration is empty");
     }
@@ -148,7 +148,7 @@ ConfigParser::Result ConfigParser::parseProfile(const std::string& content) {
 }
 
 ConfigParser::Result ConfigParser::parseConfiguration(const std::string& content) {
-    const std::string_view text = TextPieces::trim(content);
+    const std::string_view text = TextFields::trim(content);
     if (text.empty()) {
         return failure(Outcome::empty, "configuration is empty");
     }
@@ -172,7 +172,7 @@ std::vector<ProxyOutbound> ConfigParser::proxiesOf(const ordered_json& config) {
         }
         std::string tag;
         if (outbound.contains("tag") && outbound["tag"].is_string()) {
-            tag = std::string(TextPieces::trim(outbound["tag"].get_ref<const std::string&>()));
+            tag = std::string(TextFields::trim(outbound["tag"].get_ref<const std::string&>()));
         }
         if (tag.empty()) {
             tag = proxy.type + " " + std::to_string(proxies.size() + 1);

@@ -9,7 +9,7 @@
 
 #include "common/Base64.h"
 #include "common/CoreJson.h"
-#include "common/TextPieces.h"
+#include "common/TextFields.h"
 
 namespace velqor::proxycore {
 
@@ -113,7 +113,7 @@ std::optional<std::string> typeOfScheme(std::string_view scheme) {
 // "a=1&b=2" to its decoded pairs.
 std::map<std::string, std::string> queryOf(std::string_view query) {
     std::map<std::string, std::string> values;
-    TextPieces::each(query, '&', [&](std::string_view part) {
+    TextFields::each(query, '&', [&](std::string_view part) {
         if (part.empty()) {
             return;
         }
@@ -183,7 +183,7 @@ void addTransportAndTls(ordered_json& outbound, std::map<std::string, std::strin
             if (rest.back() == ',') {
                 rest.remove_suffix(1);
             }
-            TextPieces::each(rest, ',', [&](std::string_view name) { alpn.push_back(name); });
+            TextFields::each(rest, ',', [&](std::string_view name) { alpn.push_back(name); });
             settings["alpn"] = std::move(alpn);
         }
         if (security == "reality") {
@@ -301,7 +301,7 @@ std::optional<ordered_json> ShareLink::read(std::string_view line) {
     }
     ordered_json outbound;
     outbound["type"] = *type;
-    outbound["tag"] = std::string(TextPieces::trim(name));
+    outbound["tag"] = std::string(TextFields::trim(name));
     outbound["server"] = endpoint->first;
     outbound["server_port"] = endpoint->second;
     // The credentials, as each scheme carries them.

@@ -8,7 +8,7 @@ namespace velqor::proxycore {
 // Profile content is taken as views into the one copy the caller holds:
 // a body of the size limit (a single line of megabytes, or millions of
 // lines) is not copied once more for each step.
-struct TextPieces {
+struct TextFields {
     // `text` without the blanks and line ends around it.
     static std::string_view trim(std::string_view text) {
         const auto first = text.find_first_not_of(" \t\r\n");
