@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/json/JsonNesting.h"
+
 namespace velqor::proxycore {
 
 namespace {
@@ -36,35 +38,7 @@ CoreJson::Parsed<nlohmann::json> CoreJson::parse(std::string_view text) {
 }
 
 int CoreJson::nestingDepth(std::string_view text, int stopAfter) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > stopAfter) {
-                    return deepest;
-                }
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
+    return platform::JsonNesting::depth(text, stopAfter);
 }
 
 std::string CoreJson::positionOf(std::string_view text, std::size_t byte) {

@@ -1,4 +1,5 @@
 #include "platform/json/BoundedJson.h"
+#include "platform/json/JsonNesting.h"
 
 namespace velqor::platform {
 
@@ -122,45 +123,7 @@ tl::expected<nlohmann::json, QString> BoundedJson::parse(std::string_view text, 
 }
 
 int BoundedJson::nestingDepth(std::string_view text, int stopAfter) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"':
-                inString = true;
-                break;
-            case '[':
-            case '{':
-                if (++depth > deepest) {
-                    deepest = depth;
-                    if (deepest > stopAfter) {
-                        return deepest;
-                    }
-                }
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) {
-                    --depth;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return deepest;
+    return platform::JsonNesting::depth(text, stopAfter);
 }
 
 QString BoundedJson::quoteShort(const QString& text, int limit) {
